@@ -1,0 +1,27 @@
+// The five stamp texts every bulletin of a run shows: reset date, run date and time, and the
+// online time all-time and since the reset.
+#pragma once
+
+#include "hostdata/reset_date.h"
+#include "hostdata/totals.h"
+#include "platform/clock.h"
+#include "textutil/text.h"
+
+namespace bulletin {
+
+struct ReportStamp {
+  textutil::Text<8> reset_date_text;    // DD/MM/YY
+  textutil::Text<15> total_time_text;   // "<hours> t <minutes> min"
+  textutil::Text<15> period_time_text;  // the same, since the reset
+  textutil::Text<8> today_text;         // DD/MM/YY
+  textutil::Text<8> now_text;           // HH:MM:SS
+};
+
+// "<m div 60> t <m mod 60> min", signed division truncating toward zero.
+textutil::Text<15> TimeText(std::int32_t minutes);
+
+// Reads the date before the time, so a run across midnight shows the old date.
+ReportStamp BuildReportStamp(const hostdata::ResetDateRecord& reset_date,
+                             const hostdata::Totals& totals, platform::Clock& clock);
+
+}  // namespace bulletin
