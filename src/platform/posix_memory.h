@@ -1,0 +1,15 @@
+// The heap probe on Linux: the largest block that malloc hands out at once, up to 2 GiB.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/memory.h"
+
+namespace platform {
+
+class PosixMemory : public Memory {
+ public:
+  std::int64_t LargestFreeBlockBytes() override;
+};
+
+}  // namespace platform
