@@ -1,0 +1,18 @@
+// An ANSI bulletin as a standalone HTML page: the SGR colours become CSS
+// classes, the box characters Unicode, all inside a monospace <pre> on black.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace view {
+
+struct Bulletin {
+  std::string title;  // shown as the page title, e.g. the file name
+  std::string cp865;  // the file's bytes
+};
+
+// One page, one <pre> block per bulletin, in the order given.
+std::string BulletinsToHtml(const std::vector<Bulletin>& bulletins);
+
+}  // namespace view
