@@ -1,0 +1,146 @@
+// Rendering of the colour bulletin. Every colour sequence is written in full where the layout
+// puts one, even when that colour is already in effect, so the byte count never depends on data.
+#include "bulletin/ansi_bulletin.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "textutil/fixed_width.h"
+#include "textutil/text.h"
+
+namespace bulletin {
+namespace {
+
+using textutil::Center;
+using textutil::IntToText;
+using textutil::Join;
+using textutil::PadLeft;
+using textutil::PadRight;
+using textutil::RepeatChar;
+
+constexpr std::string_view kClear = "\x1b[2J";
+constexpr std::string_view kTitle = "\x1b[1;36;45m";  // bright cyan on magenta
+constexpr std::string_view kFrame = "\x1b[0;37m";     // attributes off, white on black
+constexpr std::string_view kRed = "\x1b[1;31m";
+constexpr std::string_view kGreen = "\x1b[1;32m";
+constexpr std::string_view kYellow = "\x1b[1;33m";
+constexpr std::string_view kBlue = "\x1b[1;34m";
+constexpr std::string_view kMagenta = "\x1b[1;35m";
+constexpr std::string_view kCyan = "\x1b[1;36m";
+constexpr std::string_view kWhite = "\x1b[1;37m";
+constexpr std::string_view kReset = "\x1b[0m";
+
+// Code-page box characters, one byte each.
+constexpr char kHorizontal = '\xCD';                // 205
+constexpr char kTopLeft = '\xC9';                   // 201
+constexpr char kTopRight = '\xBB';                  // 187
+constexpr char kBottomLeft = '\xC8';                // 200
+constexpr char kBottomRight = '\xBC';               // 188
+constexpr char kTeeDown = '\xCB';                   // 203
+constexpr char kTeeUp = '\xCA';                     // 202
+constexpr char kTeeRight = '\xCC';                  // 204
+constexpr char kTeeLeft = '\xB9';                   // 185
+constexpr char kCross = '\xCE';                     // 206
+constexpr char kShade = '\xB1';                     // 177
+constexpr std::string_view kVerticalText = "\xBA";  // 186
+
+// Closes the left half and opens the right: two blanks, the middle line, a blank.
+constexpr std::string_view kMiddle = "  \xBA ";
+
+std::string_view L(const BulletinContent& content, std::size_t k) {
+  return content.texts[k - 1].view();
+}
+
+template <typename... Parts>
+void Put(std::string& out, const Parts&... parts) {
+  (out.append(std::string_view(parts)), ...);
+}
+
+template <typename... Parts>
+void PutLine(std::string& out, const Parts&... parts) {
+  Put(out, parts...);
+  out.append("\r\n");
+}
+
+// A border line: left end, 36 double lines, the middle joint, 37 double lines, right end.
+void PutBorder(std::string& out, std::string_view opening, char left, char middle, char right) {
+  PutLine(out, opening, std::string_view(&left, 1), RepeatChar(36, kHorizontal),
+          std::string_view(&middle, 1), RepeatChar(37, kHorizontal), std::string_view(&right, 1));
+}
+
+// How one row inside the box is coloured and how wide its fields are. The right caption is one
+// column wider than the left, whose field starts with a blank instead.
+struct RowStyle {
+  std::string_view caption_colour;
+  std::string_view figure_colour;  // empty: the figure keeps the caption colour
+  std::uint8_t left_caption_width;
+  std::uint8_t figure_width;
+};
+
+// A caption and a figure per half. The right figure carries a blank inside its field, so both
+// figures end two columns before the next vertical line.
+void PutRow(std::string& out, const RowStyle& style, std::string_view opening,
+            std::string_view left_caption, std::string_view left_figure,
+            std::string_view right_caption, std::string_view right_figure) {
+  const auto right_caption_width = static_cast<std::uint8_t>(style.left_caption_width + 1);
+  PutLine(out, opening, kVerticalText, style.caption_colour,
+          PadRight(Join(" ", left_caption), style.left_caption_width, ' '), style.figure_colour,
+          PadLeft(left_figure, style.figure_width, ' '), kFrame, kMiddle, style.caption_colour,
+          PadRight(right_caption, right_caption_width, ' '), style.figure_colour,
+          PadLeft(Join(right_figure, " "), style.figure_width, ' '), " ", kFrame, kVerticalText);
+}
+
+void PutCounterRow(std::string& out, std::string_view caption, std::int32_t total,
+                   std::int32_t at_reset) {
+  PutRow(out, RowStyle{kMagenta, kBlue, 26, 8}, "", caption, IntToText(total), caption,
+         IntToText(hostdata::WrappingSub(total, at_reset)));
+}
+
+}  // namespace
+
+std::string RenderAnsiBulletin(const BulletinContent& content) {
+  const ReportStamp& stamp = content.stamp;
+  const hostdata::Totals& totals = content.totals;
+  std::string out;
+  out.reserve(kAnsiBulletinBytes);
+
+  // The title colour is still in effect at the end of the first line.
+  PutLine(
+      out, kClear, kTitle, Center(textutil::LeftStr(Join(" ", L(content, 1)), 35), 35, ' '), "    ",
+      Center(Join(textutil::LeftStr(L(content, 2), 25), " ", stamp.reset_date_text), 36, ' '), " ");
+  PutBorder(out, kFrame, kTopLeft, kTeeDown, kTopRight);
+
+  PutLine(out, kVerticalText, kRed, PadRight(Join(" ", L(content, 3)), 20, ' '), "  ",
+          PadLeft(L(content, 4), 14, ' '), kFrame, kVerticalText, " ", kRed,
+          PadRight(L(content, 3), 21, ' '), " ", PadLeft(L(content, 4), 14, ' '), kFrame,
+          kVerticalText);
+
+  for (std::size_t place = 0; place < ranking::kRankPlaces; ++place) {
+    const ranking::RankEntry& all_time = content.all_time_top[place];
+    const ranking::RankEntry& period = content.period_top[place];
+    // Place 1 stands out in white; only its line reopens the frame colour first.
+    const bool first = place == 0;
+    PutRow(out, RowStyle{first ? kWhite : kYellow, "", 28, 6}, first ? kFrame : "", all_time.name,
+           IntToText(all_time.value), period.name, IntToText(period.value));
+  }
+  PutRow(out, RowStyle{kGreen, kCyan, 28, 6}, "", L(content, 5), IntToText(totals.ranked_count),
+         L(content, 5),
+         IntToText(hostdata::WrappingSub(totals.ranked_count, totals.ranked_count_at_reset)));
+  PutBorder(out, "", kTeeRight, kCross, kTeeLeft);
+
+  // The online-time row comes last although its caption is L7.
+  PutCounterRow(out, L(content, 6), totals.counter_a, totals.counter_a_at_reset);
+  PutCounterRow(out, L(content, 8), totals.counter_c, totals.counter_c_at_reset);
+  PutCounterRow(out, L(content, 9), totals.counter_b, totals.counter_b_at_reset);
+  PutRow(out, RowStyle{kMagenta, kBlue, 21, 13}, "", L(content, 7), stamp.total_time_text,
+         L(content, 7), stamp.period_time_text);
+  PutBorder(out, "", kBottomLeft, kTeeUp, kBottomRight);
+
+  PutLine(out, kCyan,
+          Center(Join(" * ", L(content, 10), " ", stamp.today_text, " - ", stamp.now_text, " * "),
+                 76, kShade),
+          kReset);
+  return out;
+}
+
+}  // namespace bulletin
