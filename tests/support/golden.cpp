@@ -60,13 +60,14 @@ std::string HexWindow(std::string_view bytes, std::size_t offset, std::size_t be
                              std::istreambuf_iterator<char>()};
   if (expected == actual) return ::testing::AssertionSuccess();
 
-  const auto mismatch = std::mismatch(expected.begin(), expected.end(), actual.begin(),
-                                      actual.end());
+  const auto mismatch =
+      std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
   const auto offset = static_cast<std::size_t>(mismatch.first - expected.begin());
   std::ostringstream message;
   message << golden_name << ": " << actual.size() << " bytes, expected " << expected.size()
-          << "; first difference at offset " << offset << "\n  expected: "
-          << HexWindow(expected, offset) << "\n  actual:   " << HexWindow(actual, offset);
+          << "; first difference at offset " << offset
+          << "\n  expected: " << HexWindow(expected, offset)
+          << "\n  actual:   " << HexWindow(actual, offset);
   return ::testing::AssertionFailure() << message.str();
 }
 

@@ -2,11 +2,11 @@
 // in the environment rewrites the file from the output instead.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 namespace support {
 
