@@ -31,18 +31,18 @@ constexpr std::string_view kWhite = "\x1b[1;37m";
 constexpr std::string_view kReset = "\x1b[0m";
 
 // Code-page box characters, one byte each.
-constexpr char kHorizontal = '\xCD';                // 205
-constexpr char kTopLeft = '\xC9';                   // 201
-constexpr char kTopRight = '\xBB';                  // 187
-constexpr char kBottomLeft = '\xC8';                // 200
-constexpr char kBottomRight = '\xBC';               // 188
-constexpr char kTeeDown = '\xCB';                   // 203
-constexpr char kTeeUp = '\xCA';                     // 202
-constexpr char kTeeRight = '\xCC';                  // 204
-constexpr char kTeeLeft = '\xB9';                   // 185
-constexpr char kCross = '\xCE';                     // 206
-constexpr char kShade = '\xB1';                     // 177
-constexpr std::string_view kVerticalText = "\xBA";  // 186
+constexpr char kHorizontal = '\xCD';            // 205
+constexpr char kTopLeft = '\xC9';               // 201
+constexpr char kTopRight = '\xBB';              // 187
+constexpr char kBottomLeft = '\xC8';            // 200
+constexpr char kBottomRight = '\xBC';           // 188
+constexpr char kTeeDown = '\xCB';               // 203
+constexpr char kTeeUp = '\xCA';                 // 202
+constexpr char kTeeRight = '\xCC';              // 204
+constexpr char kTeeLeft = '\xB9';               // 185
+constexpr char kCross = '\xCE';                 // 206
+constexpr char kShade = '\xB1';                 // 177
+constexpr std::string_view kVertical = "\xBA";  // 186
 
 // Closes the left half and opens the right: two blanks, the middle line, a blank.
 constexpr std::string_view kMiddle = "  \xBA ";
@@ -83,11 +83,11 @@ void PutRow(std::string& out, const RowStyle& style, std::string_view opening,
             std::string_view left_caption, std::string_view left_figure,
             std::string_view right_caption, std::string_view right_figure) {
   const auto right_caption_width = static_cast<std::uint8_t>(style.left_caption_width + 1);
-  PutLine(out, opening, kVerticalText, style.caption_colour,
+  PutLine(out, opening, kVertical, style.caption_colour,
           PadRight(Join(" ", left_caption), style.left_caption_width, ' '), style.figure_colour,
           PadLeft(left_figure, style.figure_width, ' '), kFrame, kMiddle, style.caption_colour,
           PadRight(right_caption, right_caption_width, ' '), style.figure_colour,
-          PadLeft(Join(right_figure, " "), style.figure_width, ' '), " ", kFrame, kVerticalText);
+          PadLeft(Join(right_figure, " "), style.figure_width, ' '), " ", kFrame, kVertical);
 }
 
 void PutCounterRow(std::string& out, std::string_view caption, std::int32_t total,
@@ -110,10 +110,10 @@ std::string RenderAnsiBulletin(const BulletinContent& content) {
       Center(Join(textutil::LeftStr(L(content, 2), 25), " ", stamp.reset_date_text), 36, ' '), " ");
   PutBorder(out, kFrame, kTopLeft, kTeeDown, kTopRight);
 
-  PutLine(out, kVerticalText, kRed, PadRight(Join(" ", L(content, 3)), 20, ' '), "  ",
-          PadLeft(L(content, 4), 14, ' '), kFrame, kVerticalText, " ", kRed,
+  PutLine(out, kVertical, kRed, PadRight(Join(" ", L(content, 3)), 20, ' '), "  ",
+          PadLeft(L(content, 4), 14, ' '), kFrame, kVertical, " ", kRed,
           PadRight(L(content, 3), 21, ' '), " ", PadLeft(L(content, 4), 14, ' '), kFrame,
-          kVerticalText);
+          kVertical);
 
   for (std::size_t place = 0; place < ranking::kRankPlaces; ++place) {
     const ranking::RankEntry& all_time = content.all_time_top[place];
