@@ -1,0 +1,115 @@
+// The fixed interrupt answers, the tick counter against the local time, the heap probe and the
+// console's bytes on a redirected standard output.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/posix_clock.h"
+#include "platform/posix_console.h"
+#include "platform/posix_interrupts.h"
+#include "platform/posix_memory.h"
+#include "platform/posix_platform.h"
+#include "platform/temp_folder.h"
+
+namespace platform {
+namespace {
+
+TEST(PosixInterruptsTest, AnswersAsPlainDosWithShareOnAn80286) {
+  struct Case {
+    const char* name;
+    std::uint8_t vector;
+    std::uint16_t ax_in;
+    std::uint16_t ax_out;
+  };
+  const Case cases[] = {
+      {"DOS version 7.10", kIntDos, 0x3000, 0x0A07},
+      {"DESQview test refused as a bad date", kIntDos, 0x2B01, 0x2BFF},
+      {"SHARE installed", kIntMultiplex, 0x1000, 0x10FF},
+      {"no enhanced-mode Windows", kIntMultiplex, 0x1600, 0x1600},
+      {"time-slice release unanswered", kIntMultiplex, 0x1680, 0x1680},
+      {"DESQview call unanswered", kIntDesqview, 0x1000, 0x1000},
+  };
+  PosixInterrupts interrupts;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Registers in;
+    in.ax = c.ax_in;
+    in.bx = 0x0200;
+    in.cx = 0x4445;
+    in.dx = 0x5351;
+    Registers out = interrupts.Call(c.vector, in);
+    EXPECT_EQ(out.ax, c.ax_out);
+    EXPECT_EQ(out.bx, in.bx);
+    EXPECT_EQ(out.cx, in.cx);
+    EXPECT_EQ(out.dx, in.dx);
+  }
+  EXPECT_EQ(interrupts.FlagsAfterClearingHighNibble() & 0xF000U, 0U);
+}
+
+std::uint32_t SecondsSinceMidnight(const LocalDateTime& time) {
+  return time.hours * 3600U + time.minutes * 60U + time.seconds;
+}
+
+TEST(PosixClockTest, TicksFollowTheLocalTimeAtAboutEighteenASecond) {
+  PosixClock clock;
+  LocalDateTime before = clock.Now();
+  std::uint32_t ticks = clock.BiosTicks();
+  LocalDateTime after = clock.Now();
+  ASSERT_LT(ticks, kTicksPerDay);
+  LocalDateTime today = clock.Today();
+  EXPECT_GE(today.year, 2024);
+  EXPECT_GE(today.month, 1);
+  EXPECT_LE(today.month, 12);
+  if (SecondsSinceMidnight(after) < SecondsSinceMidnight(before)) return;  // midnight passed
+  // 1573040 ticks a day: second s begins at tick s * 1573040 / 86400.
+  EXPECT_GE(ticks, SecondsSinceMidnight(before) * 1573040ULL / 86400);
+  EXPECT_LT(ticks, (SecondsSinceMidnight(after) + 1) * 1573040ULL / 86400);
+}
+
+TEST(PosixMemoryTest, FindsAtLeastTheHostConfigurationBlock) {
+  PosixMemory memory;
+  std::int64_t largest = memory.LargestFreeBlockBytes();
+  EXPECT_GE(largest, 19934);
+  EXPECT_LE(largest, 0x7FFFFFFF);
+}
+
+TEST(PosixConsoleTest, WritesBytesAndLineEndsButNoClearSequenceIntoAFile) {
+  testing::TempFolder folder;
+  const std::string path = folder / "console.out";
+  std::fflush(stdout);
+  int saved = dup(STDOUT_FILENO);
+  int out = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(saved, 0);
+  ASSERT_GE(out, 0);
+  ASSERT_GE(dup2(out, STDOUT_FILENO), 0);
+  {
+    PosixConsole console;
+    console.ClearScreen();
+    console.Write("Reading ");
+    console.Write("C:\\BBS\\USERS.DAT \x9B");  // code page 865 bytes pass as they are
+    console.EndLine();
+    console.EndLine();
+  }
+  std::fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  close(out);
+  EXPECT_EQ(testing::ReadFile(path), "Reading C:\\BBS\\USERS.DAT \x9B\n\n");
+}
+
+TEST(PosixPlatformTest, HandsOutOneOfEachService) {
+  PosixPlatform posix;
+  Platform& services = posix.services();
+  EXPECT_EQ(services.interrupts.Call(kIntMultiplex, Registers{0x1000, 0, 0, 0}).al(), 0xFF);
+  EXPECT_LT(services.clock.BiosTicks(), kTicksPerDay);
+  int dos_error = -1;
+  services.files.Find("/nonexistent-velmoran-folder/*.*", 0x27, dos_error);
+  EXPECT_EQ(dos_error, kDosPathNotFound);
+}
+
+}  // namespace
+}  // namespace platform

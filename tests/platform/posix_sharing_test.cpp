@@ -1,0 +1,200 @@
+// DOS sharing between real processes: a forked child holds OFD locks or makes its own
+// attempts, so the locks are seen exactly as another program (the host, a second run) sees them.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/posix_files.h"
+#include "platform/temp_folder.h"
+
+namespace platform {
+namespace {
+
+using testing::Bytes;
+using testing::NamesIn;
+using testing::ReadAll;
+using testing::ReadFile;
+using testing::TempFolder;
+using testing::WriteFile;
+
+bool TryOfdLock(int fd, int type) {
+  struct flock lock {};
+  lock.l_type = static_cast<short>(type);
+  lock.l_whence = SEEK_SET;
+  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// A second process that holds an OFD lock over the whole file until this object goes.
+class LockingProcess {
+ public:
+  LockingProcess(const std::string& path, int type) {
+    int ready[2];
+    int go[2];
+    if (pipe(ready) != 0 || pipe(go) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(go[1]);
+      int fd = open(path.c_str(), type == F_WRLCK ? O_RDWR : O_RDONLY);
+      char status = fd >= 0 && TryOfdLock(fd, type) ? 'L' : 'F';
+      ssize_t written = write(ready[1], &status, 1);
+      char ignored = 0;
+      ssize_t got = read(go[0], &ignored, 1);  // returns once the parent closes its end
+      _exit(written == 1 && got >= 0 ? 0 : 1);
+    }
+    close(ready[1]);
+    close(go[0]);
+    char status = 'F';
+    locked_ = read(ready[0], &status, 1) == 1 && status == 'L';
+    close(ready[0]);
+    go_ = go[1];
+  }
+  LockingProcess(const LockingProcess&) = delete;
+  LockingProcess& operator=(const LockingProcess&) = delete;
+  ~LockingProcess() {
+    if (go_ >= 0) close(go_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+
+  bool locked() const { return locked_; }
+
+ private:
+  pid_t pid_ = -1;
+  int go_ = -1;
+  bool locked_ = false;
+};
+
+// Runs `body` in a forked child and returns its result (the child's exit code).
+int RunInChild(const std::function<int()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+class PosixSharingTest : public ::testing::Test {
+ protected:
+  PosixSharingTest() : files_(testing::DriveTable({{"VELMORAN_DRIVE_C", folder_.path()}})) {
+    WriteFile(folder_ / "USERS.DAT", "records");
+    WriteFile(folder_ / "BULLET.E", "old bulletin");
+  }
+
+  TempFolder folder_;
+  PosixFileSystem files_;
+};
+
+TEST_F(PosixSharingTest, ReadDenyNoneFailsOnlyWhileAnotherProcessHoldsAWriteLock) {
+  struct Case {
+    const char* name;
+    int lock_type;  // F_UNLCK: no second process
+    int dos_error;
+  };
+  const Case cases[] = {
+      {"no lock", F_UNLCK, kDosOk},
+      {"read lock", F_RDLCK, kDosOk},
+      {"write lock", F_WRLCK, kDosSharingViolation},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<LockingProcess> holder;
+    if (c.lock_type != F_UNLCK) {
+      holder = std::make_unique<LockingProcess>(folder_ / "USERS.DAT", c.lock_type);
+      ASSERT_TRUE(holder->locked());
+    }
+    OpenAttempt attempt = files_.Open("C:\\USERS.DAT", kOpenReadDenyNone);
+    EXPECT_EQ(attempt.dos_error, c.dos_error);
+    if (attempt.file) {
+      EXPECT_EQ(ReadAll(*attempt.file), "records");
+    }
+  }
+  // Deny none takes no lasting lock: a writer can still lock the file we have open.
+  OpenAttempt opened = files_.Open("C:\\USERS.DAT", kOpenReadDenyNone);
+  ASSERT_EQ(opened.dos_error, kDosOk);
+  LockingProcess writer(folder_ / "USERS.DAT", F_WRLCK);
+  EXPECT_TRUE(writer.locked());
+}
+
+TEST_F(PosixSharingTest, CreateFailsWhileAnotherProcessHoldsAnyLock) {
+  for (int lock_type : {F_RDLCK, F_WRLCK}) {
+    SCOPED_TRACE(lock_type == F_RDLCK ? "read lock" : "write lock");
+    {
+      LockingProcess holder(folder_ / "BULLET.E", lock_type);
+      ASSERT_TRUE(holder.locked());
+      OpenAttempt attempt = files_.Create("C:\\BULLET.E", kOpenReadWriteDenyWrite);
+      EXPECT_EQ(attempt.dos_error, kDosSharingViolation);
+      EXPECT_EQ(attempt.file, nullptr);
+      EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "old bulletin");
+      EXPECT_EQ(NamesIn(folder_.path()), (std::vector<std::string>{"BULLET.E", "USERS.DAT"}));
+    }
+    // Free again once the other process lets go.
+    OpenAttempt attempt = files_.Create("C:\\BULLET.E", kOpenReadWriteDenyWrite);
+    EXPECT_EQ(attempt.dos_error, kDosOk);
+  }
+}
+
+TEST_F(PosixSharingTest, ABulletinBeingWrittenKeepsOtherWritersOutButNotReaders) {
+  OpenAttempt created = files_.Create("C:\\BULLET.E", kOpenReadWriteDenyWrite);
+  ASSERT_EQ(created.dos_error, kDosOk);
+  ASSERT_TRUE(created.file->Write(Bytes("new bulletin, longer than the old one")));
+
+  const std::string path = folder_ / "BULLET.E";
+  const std::string drive = folder_.path();
+  int outcome = RunInChild([&] {
+    int result = 0;
+    int fd = open(path.c_str(), O_RDWR);
+    if (fd >= 0 && !TryOfdLock(fd, F_WRLCK)) result |= 1;
+    PosixFileSystem second_run(testing::DriveTable({{"VELMORAN_DRIVE_C", drive}}));
+    if (second_run.Create("C:\\BULLET.E", kOpenReadWriteDenyWrite).dos_error ==
+        kDosSharingViolation) {
+      result |= 2;
+    }
+    OpenAttempt reader = second_run.Open("C:\\BULLET.E", kOpenReadDenyNone);
+    if (reader.file && ReadAll(*reader.file) == "old bulletin") result |= 4;
+    return result;
+  });
+  EXPECT_EQ(outcome, 7) << "1: write lock refused, 2: second create refused, 4: old one read";
+
+  ASSERT_TRUE(created.file->Close());
+  EXPECT_EQ(ReadFile(path), "new bulletin, longer than the old one");
+  // Released with Close: another process may now take the file.
+  EXPECT_EQ(RunInChild([&] {
+              int fd = open(path.c_str(), O_RDWR);
+              return fd >= 0 && TryOfdLock(fd, F_WRLCK) ? 0 : 1;
+            }),
+            0);
+}
+
+TEST_F(PosixSharingTest, AWriteBeyondTheFileSizeLimitLeavesTheOldBulletinByteForByte) {
+  const std::string old_content(200, 'o');
+  WriteFile(folder_ / "BULLET.E", old_content);
+  int outcome = RunInChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead of killing us
+    struct rlimit limit {};
+    limit.rlim_cur = 64;
+    limit.rlim_max = 64;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 100;
+    OpenAttempt created = files_.Create("C:\\BULLET.E", kOpenReadWriteDenyWrite);
+    if (!created.file) return 101;
+    int result = 0;
+    if (created.file->Write(Bytes(std::string(40, 'n')))) result |= 1;
+    if (!created.file->Write(Bytes(std::string(40, 'n')))) result |= 2;
+    if (!created.file->Close()) result |= 4;
+    return result;
+  });
+  EXPECT_EQ(outcome, 7) << "1: first write fits, 2: second write fails, 4: Close fails";
+  EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), old_content);
+  EXPECT_EQ(NamesIn(folder_.path()), (std::vector<std::string>{"BULLET.E", "USERS.DAT"}));
+}
+
+}  // namespace
+}  // namespace platform
