@@ -1,0 +1,383 @@
+// Tests of the SysOp tools, run as the SysOp runs them: mkboard and velmoran-view are started
+// as programs in temporary folders, and the files and output they leave are checked byte by byte.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kMkboard = std::string(VELMORAN_BINARY_DIR) + "/mkboard";
+const std::string kViewer = std::string(VELMORAN_BINARY_DIR) + "/velmoran-view";
+const fs::path kBoard = fs::path(VELMORAN_SOURCE_DIR) / "examples" / "board";
+
+const char* const kHeader =
+    "name,CounterA,CounterAAtReset,CounterB,CounterBAtReset,CounterC,CounterCAtReset,"
+    "RankedCount,RankedCountAtReset,OnlineMinutes,OnlineMinutesAtReset,NotRanked";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values) out += static_cast<char>(v);
+  return out;
+}
+
+std::string HexWindow(const std::string& bytes, std::size_t at) {
+  std::string out;
+  const std::size_t from = at < 8 ? 0 : at - 8;
+  for (std::size_t i = from; i < bytes.size() && i < at + 8; ++i) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, i == at ? "[%02x] " : "%02x ",
+                  static_cast<unsigned>(static_cast<unsigned char>(bytes[i])));
+    out += hex;
+  }
+  return out;
+}
+
+// Equal bytes, or the first differing offset with hex around it (never raw ESC bytes).
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  if (at == actual.size() && at == expected.size()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "sizes " << actual.size() << " and " << expected.size() << ", first difference at "
+         << at << "\n  actual:   " << HexWindow(actual, at)
+         << "\n  expected: " << HexWindow(expected, at);
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "velmoran-tools-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+struct RunResult {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ShellQuoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Runs a tool with its working folder in `dir`, capturing both output streams.
+RunResult RunTool(const fs::path& dir, const std::string& program, const std::vector<std::string>& args) {
+  std::string command = "cd " + ShellQuoted(dir.string()) + " && " + ShellQuoted(program);
+  for (const std::string& arg : args) command += " " + ShellQuoted(arg);
+  const fs::path out = dir / ".stdout";
+  const fs::path err = dir / ".stderr";
+  command += " >" + ShellQuoted(out.string()) + " 2>" + ShellQuoted(err.string());
+  const int status = std::system(command.c_str());
+  RunResult result;
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = ReadFile(out);
+  result.err = ReadFile(err);
+  fs::remove(out);
+  fs::remove(err);
+  return result;
+}
+
+// --- mkboard -----------------------------------------------------------------------------
+
+// A user as the test expects to find it in USERS.DAT, name already in code page 865.
+struct ExpectedUser {
+  std::string name;
+  std::int32_t a, a_reset, b, b_reset, c, c_reset, ranked, ranked_reset, minutes, minutes_reset;
+  std::uint8_t not_ranked;
+};
+
+void PutI32(std::string& image, std::size_t offset, std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (std::size_t i = 0; i < 4; ++i) image[offset + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+}
+
+std::string UsersImage(const std::vector<ExpectedUser>& users) {
+  std::string image(users.size() * 1024, '\0');
+  for (std::size_t r = 0; r < users.size(); ++r) {
+    const ExpectedUser& u = users[r];
+    const std::size_t base = r * 1024;
+    image[base] = static_cast<char>(u.name.size());
+    image.replace(base + 1, u.name.size(), u.name);
+    PutI32(image, base + 199, u.a);
+    PutI32(image, base + 203, u.a_reset);
+    PutI32(image, base + 207, u.b);
+    PutI32(image, base + 211, u.b_reset);
+    PutI32(image, base + 215, u.c);
+    PutI32(image, base + 219, u.c_reset);
+    PutI32(image, base + 223, u.ranked);
+    PutI32(image, base + 227, u.ranked_reset);
+    PutI32(image, base + 239, u.minutes);
+    PutI32(image, base + 243, u.minutes_reset);
+    image[base + 275] = static_cast<char>(u.not_ranked);
+  }
+  return image;
+}
+
+TEST(Mkboard, WritesEveryFieldAtItsOffsetAndNothingElse) {
+  TempDir dir;
+  WriteFile(dir.path() / "users.csv",
+            std::string(kHeader) + "\r\n" +
+                "Håkon Sysop,1,2,3,4,5,6,7,8,9,10,0\r\n"
+                "Bjørn Ærø,-1,2147483647,-2147483648,0,+12,-12,65536,65535,600,-60,1\r\n"
+                "\r\n"  // blank lines are skipped
+                "\"Lee, \"\"Ann\"\"\",0,0,0,0,0,0,1,0,0,0,255\r\n");
+  const RunResult run =
+      RunTool(dir.path(), kMkboard,
+          {"--config", "out/KESTRA.CFG", "--data-dir", "C:\\BBS\\DATA\\", "--version", "10",
+           "--statfile", "out/STATFILE", "--reset-date", "1996-03-01", "--users", "out/USERS.DAT",
+           "--csv", "users.csv"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+
+  std::string config(19934, '\0');
+  config[4] = 10;
+  config[339] = 12;
+  config.replace(340, 12, "C:\\BBS\\DATA\\");
+  EXPECT_TRUE(SameBytes(ReadFile(dir.path() / "out/KESTRA.CFG"), config));
+
+  EXPECT_TRUE(SameBytes(ReadFile(dir.path() / "out/STATFILE"), Bytes({96, 3, 1, 0, 0, 0})));
+
+  const std::string hakon = "H" + Bytes({134}) + "kon Sysop";
+  const std::string bjorn = "Bj" + Bytes({155}) + "rn " + Bytes({146}) + "r" + Bytes({155});
+  const std::string users = ReadFile(dir.path() / "out/USERS.DAT");
+  EXPECT_TRUE(SameBytes(users, UsersImage({
+                                   {hakon, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0},
+                                   {bjorn, -1, 2147483647, INT32_MIN, 0, 12, -12, 65536, 65535,
+                                    600, -60, 1},
+                                   {"Lee, \"Ann\"", 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 255},
+                               })));
+  // The same bytes spelled out for the Nordic letters and one negative counter.
+  EXPECT_EQ(users.substr(1024, 10), Bytes({9, 'B', 'j', 155, 'r', 'n', ' ', 146, 'r', 155}));
+  EXPECT_EQ(users.substr(1024 + 199, 4), Bytes({0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
+TEST(Mkboard, OutFolderMapsTheDriveAndSettingsGiveTheValues) {
+  TempDir dir;
+  WriteFile(dir.path() / "users.csv", std::string(kHeader) + "\nSysOp,0,0,0,0,0,0,0,0,0,0,0\n");
+  WriteFile(dir.path() / "board.ini",
+            "# sample\nDataDirectory = D:\\Host\\Data\\\nVersionWord = 8\nResetDate = 2024-07-05\n");
+  const RunResult run = RunTool(dir.path(), kMkboard,
+                            {"--settings", "board.ini", "--csv", "users.csv", "--out", "board"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string config = ReadFile(dir.path() / "board/KESTRA.CFG");
+  ASSERT_EQ(config.size(), 19934u);
+  EXPECT_EQ(config.substr(4, 2), Bytes({8, 0}));
+  EXPECT_EQ(config.substr(339, 15), std::string("\x0D" "D:\\Host\\Data\\") + Bytes({0}));
+  EXPECT_EQ(ReadFile(dir.path() / "board/D/Host/Data/STATFILE"), Bytes({24, 7, 5, 0, 0, 0}));
+  EXPECT_EQ(ReadFile(dir.path() / "board/D/Host/Data/USERS.DAT").size(), 1024u);
+}
+
+TEST(Mkboard, BadInputNamesFileAndLineAndWritesNothing) {
+  struct Case {
+    const char* label;
+    std::string csv;
+    std::string where;      // expected "file:line:" in the message
+    std::string complaint;  // a word the message must hold
+  };
+  const std::string sysop = "SysOp,0,0,0,0,0,0,0,0,0,0,0\n";
+  const std::string header = std::string(kHeader) + "\n";
+  const Case cases[] = {
+      {"letters in a number", header + sysop + "Ann Lee,1,2,12x,4,5,6,7,8,9,10,0\n", "users.csv:3:",
+       "CounterB \"12x\""},
+      {"number beyond 32 bits", header + sysop + "Ann Lee,1,2,3,4,5,6,2147483648,8,9,10,0\n",
+       "users.csv:3:", "RankedCount"},
+      {"empty number", header + sysop + "Ann Lee,1,2,3,4,5,6,7,8,9,,0\n", "users.csv:3:",
+       "OnlineMinutesAtReset"},
+      {"NotRanked above a byte", header + sysop + "Ann Lee,1,2,3,4,5,6,7,8,9,10,256\n",
+       "users.csv:3:", "NotRanked"},
+      {"a column missing", header + sysop + "Ann Lee,1,2,3,4,5,6,7,8,9,10\n", "users.csv:3:",
+       "11 columns"},
+      {"a column too many", header + "\n" + sysop + "Ann Lee,1,2,3,4,5,6,7,8,9,10,0,0\n",
+       "users.csv:4:", "13 columns"},
+      {"CJK name", header + sysop + "\xE6\xBC\xA2\xE5\xAD\x97,1,2,3,4,5,6,7,8,9,10,0\n",
+       "users.csv:3:", "U+6F22"},
+      {"emoji name", header + sysop + "Ann \xF0\x9F\x98\x80,1,2,3,4,5,6,7,8,9,10,0\n",
+       "users.csv:3:", "U+1F600"},
+      {"broken UTF-8", header + sysop + "Ann \xC3,1,2,3,4,5,6,7,8,9,10,0\n", "users.csv:3:",
+       "UTF-8"},
+      {"name past CounterA", header + sysop + std::string(199, 'x') + ",1,2,3,4,5,6,7,8,9,10,0\n",
+       "users.csv:3:", "198"},
+      {"unknown column", "name,Counter,CounterAAtReset\n", "users.csv:1:", "\"Counter\""},
+      {"no users", header, "users.csv:1:", "SysOp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    WriteFile(dir.path() / "users.csv", c.csv);
+    fs::create_directories(dir.path() / "old");
+    WriteFile(dir.path() / "old/USERS.DAT", "the host's own file");
+    const RunResult run =
+        RunTool(dir.path(), kMkboard,
+            {"--data-dir", "C:\\BBS\\DATA\\", "--reset-date", "1996-03-01", "--csv", "users.csv",
+             "--out", "board", "--users", "old/USERS.DAT"});
+    EXPECT_NE(run.exit_code, 0);
+    EXPECT_NE(run.err.find(c.where), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.complaint), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "board"));
+    EXPECT_EQ(ReadFile(dir.path() / "old/USERS.DAT"), "the host's own file");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "old"), fs::directory_iterator()), 1);
+  }
+}
+
+TEST(Mkboard, BadOptionValuesAreRefused) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"impossible date", {"--statfile", "S", "--reset-date", "1995-02-29"}},
+      {"year the host cannot tell", {"--statfile", "S", "--reset-date", "1977-12-31"}},
+      {"version beyond 16 bits", {"--config", "K", "--data-dir", "C:\\", "--version", "65536"}},
+      {"config without data directory", {"--config", "K"}},
+      {"unknown option", {"--user", "U"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    const RunResult run = RunTool(dir.path(), kMkboard, c.args);
+    EXPECT_NE(run.exit_code, 0);
+    EXPECT_FALSE(run.err.empty());
+    EXPECT_FALSE(fs::exists(dir.path() / "S") || fs::exists(dir.path() / "K"));
+  }
+}
+
+// --- velmoran-view -----------------------------------------------------------------------
+
+const std::string kEsc = "\x1b";
+
+// A miniature ANSI bulletin in code page 865: clear, title colours, a box with every box byte
+// the bulletins use, a shaded footer and a reset.
+std::string AnsiFixture() {
+  return kEsc + "[2J" + kEsc + "[1;36;45m T" + Bytes({155}) + "p <10>\r\n" + kEsc + "[0;37m" +
+         Bytes({201, 205, 203, 205, 187}) + "\r\n" + Bytes({186}) + kEsc + "[1;31m" + "Ab" +
+         kEsc + "[0;37m" + Bytes({186, 204, 206, 185, 200, 202, 188}) + "\r\n" + kEsc + "[1;36m" +
+         Bytes({177, 177}) + " * " + Bytes({177}) + kEsc + "[0m\r\n";
+}
+
+TEST(View, ConvertsTheCodePageAndKeepsTheColourSequences) {
+  TempDir dir;
+  WriteFile(dir.path() / "BULLET.GRE", AnsiFixture());
+  const RunResult run = RunTool(dir.path(), kViewer, {"BULLET.GRE"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string expected = kEsc + "[2J" + kEsc + "[1;36;45m Tøp <10>\n" + kEsc + "[0;37m" +
+                               "╔═╦═╗\n║" + kEsc + "[1;31mAb" + kEsc + "[0;37m" + "║╠╬╣╚╩╝\n" +
+                               kEsc + "[1;36m▒▒ * ▒" + kEsc + "[0m\n";
+  EXPECT_TRUE(SameBytes(run.out, expected));
+}
+
+TEST(View, HtmlPageShowsColoursAsCssAndBoxesAsUnicode) {
+  TempDir dir;
+  WriteFile(dir.path() / "BULLET.GRE", AnsiFixture());
+  const RunResult run = RunTool(dir.path(), kViewer, {"--html", "BULLET.GRE"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string& page = run.out;
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_EQ(page.find(kEsc), std::string::npos) << "no escape byte may reach the page";
+  for (const char* part : {
+           "<meta charset=\"utf-8\">", "<pre>", "</pre>", "background: #000000",
+           "monospace",
+           ".f14 { color: #55ffff; }",             // bright cyan: 36 under bold
+           ".b5 { background: #aa00aa; }",          // magenta background: 45
+           "<span class=\"f14 b5\"> Tøp &lt;10&gt;\n</span>",  // the title line
+           "<span class=\"f7 b0\">╔═╦═╗\n║</span>",  // frame: reset, then 37
+           "<span class=\"f9 b0\">Ab</span>",       // bright red
+           "║╠╬╣╚╩╝", "<span class=\"f14 b0\">▒▒ * ▒</span>",
+       }) {
+    EXPECT_NE(page.find(part), std::string::npos) << "missing: " << part;
+  }
+}
+
+TEST(View, MissingFileIsReportedWithExitCodeOne) {
+  TempDir dir;
+  const RunResult run = RunTool(dir.path(), kViewer, {"NOWHERE.GRE"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("NOWHERE.GRE"), std::string::npos) << run.err;
+  EXPECT_TRUE(run.out.empty());
+}
+
+// --- the sample board --------------------------------------------------------------------
+
+// Lines of a DOS text file; false when any line end is not CR LF.
+bool SplitCrLf(const std::string& bytes, std::vector<std::string>& lines) {
+  lines.clear();
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    const std::size_t cr = bytes.find('\r', start);
+    if (cr == std::string::npos || cr + 1 >= bytes.size() || bytes[cr + 1] != '\n') return false;
+    const std::string line = bytes.substr(start, cr - start);
+    if (line.find('\n') != std::string::npos) return false;
+    lines.push_back(line);
+    start = cr + 2;
+  }
+  return true;
+}
+
+TEST(SampleBoard, LanguageFilesHoldTenCaptionsThatFitBothBulletins) {
+  // The fewest characters either bulletin shows of each line.
+  const std::size_t widths[10] = {34, 25, 19, 14, 27, 25, 20, 25, 25, 48};
+  for (const char* name : {"VELMORAN.E", "VELMORAN.N"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(SplitCrLf(ReadFile(kBoard / name), lines));
+    ASSERT_EQ(lines.size(), 10u);
+    for (std::size_t k = 0; k < 10; ++k) {
+      EXPECT_FALSE(lines[k].empty()) << "L" << k + 1;
+      EXPECT_LE(lines[k].size(), widths[k]) << "L" << k + 1 << " is cut: " << lines[k];
+    }
+  }
+  const std::string norwegian = ReadFile(kBoard / "VELMORAN.N");
+  for (int letter : {145, 155, 134}) {  // æ ø å
+    EXPECT_NE(norwegian.find(static_cast<char>(letter)), std::string::npos) << letter;
+  }
+  std::vector<std::string> excluded;
+  ASSERT_TRUE(SplitCrLf(ReadFile(kBoard / "VELMORAN.EXC"), excluded));
+  EXPECT_EQ(excluded.size(), 1u);
+}
+
+TEST(SampleBoard, UsersBecomeFortyRecordsWithTheSysOpFirst) {
+  TempDir dir;
+  const RunResult run =
+      RunTool(dir.path(), kMkboard,
+          {"--settings", (kBoard / "board.ini").string(), "--csv", (kBoard / "users.csv").string(),
+           "--out", "board"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string users = ReadFile(dir.path() / "board/C/BBS/DATA/USERS.DAT");
+  ASSERT_EQ(users.size(), 40u * 1024u);
+  const std::string sysop = "Kjell " + Bytes({143}) + "smund Lie";  // Å
+  EXPECT_EQ(users.substr(0, 1 + sysop.size()), static_cast<char>(sysop.size()) + sysop);
+  EXPECT_EQ(ReadFile(dir.path() / "board/C/BBS/DATA/STATFILE"), Bytes({96, 3, 1, 0, 0, 0}));
+}
+
+}  // namespace
