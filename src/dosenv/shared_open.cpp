@@ -8,7 +8,15 @@ namespace dosenv {
 
 std::optional<std::size_t> DosFile::Read(std::span<std::uint8_t> buffer) {
   if (!handle_) return std::nullopt;
-  return handle_->Read(buffer);
+  // A DOS block read delivers all the file has up to the request; Linux may deliver less.
+  std::size_t total = 0;
+  while (total < buffer.size()) {
+    const std::optional<std::size_t> read = handle_->Read(buffer.subspan(total));
+    if (!read) return std::nullopt;
+    if (*read == 0) break;
+    total += *read;
+  }
+  return total;
 }
 
 bool DosFile::AtEnd() { return !handle_ || handle_->AtEnd(); }

@@ -28,8 +28,8 @@ class DosFile {
   platform::File& handle() { return *handle_; }
   std::uint16_t record_size() const { return record_size_; }
 
-  // Block read of up to `buffer.size() / record_size` records; the number of bytes read, or
-  // nullopt on an I/O error.
+  // Block read: fills the buffer as far as the file goes; the number of bytes read, or nullopt
+  // on an I/O error.
   std::optional<std::size_t> Read(std::span<std::uint8_t> buffer);
   bool AtEnd();
   bool Write(std::string_view bytes);

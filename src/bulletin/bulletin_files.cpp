@@ -1,0 +1,71 @@
+// Writing the bulletin files: created through the retrying create, written whole, and only
+// then put in place of the old bulletin, so a caller never sees half a bulletin.
+#include <string>
+
+#include "bulletin/ansi_bulletin.h"
+#include "bulletin/ascii_bulletin.h"
+#include "dosenv/run_end.h"
+#include "dosenv/shared_open.h"
+#include "textutil/upcase.h"
+
+namespace bulletin {
+namespace {
+
+constexpr std::int32_t kRetries = 10;
+constexpr std::int32_t kDelayMs = 10;
+
+struct BulletinKind {
+  std::string_view making;        // the console line before the name
+  std::string_view cannot_create;
+  std::string_view cannot_write;
+};
+
+constexpr BulletinKind kAscii{"Making ASCII-bulletin : ", "Cannot create ASCII-bulletin: ",
+                              "Cannot write ASCII-bulletin: "};
+constexpr BulletinKind kAnsi{"Making ANSI -bulletin : ", "Cannot create ANSI-bulletin: ",
+                             "Cannot write ANSI-bulletin: "};
+
+// The screen shows the name upper-cased; the file keeps the name as given. Not cut: a path
+// longer than a text holds is still shown whole.
+std::string UpcasedName(std::string_view name) {
+  std::string upper;
+  for (char c : name) {
+    upper.push_back(static_cast<char>(textutil::UpcaseChar(static_cast<std::uint8_t>(c))));
+  }
+  return upper;
+}
+
+void WriteBulletin(dosenv::Dos& dos, const BulletinKind& kind, const std::string& name,
+                   const std::string& bytes) {
+  dosenv::DosFile file{name};
+  if (!dosenv::CreateTextRetrying(dos, file, platform::kOpenReadWriteDenyWrite, kRetries,
+                                  kDelayMs)) {
+    dosenv::WriteFramed(dos.console(), std::string(kind.cannot_create) + name);
+    dosenv::EndRun(dosenv::kExitFailure);
+  }
+  dos.console().Write(std::string(kind.making) + UpcasedName(name));
+  dos.console().EndLine();
+  const bool written = file.Write(bytes);
+  // Close puts the new bulletin in place; after a failed write it must not.
+  const bool completed = written && file.Close();
+  if (!completed) {
+    dosenv::WriteFramed(dos.console(), std::string(kind.cannot_write) + name);
+    dosenv::EndRun(dosenv::kExitFailure);
+  }
+}
+
+}  // namespace
+
+void WriteAsciiBulletin(dosenv::Dos& dos, std::string_view base_name, std::string_view letter,
+                        const BulletinContent& content) {
+  const std::string name = std::string(base_name) + "." + std::string(letter.substr(0, 1));
+  WriteBulletin(dos, kAscii, name, RenderAsciiBulletin(content));
+}
+
+void WriteAnsiBulletin(dosenv::Dos& dos, std::string_view base_name, std::string_view letter,
+                       const BulletinContent& content) {
+  const std::string name = std::string(base_name) + ".GR" + std::string(letter.substr(0, 1));
+  WriteBulletin(dos, kAnsi, name, RenderAnsiBulletin(content));
+}
+
+}  // namespace bulletin

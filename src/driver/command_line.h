@@ -1,0 +1,34 @@
+// The command line: parameters, the SysOp option and the usage text.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hostdata/sysop_mode.h"
+
+namespace platform { class Console; }
+
+namespace driver {
+
+inline constexpr std::size_t kMaxParameters = 4;  // later ones are ignored
+
+struct CommandLine {
+  std::vector<std::string> parameters;  // 1 to 4 are at index 0 to 3
+
+  std::size_t count() const { return parameters.size(); }
+  const std::string& Parameter(std::size_t number) const { return parameters.at(number - 1); }
+  std::optional<std::string_view> OptionalParameter(std::size_t number) const;
+};
+
+// Each argument the shell passed is one parameter (a quoted one with blanks stays whole).
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// The last character of parameter 3, upper-cased: S includes the SysOp, X totals only, anything
+// else (N included) leaves the SysOp out.
+hostdata::SysOpMode ReadSysOpOption(std::string_view parameter3);
+
+void WriteUsage(platform::Console& console);
+
+}  // namespace driver

@@ -1,0 +1,57 @@
+// Reading the host's configuration record.
+#include "hostdata/host_config.h"
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "dosenv/run_end.h"
+#include "dosenv/shared_open.h"
+#include "hostdata/internal/little_endian.h"
+#include "platform/console.h"
+
+namespace hostdata {
+namespace {
+
+constexpr std::int32_t kRetries = 10;
+constexpr std::int32_t kDelayMs = 100;
+
+[[noreturn]] void StopWith(dosenv::Dos& dos, std::string_view path, std::string_view what) {
+  dosenv::WriteFramed(dos.console(), "KESTRA-Configuration file " + std::string(path) + std::string(what));
+  dosenv::EndRun(dosenv::kExitFailure);
+}
+
+}  // namespace
+
+void ReadHostConfig(dosenv::Dos& dos, HostConfigBlock& block, std::string_view path) {
+  block.fill(0);
+  dosenv::DosFile file{std::string(path)};
+  if (!dosenv::OpenRecordsRetrying(dos, file, 1, platform::kOpenReadDenyNone, kRetries, kDelayMs)) {
+    StopWith(dos, path, " not found!");
+  }
+  const std::optional<std::size_t> read = file.Read(block);
+  file.Close();
+  // A file that ends before the end of DataDirectory would give a directory of zero bytes.
+  const bool holds_directory = read && *read > kDataDirectoryOffset &&
+                               *read >= kDataDirectoryOffset + 1 + block[kDataDirectoryOffset];
+  if (!holds_directory) StopWith(dos, path, " is corrupt!");
+}
+
+std::uint16_t VersionWord(const HostConfigBlock& block) {
+  return internal::LoadU16Le(block, kVersionWordOffset);
+}
+
+textutil::Text255 DataDirectory(const HostConfigBlock& block) {
+  const std::size_t length = block[kDataDirectoryOffset];
+  const auto* first = block.data() + kDataDirectoryOffset + 1;
+  return textutil::Text255(std::string(first, first + length));
+}
+
+bool CheckHostVersion(platform::Console& console, textutil::Text<40> product_text,
+                      std::uint16_t version_word) {
+  if (version_word != kOldHostVersionWord) return true;
+  dosenv::WriteFramed(console, textutil::Join(product_text, " needs KESTRA v10.0 or better!"));
+  return false;
+}
+
+}  // namespace hostdata

@@ -1,0 +1,43 @@
+// The host's configuration record: which host version wrote it and where its data lives.
+//
+// HostConfig, one record of 19934 bytes (only two fields are read):
+//   offset   0     4 bytes  not read
+//   offset   4     2 bytes  VersionWord, unsigned 16-bit LE; 8 marks a host older than 10.0
+//   offset   6   333 bytes  not read
+//   offset 339   1+n bytes  DataDirectory: length byte n, then n characters, stored with its
+//                           trailing backslash
+//   offset 340+n            not read
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "textutil/text.h"
+
+namespace dosenv { struct Dos; }
+namespace platform { class Console; }
+
+namespace hostdata {
+
+inline constexpr std::size_t kHostConfigBytes = 19934;
+inline constexpr std::size_t kVersionWordOffset = 4;
+inline constexpr std::size_t kDataDirectoryOffset = 339;
+inline constexpr std::uint16_t kOldHostVersionWord = 8;
+
+using HostConfigBlock = std::array<std::uint8_t, kHostConfigBytes>;
+
+// Zero-fills the block and reads the file into it. Ends the run (exit code 1) with the "not
+// found!" message when the file cannot be opened, and with "is corrupt!" when the read fails or
+// the file is too short to hold the DataDirectory. A shorter file that holds it is accepted.
+void ReadHostConfig(dosenv::Dos& dos, HostConfigBlock& block, std::string_view path);
+
+std::uint16_t VersionWord(const HostConfigBlock& block);
+textutil::Text255 DataDirectory(const HostConfigBlock& block);
+
+// False, after its message, when the version word marks an older host.
+bool CheckHostVersion(platform::Console& console, textutil::Text<40> product_text,
+                      std::uint16_t version_word);
+
+}  // namespace hostdata

@@ -1,0 +1,12 @@
+// What the run does with the SysOp's record (record 0 of USERS.DAT).
+#pragma once
+
+namespace hostdata {
+
+enum class SysOpMode {
+  None,        // read, but neither totalled nor ranked
+  Include,     // totalled, and ranked as "<name> (SysOp)"
+  TotalsOnly,  // totalled, not ranked
+};
+
+}  // namespace hostdata
