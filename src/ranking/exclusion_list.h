@@ -1,7 +1,9 @@
 // The names that must never be ranked, read once from the exclusion file.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 

@@ -1,0 +1,52 @@
+// Ranked insertion into a TOP-10 table and the surname-first tie-break key.
+#include "ranking/rank_table.h"
+
+#include <optional>
+
+#include "textutil/fixed_width.h"
+#include "textutil/upcase.h"
+
+namespace ranking {
+namespace {
+
+constexpr std::size_t kNameCapacity = 30;
+
+textutil::Text<30> KeyOf(std::string_view name) {
+  return SurnameKey(textutil::UpcaseByTable(name));
+}
+
+void InsertAt(RankTable& table, std::size_t index, const RankEntry& candidate) {
+  for (std::size_t k = kRankPlaces - 1; k > index; --k) table[k] = table[k - 1];
+  table[index] = candidate;
+}
+
+}  // namespace
+
+textutil::Text<30> SurnameKey(std::string_view name) {
+  const std::string_view s = name.substr(0, kNameCapacity);
+  const std::size_t blank = s.find(' ');
+  if (blank == std::string_view::npos) return textutil::Join(s, s);
+  // s is at most 30 long, so both counts fit a byte.
+  const textutil::Text255 first = textutil::LeftStr(s, static_cast<std::uint8_t>(blank));
+  const textutil::Text255 rest =
+      textutil::RightStr(s, static_cast<std::uint8_t>(s.size() - blank - 1));
+  return textutil::Join(rest, first);
+}
+
+void OfferToTable(RankTable& table, const RankEntry& candidate, const ExclusionList& exclusions) {
+  if (exclusions.Excludes(candidate.name)) return;
+  // Keys are needed only on ties; the candidate's is made at the first one.
+  std::optional<textutil::Text<30>> candidate_key;
+  for (std::size_t i = 0; i < kRankPlaces; ++i) {
+    const RankEntry& place = table[i];
+    if (place.value > candidate.value) continue;
+    if (place.value == candidate.value) {
+      if (!candidate_key) candidate_key = KeyOf(candidate.name);
+      if (!(*candidate_key < KeyOf(place.name))) continue;
+    }
+    InsertAt(table, i, candidate);
+    return;
+  }
+}
+
+}  // namespace ranking
