@@ -13,9 +13,7 @@ constexpr std::size_t kExtensionChars = 3;
 constexpr std::size_t kFieldChars = kBaseChars + kExtensionChars;
 using NameField = std::array<char, kFieldChars>;
 
-char AsciiUpper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 

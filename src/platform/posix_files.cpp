@@ -155,8 +155,7 @@ std::string ResolveCase(const std::string& path) {
 
     std::string candidate = Join(resolved, component);
     struct stat st {};
-    if (looking_up && component != "." && component != ".." &&
-        lstat(candidate.c_str(), &st) != 0) {
+    if (looking_up && component != "." && component != ".." && lstat(candidate.c_str(), &st) != 0) {
       std::optional<std::string> match =
           FindIgnoringCase(resolved.empty() ? "." : resolved, component);
       if (match) {
@@ -378,8 +377,8 @@ OpenAttempt PosixFileSystem::Create(std::string_view path, std::uint8_t /*open_m
   for (;;) {
     temp_path = Join(folder, ".velmoran-" + std::to_string(getpid()) + "-" +
                                  std::to_string(temp_serial_++) + ".tmp");
-    temp_fd = UniqueFd(
-        open(temp_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    temp_fd =
+        UniqueFd(open(temp_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (temp_fd.valid()) break;
     if (errno != EEXIST) {
       return Failure(errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno, temp_path));
@@ -398,8 +397,8 @@ OpenAttempt PosixFileSystem::Create(std::string_view path, std::uint8_t /*open_m
   return attempt;
 }
 
-std::vector<DirEntry> PosixFileSystem::Find(std::string_view pattern,
-                                            std::uint8_t attribute_mask, int& dos_error) {
+std::vector<DirEntry> PosixFileSystem::Find(std::string_view pattern, std::uint8_t attribute_mask,
+                                            int& dos_error) {
   std::vector<DirEntry> entries;
   dos_error = kDosPathNotFound;
   std::optional<std::string> linux_pattern = DosPathToLinux(pattern, getenv_);

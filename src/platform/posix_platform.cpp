@@ -18,7 +18,6 @@ std::optional<std::string> RealGetenv(std::string_view name) {
 }  // namespace
 
 PosixPlatform::PosixPlatform()
-    : files_(RealGetenv),
-      services_{files_, clock_, interrupts_, console_, memory_} {}
+    : files_(RealGetenv), services_{files_, clock_, interrupts_, console_, memory_} {}
 
 }  // namespace platform

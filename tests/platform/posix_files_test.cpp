@@ -3,10 +3,9 @@
 #include "platform/posix_files.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -57,7 +56,7 @@ TEST_F(PosixFilesTest, OpenMapsTheDriveAndFindsNamesWithoutRegardToCase) {
       {"C:\\NOPE\\USERS.DAT", kDosPathNotFound},
       {"C:\\BBS\\USERS.DAT\\X", kDosPathNotFound},
       {"D:\\BBS\\USERS.DAT", kDosPathNotFound},  // a drive without mapping
-      {"C:\\BBS\\DATA", kDosAccessDenied},        // a folder is no file
+      {"C:\\BBS\\DATA", kDosAccessDenied},       // a folder is no file
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -248,15 +247,22 @@ TEST_F(PosixFindTest, ReturnsMatchingEntriesByAttributeMaskInByteOrder) {
   const Case cases[] = {
       {"VELMORAN.?",
        0x3F,
-       {{"VELMORAN", kFile}, {"VELMORAN.E", kFile}, {"VELMORAN.X", kAttrDirectory},
+       {{"VELMORAN", kFile},
+        {"VELMORAN.E", kFile},
+        {"VELMORAN.X", kAttrDirectory},
         {"velmoran.n", kFile}},
        kDosOk},
-      {"VELMORAN.?", 0x27, {{"VELMORAN", kFile}, {"VELMORAN.E", kFile}, {"velmoran.n", kFile}},
+      {"VELMORAN.?",
+       0x27,
+       {{"VELMORAN", kFile}, {"VELMORAN.E", kFile}, {"velmoran.n", kFile}},
        kDosOk},
       {"*.*",
        0x00,
-       {{"READONLY.TXT", kFile | kAttrReadOnly}, {"VELMORAN", kFile}, {"VELMORAN.E", kFile},
-        {"VELMORAN.EN", kFile}, {"velmoran.n", kFile}},
+       {{"READONLY.TXT", kFile | kAttrReadOnly},
+        {"VELMORAN", kFile},
+        {"VELMORAN.E", kFile},
+        {"VELMORAN.EN", kFile},
+        {"velmoran.n", kFile}},
        kDosOk},
       {"*", 0x10, {{"SubDir", kAttrDirectory}, {"VELMORAN", kFile}}, kDosOk},
       {"*", 0x04, {{"PIPE", kAttrSystem}, {"VELMORAN", kFile}}, kDosOk},
@@ -268,8 +274,10 @@ TEST_F(PosixFindTest, ReturnsMatchingEntriesByAttributeMaskInByteOrder) {
       {"DANGLING", 0x3F, {}, kDosNoMoreFiles},
       {"NOTHING.*", 0x3F, {}, kDosNoMoreFiles},
       {"*.*", kAttrVolumeLabel, {}, kDosNoMoreFiles},
-      {"C:\\velmoran.?", 0x00,
-       {{"VELMORAN", kFile}, {"VELMORAN.E", kFile}, {"velmoran.n", kFile}}, kDosOk},
+      {"C:\\velmoran.?",
+       0x00,
+       {{"VELMORAN", kFile}, {"VELMORAN.E", kFile}, {"velmoran.n", kFile}},
+       kDosOk},
       {"C:\\SUBDIR\\*.E", 0x00, {{"Inner.E", kFile}}, kDosOk},
       {"C:\\NOPE\\*.*", 0x3F, {}, kDosPathNotFound},
       {"C:\\VELMORAN.E\\*.*", 0x3F, {}, kDosPathNotFound},

@@ -1,9 +1,8 @@
 // The fixed interrupt answers, the tick counter against the local time, the heap probe and the
 // console's bytes on a redirected standard output.
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>

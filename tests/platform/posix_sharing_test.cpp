@@ -1,11 +1,10 @@
 // DOS sharing between real processes: a forked child holds OFD locks or makes its own
 // attempts, so the locks are seen exactly as another program (the host, a second run) sees them.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <functional>
