@@ -38,21 +38,21 @@ void CheckEnvironment(platform::Interrupts& interrupts, platform::Console& conso
 }
 
 void EnsureHeap(platform::Memory& memory, platform::Console& console, std::int32_t size_bytes,
-                std::string_view tag, std::source_location location) {
+                std::string_view tag, const char* caller_file, int caller_line) {
   if (size_bytes <= 0 || memory.LargestFreeBlockBytes() >= size_bytes) return;
   console.EndLine();
   console.EndLine();
   console.Write("Out of memory @");
   console.Write(tag);
   console.EndLine();
-  std::string_view file = location.file_name();
+  std::string_view file = caller_file;
   if (const std::size_t slash = file.find_last_of('/'); slash != std::string_view::npos) {
     file.remove_prefix(slash + 1);
   }
   console.Write("Runtime error 203 at ");
   console.Write(file);
   console.Write(":");
-  console.Write(textutil::IntToText(static_cast<std::int32_t>(location.line())));
+  console.Write(textutil::IntToText(caller_line));
   console.Write(".");
   console.EndLine();
   EndRun(kExitHeap);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 #include "platform/console.h"
@@ -19,9 +18,9 @@ inline constexpr std::uint16_t kLowestDosVersion = 320;  // 3.20
 void CheckEnvironment(platform::Interrupts& interrupts, platform::Console& console);
 
 // Ends the run with the out-of-memory message and a run-time error report (exit code 203)
-// unless the heap can supply `size_bytes` at once.
+// unless the heap can supply `size_bytes` at once. The report names the caller's file and line.
 void EnsureHeap(platform::Memory& memory, platform::Console& console, std::int32_t size_bytes,
-                std::string_view tag,
-                std::source_location location = std::source_location::current());
+                std::string_view tag, const char* caller_file = __builtin_FILE(),
+                int caller_line = __builtin_LINE());
 
 }  // namespace dosenv

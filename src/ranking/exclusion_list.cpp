@@ -33,7 +33,7 @@ ExclusionList LoadExclusionList(dosenv::Dos& dos, std::optional<std::string_view
   ExclusionList list;
   const std::string_view chosen =
       parameter4 && dosenv::FileExists(dos.files(), *parameter4) ? *parameter4 : kDefaultFileName;
-  dosenv::DosFile file(textutil::Text<79>(chosen).str());
+  dosenv::DosFile file{std::string(chosen)};
   // One attempt only: the list is optional, and the host never holds this file.
   if (!dosenv::OpenTextRetrying(dos, file, platform::kOpenReadDenyNone, 0, 0)) return list;
   dosenv::TextReader reader(file);

@@ -1,0 +1,93 @@
+#include "hostdata/host_config.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dosenv/dos.h"
+#include "support/fake_platform.h"
+#include "support/host_files.h"
+#include "support/run_step.h"
+
+namespace hostdata {
+namespace {
+
+using testing_support::ExitCodeOf;
+using testing_support::FakePlatform;
+using testing_support::MakeHostConfig;
+
+struct ConfigFixture {
+  FakePlatform fake;
+  dosenv::Dos dos{fake.services};
+  HostConfigBlock block;
+
+  std::optional<int> Read(const std::string& path) {
+    return ExitCodeOf([&] { ReadHostConfig(dos, block, path); });
+  }
+};
+
+TEST(HostConfigTest, ReadsVersionWordAndDataDirectory) {
+  ConfigFixture f;
+  f.fake.files.files["KESTRA.CFG"] = MakeHostConfig(0x0A01, "C:\\BBS\\DATA\\");
+  EXPECT_EQ(f.Read("KESTRA.CFG"), std::nullopt);
+  EXPECT_EQ(VersionWord(f.block), 0x0A01);
+  EXPECT_EQ(DataDirectory(f.block).view(), "C:\\BBS\\DATA\\");
+  EXPECT_EQ(f.fake.console.output, "");
+  EXPECT_EQ(f.fake.files.attempts.at(0).open_mode, platform::kOpenReadDenyNone);
+}
+
+TEST(HostConfigTest, AMissingFileIsNotFoundAfterElevenAttempts) {
+  ConfigFixture f;
+  EXPECT_EQ(f.Read("c:\\bbs\\Kestra.cfg"), 1);
+  EXPECT_EQ(f.fake.console.output, "\nKESTRA-Configuration file c:\\bbs\\Kestra.cfg not found!\n\n");
+  EXPECT_EQ(f.fake.files.AttemptsOn("c:\\bbs\\Kestra.cfg"), 11);
+}
+
+TEST(HostConfigTest, AFileCutBeforeTheEndOfDataDirectoryIsCorrupt) {
+  const std::string full = MakeHostConfig(10, "C:\\BBS\\");  // DataDirectory ends at byte 346
+  std::vector<std::size_t> lengths;
+  for (std::size_t length = 0; length <= 400; ++length) lengths.push_back(length);
+  lengths.insert(lengths.end(), {1000, 19933, 19934});
+  for (std::size_t length : lengths) {
+    SCOPED_TRACE(length);
+    ConfigFixture f;
+    f.fake.files.files["K.CFG"] = full.substr(0, length);
+    const bool holds_directory = length >= 340 + 7;
+    EXPECT_EQ(f.Read("K.CFG"), holds_directory ? std::nullopt : std::optional<int>(1));
+    if (!holds_directory) {
+      EXPECT_EQ(f.fake.console.output, "\nKESTRA-Configuration file K.CFG is corrupt!\n\n");
+    } else {
+      EXPECT_EQ(DataDirectory(f.block).view(), "C:\\BBS\\");
+    }
+  }
+}
+
+TEST(HostConfigTest, ALengthByteOf255ReadsWhollyInsideTheRecord) {
+  ConfigFixture f;
+  f.fake.files.files["K.CFG"] = MakeHostConfig(10, std::string(255, 'D'));
+  EXPECT_EQ(f.Read("K.CFG"), std::nullopt);
+  EXPECT_EQ(DataDirectory(f.block).size(), 255U);
+}
+
+TEST(HostConfigTest, AReadErrorIsCorrupt) {
+  ConfigFixture f;
+  f.fake.files.files["K.CFG"] = MakeHostConfig(10, "C:\\");
+  f.fake.files.read_errors_after["K.CFG"] = 0;
+  EXPECT_EQ(f.Read("K.CFG"), 1);
+  EXPECT_EQ(f.fake.console.output, "\nKESTRA-Configuration file K.CFG is corrupt!\n\n");
+}
+
+TEST(HostConfigTest, OnlyVersionWord8MarksAnOlderHost) {
+  for (int version : {7, 8, 9, 10, 0x0800}) {
+    SCOPED_TRACE(version);
+    testing_support::RecordingConsole console;
+    const bool suitable = CheckHostVersion(console, "Dravento v2.01", static_cast<std::uint16_t>(version));
+    EXPECT_EQ(suitable, version != 8);
+    EXPECT_EQ(console.output,
+              version == 8 ? "\nDravento v2.01 needs KESTRA v10.0 or better!\n\n" : "");
+  }
+}
+
+}  // namespace
+}  // namespace hostdata

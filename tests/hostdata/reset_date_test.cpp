@@ -1,0 +1,65 @@
+#include "hostdata/reset_date.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dosenv/dos.h"
+#include "support/fake_platform.h"
+#include "support/host_files.h"
+
+namespace hostdata {
+namespace {
+
+std::string FallbackMessage(const std::string& path, const std::string& reason) {
+  return "\nFile: " + path + reason +
+         "\nthe last statistic-reset cannot be determined.\n\nUsing dummy-date : 01/01/80\n\n";
+}
+
+TEST(ResetDateTest, ReadsTheFirstThreeBytesAndFallsBackOnMissingOrShortFiles) {
+  const std::string path = "C:\\BBS\\DATA\\STATFILE";
+  struct Case {
+    const char* what;
+    std::optional<std::string> content;
+    ResetDateRecord expected;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"14 July 1995, later bytes ignored",
+       testing_support::MakeStatFile(95, 7, 14) + "more", {95, 7, 14}, ""},
+      {"exactly six bytes", testing_support::MakeStatFile(1, 2, 3), {1, 2, 3}, ""},
+      {"no validation", std::string("\xFF\x00\x20\x00\x00\x00", 6), {255, 0, 32}, ""},
+      {"missing", std::nullopt, {80, 1, 1},
+       FallbackMessage(path, " not found! Therefore the date for")},
+      {"three bytes", std::string("\x5F\x07\x0E", 3), {80, 1, 1},
+       FallbackMessage(path, " is corrupt! Therefore the date for")},
+      {"five bytes", std::string("\x5F\x07\x0E\x00\x00", 5), {80, 1, 1},
+       FallbackMessage(path, " is corrupt! Therefore the date for")},
+      {"empty", std::string(), {80, 1, 1},
+       FallbackMessage(path, " is corrupt! Therefore the date for")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::FakePlatform fake;
+    if (c.content) fake.files.files[path] = *c.content;
+    dosenv::Dos dos{fake.services};
+    const ResetDateRecord date = ReadResetDate(dos, path);
+    EXPECT_EQ(date.year, c.expected.year);
+    EXPECT_EQ(date.month, c.expected.month);
+    EXPECT_EQ(date.day, c.expected.day);
+    EXPECT_EQ(fake.console.output, c.output);
+  }
+}
+
+TEST(ResetDateTest, AReadErrorIsCorrupt) {
+  testing_support::FakePlatform fake;
+  fake.files.files["STATFILE"] = testing_support::MakeStatFile(95, 7, 14);
+  fake.files.read_errors_after["STATFILE"] = 0;
+  dosenv::Dos dos{fake.services};
+  EXPECT_EQ(ReadResetDate(dos, "STATFILE").year, 80);
+  EXPECT_EQ(fake.console.output,
+            FallbackMessage("STATFILE", " is corrupt! Therefore the date for"));
+}
+
+}  // namespace
+}  // namespace hostdata
