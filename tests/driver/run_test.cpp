@@ -1,0 +1,88 @@
+#include "driver/run.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_platform.h"
+#include "support/host_files.h"
+
+namespace driver {
+namespace {
+
+using testing_support::FakePlatform;
+
+const char kUsage[] =
+    "\n"
+    "Use like this : VELMORAN KESTRA-configfile BULLET-filename /{S|N|X]}\n"
+    "\n"
+    "Note that the BULLET-filename MUST be WITHOUT any filename-extension!!\n"
+    "\n"
+    "(Parameter /N -> statistics won't include SysOp-count at all)\n"
+    "(Parameter /S -> statistics will include SysOp-count i both TOP10-listing\n"
+    "                 and total-counts)\n"
+    "(Parameter /X -> statistics will include SysOp-count in total-counts,\n"
+    "                 but not in the TOP10-listing)\n"
+    "\n";
+
+CommandLine Parameters(std::vector<std::string> parameters) { return CommandLine{parameters}; }
+
+TEST(RunTest, FewerThanThreeParametersGiveTheUsageTextAndExitCode2) {
+  for (std::size_t count = 0; count < 3; ++count) {
+    SCOPED_TRACE(count);
+    FakePlatform fake;
+    std::vector<std::string> parameters(count, "X");
+    EXPECT_EQ(driver::Run(Parameters(parameters), fake.services), 2);
+    EXPECT_EQ(fake.console.output, kUsage);
+    EXPECT_TRUE(fake.files.attempts.empty());  // no file opened, no screen cleared
+  }
+}
+
+TEST(RunTest, AnUnsuitableEnvironmentStopsBeforeAnythingElse) {
+  FakePlatform fake;
+  fake.interrupts.answers[{platform::kIntMultiplex, 0x1000}] = {.ax = 0x1000};  // no SHARE
+  EXPECT_EQ(driver::Run(Parameters({}), fake.services), 99);
+  EXPECT_EQ(fake.console.output, "This program requires SHARE.EXE to be installed.\n");
+}
+
+TEST(RunTest, TheHeapGuardStopsBeforeTheConfigurationIsRead) {
+  FakePlatform fake;
+  fake.memory.largest_free_block_bytes = 19933;
+  EXPECT_EQ(driver::Run(Parameters({"K.CFG", "B", "/S"}), fake.services), 203);
+  EXPECT_EQ(fake.console.output.rfind("\n\nOut of memory @VELMORAN.Cfg\nRuntime error 203 at ", 0),
+            0U);
+  EXPECT_EQ(fake.files.AttemptsOn("K.CFG"), 0);
+}
+
+TEST(RunTest, AnOlderHostEndsTheRunBeforeItsFilesAreRead) {
+  FakePlatform fake;
+  fake.files.files["K.CFG"] = testing_support::MakeHostConfig(8, "D\\");
+  EXPECT_EQ(driver::Run(Parameters({"K.CFG", "B", "/S"}), fake.services), 1);
+  EXPECT_EQ(fake.console.output, "\nDravento v2.01 needs KESTRA v10.0 or better!\n\n");
+  EXPECT_EQ(fake.files.AttemptsOn("D\\STATFILE"), 0);
+}
+
+TEST(RunTest, AWholeRunClearsTheScreenBeforeTheBannerAndWritesEveryBulletin) {
+  FakePlatform fake;
+  fake.files.files["K.CFG"] = testing_support::MakeHostConfig(10, "D\\");
+  fake.files.files["D\\USERS.DAT"] = testing_support::MakeUsersFile(
+      {{.name = "Sysop"}, {.name = "Ann Lee", .ranked_count = 5}});
+  fake.files.files["velmoran.e"] = "Title\r\n";
+  fake.files.find_results["VELMORAN.?"] = {{"velmoran.e", platform::kAttrArchive}};
+  fake.clock.today = {.year = 2026, .month = 12, .day = 21};
+  EXPECT_EQ(driver::Run(Parameters({"K.CFG", "out\\bull", "/s"}), fake.services), 0);
+  const std::string screen = fake.console.output;
+  // The reset-date fallback stands before the clear, and the banner right after it.
+  const std::size_t clear = screen.find("[clear]");
+  ASSERT_NE(clear, std::string::npos);
+  EXPECT_NE(screen.substr(0, clear).find("File: D\\STATFILE not found!"), std::string::npos);
+  EXPECT_EQ(screen.substr(clear),
+            std::string("[clear]") + kBanner +
+                "\n\nReading D\\USERS.DAT\n..\n\n"
+                "Making ASCII-bulletin : OUT\\BULL.E\n"
+                "Making ANSI -bulletin : OUT\\BULL.GRE\n");
+  EXPECT_EQ(fake.files.files["out\\bull.E"].size(), 1604U);
+  EXPECT_EQ(fake.files.files["out\\bull.GRE"].size(), 2195U);
+  EXPECT_NE(fake.files.files["out\\bull.E"].find("Title"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace driver
