@@ -107,11 +107,13 @@ std::string Css() {
   std::string css =
       "body { background: #000000; margin: 1em; }\n"
       "pre { font-family: 'DejaVu Sans Mono', 'Liberation Mono', monospace; font-size: 16px;"
-      " line-height: 1.2; color: #aaaaaa; background: #000000; margin: 0 0 1em 0; }\n";
+      " line-height: 1; color: #aaaaaa; background: #000000; margin: 0 0 1em 0; }\n";
   for (int i = 0; i < 16; ++i) {
     css += ".f" + std::to_string(i) + " { color: " + kPalette[i] + "; }\n";
   }
-  for (int i = 0; i < 8; ++i) {
+  // Black backgrounds are left to the <pre>: with box lines joined (line height 1) a painted
+  // black box would cut off the descenders of the line above.
+  for (int i = 1; i < 8; ++i) {
     css += ".b" + std::to_string(i) + " { background: " + kPalette[i] + "; }\n";
   }
   return css;
