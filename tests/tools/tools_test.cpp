@@ -1,7 +1,6 @@
 // Tests of the SysOp tools, run as the SysOp runs them: mkboard and velmoran-view are started
 // as programs in temporary folders, and the files and output they leave are checked byte by byte.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdint>
@@ -94,7 +93,8 @@ std::string ShellQuoted(const std::string& text) {
 }
 
 // Runs a tool with its working folder in `dir`, capturing both output streams.
-RunResult RunTool(const fs::path& dir, const std::string& program, const std::vector<std::string>& args) {
+RunResult RunTool(const fs::path& dir, const std::string& program,
+                  const std::vector<std::string>& args) {
   std::string command = "cd " + ShellQuoted(dir.string()) + " && " + ShellQuoted(program);
   for (const std::string& arg : args) command += " " + ShellQuoted(arg);
   const fs::path out = dir / ".stdout";
@@ -121,7 +121,8 @@ struct ExpectedUser {
 
 void PutI32(std::string& image, std::size_t offset, std::int32_t value) {
   const auto bits = static_cast<std::uint32_t>(value);
-  for (std::size_t i = 0; i < 4; ++i) image[offset + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  for (std::size_t i = 0; i < 4; ++i)
+    image[offset + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
 }
 
 std::string UsersImage(const std::vector<ExpectedUser>& users) {
@@ -154,11 +155,10 @@ TEST(Mkboard, WritesEveryFieldAtItsOffsetAndNothingElse) {
                 "Bjørn Ærø,-1,2147483647,-2147483648,0,+12,-12,65536,65535,600,-60,1\r\n"
                 "\r\n"  // blank lines are skipped
                 "\"Lee, \"\"Ann\"\"\",0,0,0,0,0,0,1,0,0,0,255\r\n");
-  const RunResult run =
-      RunTool(dir.path(), kMkboard,
-          {"--config", "out/KESTRA.CFG", "--data-dir", "C:\\BBS\\DATA\\", "--version", "10",
-           "--statfile", "out/STATFILE", "--reset-date", "1996-03-01", "--users", "out/USERS.DAT",
-           "--csv", "users.csv"});
+  const RunResult run = RunTool(dir.path(), kMkboard,
+                                {"--config", "out/KESTRA.CFG", "--data-dir", "C:\\BBS\\DATA\\",
+                                 "--version", "10", "--statfile", "out/STATFILE", "--reset-date",
+                                 "1996-03-01", "--users", "out/USERS.DAT", "--csv", "users.csv"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
 
   std::string config(19934, '\0');
@@ -172,12 +172,12 @@ TEST(Mkboard, WritesEveryFieldAtItsOffsetAndNothingElse) {
   const std::string hakon = "H" + Bytes({134}) + "kon Sysop";
   const std::string bjorn = "Bj" + Bytes({155}) + "rn " + Bytes({146}) + "r" + Bytes({155});
   const std::string users = ReadFile(dir.path() / "out/USERS.DAT");
-  EXPECT_TRUE(SameBytes(users, UsersImage({
-                                   {hakon, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0},
-                                   {bjorn, -1, 2147483647, INT32_MIN, 0, 12, -12, 65536, 65535,
-                                    600, -60, 1},
-                                   {"Lee, \"Ann\"", 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 255},
-                               })));
+  EXPECT_TRUE(SameBytes(
+      users, UsersImage({
+                 {hakon, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0},
+                 {bjorn, -1, 2147483647, INT32_MIN, 0, 12, -12, 65536, 65535, 600, -60, 1},
+                 {"Lee, \"Ann\"", 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 255},
+             })));
   // The same bytes spelled out for the Nordic letters and one negative counter.
   EXPECT_EQ(users.substr(1024, 10), Bytes({9, 'B', 'j', 155, 'r', 'n', ' ', 146, 'r', 155}));
   EXPECT_EQ(users.substr(1024 + 199, 4), Bytes({0xFF, 0xFF, 0xFF, 0xFF}));
@@ -186,15 +186,18 @@ TEST(Mkboard, WritesEveryFieldAtItsOffsetAndNothingElse) {
 TEST(Mkboard, OutFolderMapsTheDriveAndSettingsGiveTheValues) {
   TempDir dir;
   WriteFile(dir.path() / "users.csv", std::string(kHeader) + "\nSysOp,0,0,0,0,0,0,0,0,0,0,0\n");
-  WriteFile(dir.path() / "board.ini",
-            "# sample\nDataDirectory = D:\\Host\\Data\\\nVersionWord = 8\nResetDate = 2024-07-05\n");
-  const RunResult run = RunTool(dir.path(), kMkboard,
-                            {"--settings", "board.ini", "--csv", "users.csv", "--out", "board"});
+  WriteFile(
+      dir.path() / "board.ini",
+      "# sample\nDataDirectory = D:\\Host\\Data\\\nVersionWord = 8\nResetDate = 2024-07-05\n");
+  const RunResult run = RunTool(
+      dir.path(), kMkboard, {"--settings", "board.ini", "--csv", "users.csv", "--out", "board"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string config = ReadFile(dir.path() / "board/KESTRA.CFG");
   ASSERT_EQ(config.size(), 19934u);
   EXPECT_EQ(config.substr(4, 2), Bytes({8, 0}));
-  EXPECT_EQ(config.substr(339, 15), std::string("\x0D" "D:\\Host\\Data\\") + Bytes({0}));
+  EXPECT_EQ(config.substr(339, 15), std::string("\x0D"
+                                                "D:\\Host\\Data\\") +
+                                        Bytes({0}));
   EXPECT_EQ(ReadFile(dir.path() / "board/D/Host/Data/STATFILE"), Bytes({24, 7, 5, 0, 0, 0}));
   EXPECT_EQ(ReadFile(dir.path() / "board/D/Host/Data/USERS.DAT").size(), 1024u);
 }
@@ -209,24 +212,24 @@ TEST(Mkboard, BadInputNamesFileAndLineAndWritesNothing) {
   const std::string sysop = "SysOp,0,0,0,0,0,0,0,0,0,0,0\n";
   const std::string header = std::string(kHeader) + "\n";
   const Case cases[] = {
-      {"letters in a number", header + sysop + "Ann Lee,1,2,12x,4,5,6,7,8,9,10,0\n", "users.csv:3:",
-       "CounterB \"12x\""},
+      {"letters in a number", header + sysop + "Ann Lee,1,2,12x,4,5,6,7,8,9,10,0\n",
+       "users.csv:3:", "CounterB \"12x\""},
       {"number beyond 32 bits", header + sysop + "Ann Lee,1,2,3,4,5,6,2147483648,8,9,10,0\n",
        "users.csv:3:", "RankedCount"},
-      {"empty number", header + sysop + "Ann Lee,1,2,3,4,5,6,7,8,9,,0\n", "users.csv:3:",
-       "OnlineMinutesAtReset"},
+      {"empty number", header + sysop + "Ann Lee,1,2,3,4,5,6,7,8,9,,0\n",
+       "users.csv:3:", "OnlineMinutesAtReset"},
       {"NotRanked above a byte", header + sysop + "Ann Lee,1,2,3,4,5,6,7,8,9,10,256\n",
        "users.csv:3:", "NotRanked"},
-      {"a column missing", header + sysop + "Ann Lee,1,2,3,4,5,6,7,8,9,10\n", "users.csv:3:",
-       "11 columns"},
+      {"a column missing", header + sysop + "Ann Lee,1,2,3,4,5,6,7,8,9,10\n",
+       "users.csv:3:", "11 columns"},
       {"a column too many", header + "\n" + sysop + "Ann Lee,1,2,3,4,5,6,7,8,9,10,0,0\n",
        "users.csv:4:", "13 columns"},
       {"CJK name", header + sysop + "\xE6\xBC\xA2\xE5\xAD\x97,1,2,3,4,5,6,7,8,9,10,0\n",
        "users.csv:3:", "U+6F22"},
       {"emoji name", header + sysop + "Ann \xF0\x9F\x98\x80,1,2,3,4,5,6,7,8,9,10,0\n",
        "users.csv:3:", "U+1F600"},
-      {"broken UTF-8", header + sysop + "Ann \xC3,1,2,3,4,5,6,7,8,9,10,0\n", "users.csv:3:",
-       "UTF-8"},
+      {"broken UTF-8", header + sysop + "Ann \xC3,1,2,3,4,5,6,7,8,9,10,0\n",
+       "users.csv:3:", "UTF-8"},
       {"name past CounterA", header + sysop + std::string(199, 'x') + ",1,2,3,4,5,6,7,8,9,10,0\n",
        "users.csv:3:", "198"},
       {"unknown column", "name,Counter,CounterAAtReset\n", "users.csv:1:", "\"Counter\""},
@@ -240,14 +243,15 @@ TEST(Mkboard, BadInputNamesFileAndLineAndWritesNothing) {
     WriteFile(dir.path() / "old/USERS.DAT", "the host's own file");
     const RunResult run =
         RunTool(dir.path(), kMkboard,
-            {"--data-dir", "C:\\BBS\\DATA\\", "--reset-date", "1996-03-01", "--csv", "users.csv",
-             "--out", "board", "--users", "old/USERS.DAT"});
+                {"--data-dir", "C:\\BBS\\DATA\\", "--reset-date", "1996-03-01", "--csv",
+                 "users.csv", "--out", "board", "--users", "old/USERS.DAT"});
     EXPECT_NE(run.exit_code, 0);
     EXPECT_NE(run.err.find(c.where), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(c.complaint), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(dir.path() / "board"));
     EXPECT_EQ(ReadFile(dir.path() / "old/USERS.DAT"), "the host's own file");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "old"), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "old"), fs::directory_iterator()),
+              1);
   }
 }
 
@@ -281,8 +285,8 @@ const std::string kEsc = "\x1b";
 // the bulletins use, a shaded footer and a reset.
 std::string AnsiFixture() {
   return kEsc + "[2J" + kEsc + "[1;36;45m T" + Bytes({155}) + "p <10>\r\n" + kEsc + "[0;37m" +
-         Bytes({201, 205, 203, 205, 187}) + "\r\n" + Bytes({186}) + kEsc + "[1;31m" + "Ab" +
-         kEsc + "[0;37m" + Bytes({186, 204, 206, 185, 200, 202, 188}) + "\r\n" + kEsc + "[1;36m" +
+         Bytes({201, 205, 203, 205, 187}) + "\r\n" + Bytes({186}) + kEsc + "[1;31m" + "Ab" + kEsc +
+         "[0;37m" + Bytes({186, 204, 206, 185, 200, 202, 188}) + "\r\n" + kEsc + "[1;36m" +
          Bytes({177, 177}) + " * " + Bytes({177}) + kEsc + "[0m\r\n";
 }
 
@@ -306,14 +310,18 @@ TEST(View, HtmlPageShowsColoursAsCssAndBoxesAsUnicode) {
   EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
   EXPECT_EQ(page.find(kEsc), std::string::npos) << "no escape byte may reach the page";
   for (const char* part : {
-           "<meta charset=\"utf-8\">", "<pre>", "</pre>", "background: #000000",
+           "<meta charset=\"utf-8\">",
+           "<pre>",
+           "</pre>",
+           "background: #000000",
            "monospace",
-           ".f14 { color: #55ffff; }",             // bright cyan: 36 under bold
-           ".b5 { background: #aa00aa; }",          // magenta background: 45
+           ".f14 { color: #55ffff; }",                         // bright cyan: 36 under bold
+           ".b5 { background: #aa00aa; }",                     // magenta background: 45
            "<span class=\"f14 b5\"> Tøp &lt;10&gt;\n</span>",  // the title line
-           "<span class=\"f7 b0\">╔═╦═╗\n║</span>",  // frame: reset, then 37
-           "<span class=\"f9 b0\">Ab</span>",       // bright red
-           "║╠╬╣╚╩╝", "<span class=\"f14 b0\">▒▒ * ▒</span>",
+           "<span class=\"f7 b0\">╔═╦═╗\n║</span>",            // frame: reset, then 37
+           "<span class=\"f9 b0\">Ab</span>",                  // bright red
+           "║╠╬╣╚╩╝",
+           "<span class=\"f14 b0\">▒▒ * ▒</span>",
        }) {
     EXPECT_NE(page.find(part), std::string::npos) << "missing: " << part;
   }
@@ -368,10 +376,9 @@ TEST(SampleBoard, LanguageFilesHoldTenCaptionsThatFitBothBulletins) {
 
 TEST(SampleBoard, UsersBecomeFortyRecordsWithTheSysOpFirst) {
   TempDir dir;
-  const RunResult run =
-      RunTool(dir.path(), kMkboard,
-          {"--settings", (kBoard / "board.ini").string(), "--csv", (kBoard / "users.csv").string(),
-           "--out", "board"});
+  const RunResult run = RunTool(dir.path(), kMkboard,
+                                {"--settings", (kBoard / "board.ini").string(), "--csv",
+                                 (kBoard / "users.csv").string(), "--out", "board"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string users = ReadFile(dir.path() / "board/C/BBS/DATA/USERS.DAT");
   ASSERT_EQ(users.size(), 40u * 1024u);

@@ -2,9 +2,10 @@
 // No //TRANSLIT: a SysOp's user name must come out exactly or not at all.
 #include "mkboard/cp865.h"
 
+#include <iconv.h>
+
 #include <cerrno>
 #include <cstdio>
-#include <iconv.h>
 #include <vector>
 
 namespace mkboard {
@@ -20,10 +21,17 @@ long DecodeOne(const std::string& text, std::size_t at) {
   int extra = 0;
   unsigned long cp = 0;
   if (lead < 0x80) return static_cast<long>(lead);
-  if ((lead & 0xE0u) == 0xC0u) { extra = 1; cp = lead & 0x1Fu; }
-  else if ((lead & 0xF0u) == 0xE0u) { extra = 2; cp = lead & 0x0Fu; }
-  else if ((lead & 0xF8u) == 0xF0u) { extra = 3; cp = lead & 0x07u; }
-  else return -1;
+  if ((lead & 0xE0u) == 0xC0u) {
+    extra = 1;
+    cp = lead & 0x1Fu;
+  } else if ((lead & 0xF0u) == 0xE0u) {
+    extra = 2;
+    cp = lead & 0x0Fu;
+  } else if ((lead & 0xF8u) == 0xF0u) {
+    extra = 3;
+    cp = lead & 0x07u;
+  } else
+    return -1;
   for (int i = 1; i <= extra; ++i) {
     const unsigned next = byte(at + static_cast<std::size_t>(i));
     if ((next & 0xC0u) != 0x80u) return -1;

@@ -84,7 +84,9 @@ std::string Trim(std::string text) {
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    const auto lower = [](char c) {
+      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    };
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
@@ -114,9 +116,12 @@ bool ReadSettings(const std::string& path, Options& options, std::string& error)
     const std::string key = Trim(line.substr(0, equals));
     const std::string value = Trim(line.substr(equals + 1));
     std::optional<std::string>* slot = nullptr;
-    if (SameIgnoringCase(key, "DataDirectory")) slot = &options.data_dir;
-    else if (SameIgnoringCase(key, "VersionWord")) slot = &options.version;
-    else if (SameIgnoringCase(key, "ResetDate")) slot = &options.reset_date;
+    if (SameIgnoringCase(key, "DataDirectory"))
+      slot = &options.data_dir;
+    else if (SameIgnoringCase(key, "VersionWord"))
+      slot = &options.version;
+    else if (SameIgnoringCase(key, "ResetDate"))
+      slot = &options.reset_date;
     if (slot == nullptr) {
       error = where + "unknown key '" + key + "' (known: DataDirectory, VersionWord, ResetDate)";
       return false;
@@ -126,9 +131,7 @@ bool ReadSettings(const std::string& path, Options& options, std::string& error)
   return true;
 }
 
-bool IsLeapYear(std::int64_t year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool IsLeapYear(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 // YYYY-MM-DD within the two-digit years the host reads back (1978 to 2077).
 bool ParseResetDate(const std::string& text, Bytes& statfile) {
@@ -137,11 +140,11 @@ bool ParseResetDate(const std::string& text, Bytes& statfile) {
   if (!mkboard::ParseInteger(text.substr(0, 4), 1978, 2077, year)) return false;
   if (!mkboard::ParseInteger(text.substr(5, 2), 1, 12, month)) return false;
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const std::int64_t days_in_month =
-      kDays[month - 1] + ((month == 2 && IsLeapYear(year)) ? 1 : 0);
+  const std::int64_t days_in_month = kDays[month - 1] + ((month == 2 && IsLeapYear(year)) ? 1 : 0);
   if (!mkboard::ParseInteger(text.substr(8, 2), 1, days_in_month, day)) return false;
-  statfile = mkboard::MakeStatFile(static_cast<std::uint8_t>(year % 100),
-                                   static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day));
+  statfile =
+      mkboard::MakeStatFile(static_cast<std::uint8_t>(year % 100), static_cast<std::uint8_t>(month),
+                            static_cast<std::uint8_t>(day));
   return true;
 }
 
@@ -222,15 +225,24 @@ int main(int argc, char** argv) {
       return 0;
     }
     std::optional<std::string>* slot = nullptr;
-    if (arg == "--config") slot = &options.config;
-    else if (arg == "--data-dir") slot = &options.data_dir;
-    else if (arg == "--version") slot = &options.version;
-    else if (arg == "--statfile") slot = &options.statfile;
-    else if (arg == "--reset-date") slot = &options.reset_date;
-    else if (arg == "--users") slot = &options.users;
-    else if (arg == "--csv") slot = &options.csv;
-    else if (arg == "--out") slot = &options.out;
-    else if (arg == "--settings") slot = &options.settings;
+    if (arg == "--config")
+      slot = &options.config;
+    else if (arg == "--data-dir")
+      slot = &options.data_dir;
+    else if (arg == "--version")
+      slot = &options.version;
+    else if (arg == "--statfile")
+      slot = &options.statfile;
+    else if (arg == "--reset-date")
+      slot = &options.reset_date;
+    else if (arg == "--users")
+      slot = &options.users;
+    else if (arg == "--csv")
+      slot = &options.csv;
+    else if (arg == "--out")
+      slot = &options.out;
+    else if (arg == "--settings")
+      slot = &options.settings;
     if (slot == nullptr) return UsageError("unknown option '" + arg + "'");
     if (i + 1 >= args.size()) return UsageError("option '" + arg + "' needs a value");
     *slot = args[++i];
@@ -273,8 +285,8 @@ int main(int argc, char** argv) {
       std::cerr << "mkboard: note: the data directory does not end in a backslash; the host "
                    "appends file names to it directly\n";
     }
-    outputs.push_back({*options.config,
-                       mkboard::MakeHostConfig(static_cast<std::uint16_t>(version), dir.bytes)});
+    outputs.push_back(
+        {*options.config, mkboard::MakeHostConfig(static_cast<std::uint16_t>(version), dir.bytes)});
   }
   if (options.statfile) {
     Bytes statfile;

@@ -32,7 +32,9 @@ std::string_view Trim(std::string_view text) {
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    const auto lower = [](char c) {
+      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    };
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
@@ -133,8 +135,10 @@ UsersCsv ReadUsersCsv(const std::string& path) {
         for (std::size_t c = 0; c < kColumnCount; ++c) {
           if (SameIgnoringCase(label, ColumnName(c))) column = c;
         }
-        if (column == kColumnCount) return fail(line_number, "unknown column " + Quoted(label) + " in the header");
-        if (seen[column]) return fail(line_number, "column " + ColumnName(column) + " appears twice in the header");
+        if (column == kColumnCount)
+          return fail(line_number, "unknown column " + Quoted(label) + " in the header");
+        if (seen[column])
+          return fail(line_number, "column " + ColumnName(column) + " appears twice in the header");
         seen[column] = true;
         position_of[column] = p;
       }

@@ -33,13 +33,20 @@ void ApplySgr(const std::string& parameters, Attributes& attributes) {
     if (end == std::string::npos) end = parameters.size();
     int code = 0;
     for (std::size_t i = start; i < end; ++i) code = code * 10 + (parameters[i] - '0');
-    if (code == 0) attributes = Attributes{};
-    else if (code == 1) attributes.bold = true;
-    else if (code == 22) attributes.bold = false;
-    else if (code >= 30 && code <= 37) attributes.foreground = code - 30;
-    else if (code == 39) attributes.foreground = 7;
-    else if (code >= 40 && code <= 47) attributes.background = code - 40;
-    else if (code == 49) attributes.background = 0;
+    if (code == 0)
+      attributes = Attributes{};
+    else if (code == 1)
+      attributes.bold = true;
+    else if (code == 22)
+      attributes.bold = false;
+    else if (code >= 30 && code <= 37)
+      attributes.foreground = code - 30;
+    else if (code == 39)
+      attributes.foreground = 7;
+    else if (code >= 40 && code <= 47)
+      attributes.background = code - 40;
+    else if (code == 49)
+      attributes.background = 0;
     start = end + 1;
   }
 }
@@ -48,11 +55,20 @@ std::string EscapeHtml(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -86,10 +102,14 @@ std::string BulletinToPre(const std::string& cp865) {
     }
     if (byte == 13 && i + 1 < cp865.size() && cp865[i + 1] == '\n') continue;
     std::string shown;
-    if (byte == '\n') shown = "\n";
-    else if (byte == '\t') shown = "\t";
-    else if (byte < 32 || byte == 127) continue;  // controls have no place in HTML text
-    else shown = EscapeHtml(table[byte]);
+    if (byte == '\n')
+      shown = "\n";
+    else if (byte == '\t')
+      shown = "\t";
+    else if (byte < 32 || byte == 127)
+      continue;  // controls have no place in HTML text
+    else
+      shown = EscapeHtml(table[byte]);
     if (!span_open || !(span_attributes == current)) {
       if (span_open) out += "</span>";
       out += OpenSpan(current);
@@ -124,9 +144,9 @@ std::string Css() {
 std::string BulletinsToHtml(const std::vector<Bulletin>& bulletins) {
   std::string title;
   for (const Bulletin& b : bulletins) title += (title.empty() ? "" : ", ") + b.title;
-  std::string page =
-      "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + EscapeHtml(title) +
-      "</title>\n<style>\n" + Css() + "</style>\n</head>\n<body>\n";
+  std::string page = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+                     EscapeHtml(title) + "</title>\n<style>\n" + Css() +
+                     "</style>\n</head>\n<body>\n";
   for (const Bulletin& b : bulletins) page += BulletinToPre(b.cp865);
   page += "</body>\n</html>\n";
   return page;

@@ -52,8 +52,8 @@ int main(int argc, char** argv) {
       std::cerr << "velmoran-view: " << path << ": cannot be read\n";
       return 1;
     }
-    bulletins.push_back(
-        {path, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())});
+    bulletins.push_back({path, std::string((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>())});
   }
   if (html) {
     std::cout << view::BulletinsToHtml(bulletins);
