@@ -32,7 +32,8 @@ void ApplySgr(const std::string& parameters, Attributes& attributes) {
     std::size_t end = parameters.find(';', start);
     if (end == std::string::npos) end = parameters.size();
     int code = 0;
-    for (std::size_t i = start; i < end; ++i) code = code * 10 + (parameters[i] - '0');
+    for (std::size_t i = start; i < end && code < 1000; ++i)
+      code = code * 10 + (parameters[i] - '0');
     if (code == 0)
       attributes = Attributes{};
     else if (code == 1)
