@@ -1,0 +1,558 @@
+// The built program run as cron runs it: a board is laid out in a temporary folder, velmoran is
+// started there as a child process, and its console output, exit code and files are checked.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/golden.h"
+#include "support/host_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::MakeHostConfig;
+using testing_support::MakeStatFile;
+using testing_support::MakeUsersFile;
+using testing_support::UserSpec;
+
+const std::string kVelmoran = std::string(VELMORAN_BINARY_DIR) + "/velmoran";
+const std::string kViewer = std::string(VELMORAN_BINARY_DIR) + "/velmoran-view";
+const std::string kFaketime = "/usr/bin/faketime";
+// Every field of the footer's date and time has two digits of its own.
+const char kRunTime[] = "2026-12-21 23:59:07";
+
+// Code page 865 letters of the fixtures.
+const std::string kOe = "\x9B";         // ø
+const std::string kAeCapital = "\x92";  // Æ
+const std::string kAaSmall = "\x86";    // å
+const std::string kAaCapital = "\x8F";  // Å
+const std::string kOeCapital = "\x9D";  // Ø
+
+// --- expected console text ------------------------------------------------------------------
+
+const char kUsage[] =
+    "\n"
+    "Use like this : VELMORAN KESTRA-configfile BULLET-filename /{S|N|X]}\n"
+    "\n"
+    "Note that the BULLET-filename MUST be WITHOUT any filename-extension!!\n"
+    "\n"
+    "(Parameter /N -> statistics won't include SysOp-count at all)\n"
+    "(Parameter /S -> statistics will include SysOp-count i both TOP10-listing\n"
+    "                 and total-counts)\n"
+    "(Parameter /X -> statistics will include SysOp-count in total-counts,\n"
+    "                 but not in the TOP10-listing)\n"
+    "\n";
+const std::string kBanner =
+    "Dravento v2.01, Copyright (C) 2026 the Velmoran developers, Linux edition\n\n";
+// One chunk read: the small board has fewer than 32 users.
+const std::string kScan = "Reading C:\\BBS\\DATA\\USERS.DAT\n..\n\n";
+
+std::string Framed(const std::string& message) { return "\n" + message + "\n\n"; }
+std::string MakingAscii(const std::string& name) {
+  return "Making ASCII-bulletin : " + name + "\n";
+}
+std::string MakingAnsi(const std::string& name) { return "Making ANSI -bulletin : " + name + "\n"; }
+std::string ResetDateFallback(const std::string& reason) {
+  return "\nFile: C:\\BBS\\DATA\\STATFILE" + reason +
+         "\nthe last statistic-reset cannot be determined.\n\nUsing dummy-date : 01/01/80\n\n";
+}
+const std::string kEnglishBulletins = MakingAscii("BULLET.E") + MakingAnsi("BULLET.GRE");
+const std::string kBusyUsers =
+    "\nMaximum number of retries exceeded\nPlease re-run VELMORAN when USERS.DAT is less busy\n";
+
+// --- files ----------------------------------------------------------------------------------
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A DOS text file: every line ends in CR LF.
+std::string DosLines(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+const std::string kEnglish = DosLines({
+    "All-time top ten",
+    "Top ten since",
+    "Name",
+    "Calls",
+    "Calls, all users",
+    "Uploads, all users",
+    "Time on line",
+    "Downloads, all users",
+    "Messages, all users",
+    "Made",
+});
+const std::string kNorwegian = DosLines({
+    kAeCapital + "restavle, alle tider",
+    "Ti p" + kAaSmall + " topp siden",
+    "Navn",
+    "Anrop",
+    "Anrop, alle brukere",
+    "Opplastinger, alle",
+    "Tid p" + kAaSmall + "logget",
+    "Nedlastinger, alle",
+    "Meldinger, alle",
+    "Laget",
+});
+
+const std::string kOldBulletin = "Yesterday's bulletin\r\n";
+
+struct RunOptions {
+  bool fake_time = false;  // under faketime, the clock stopped at kRunTime: the footer is known
+  rlim_t file_size_limit = RLIM_INFINITY;
+};
+
+struct RunResult {
+  int exit_code = -1;  // the signal number, negated, when the child was killed
+  std::string out;
+  std::string err;
+};
+
+// A run folder in a temporary folder of its own; drive C: is its subfolder drive-c, and the
+// host's DataDirectory C:\BBS\DATA\ lies there in lower case, as a Linux host might keep it.
+class Board {
+ public:
+  Board() {
+    std::string pattern = (fs::temp_directory_path() / "velmoran-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+    root_ = pattern;
+    fs::create_directories(run_dir());
+  }
+  ~Board() {
+    if (lock_fd_ >= 0) close(lock_fd_);
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  Board(const Board&) = delete;
+  Board& operator=(const Board&) = delete;
+
+  fs::path run_dir() const { return root_ / "run"; }
+  static fs::path DataDir() { return fs::path("drive-c") / "bbs" / "data"; }
+
+  // Paths are relative to the run folder.
+  void Put(const fs::path& relative, const std::string& bytes) const {
+    const fs::path path = run_dir() / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  std::string Get(const fs::path& relative) const { return ReadFile(run_dir() / relative); }
+  void Remove(const fs::path& relative) const { fs::remove_all(run_dir() / relative); }
+
+  // The host writing the file: an OFD write lock over all of it, held until the board goes.
+  void HoldWriteLock(const fs::path& relative) {
+    lock_fd_ = open((run_dir() / relative).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lock_fd_, 0) << std::strerror(errno);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(lock_fd_, F_OFD_SETLK, &lock), 0) << std::strerror(errno);
+  }
+
+  // Names in the run folder, sorted, that start with `prefix`.
+  std::vector<std::string> NamesStartingWith(std::string_view prefix) const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(run_dir())) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(prefix, 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  RunResult Run(const std::vector<std::string>& parameters, const RunOptions& options = {}) const {
+    return RunProgram(kVelmoran, parameters, options);
+  }
+  RunResult RunProgram(const std::string& program, const std::vector<std::string>& parameters,
+                       const RunOptions& options = {}) const;
+
+ private:
+  fs::path root_;
+  int lock_fd_ = -1;
+};
+
+std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+RunResult Board::RunProgram(const std::string& program, const std::vector<std::string>& parameters,
+                            const RunOptions& options) const {
+  std::vector<std::string> args;
+  // Frozen (-f): started at kRunTime the clock would keep the real fraction of a second, and
+  // now and then the footer would show the next second. The run's waits are all one poll.
+  if (options.fake_time) args = {kFaketime, "-f", kRunTime};
+  args.push_back(program);
+  args.insert(args.end(), parameters.begin(), parameters.end());
+
+  // faketime needs date(1) from PATH; its preload would upset the sanitizers' link-order check.
+  std::string asan_options = "verify_asan_link_order=0";
+  if (const char* inherited = std::getenv("ASAN_OPTIONS"))
+    asan_options += std::string(":") + inherited;
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TZ=UTC", "ASAN_OPTIONS=" + asan_options,
+                                  "VELMORAN_DRIVE_C=" + (run_dir() / "drive-c").string()};
+  if (const char* ubsan = std::getenv("UBSAN_OPTIONS"))
+    env.push_back(std::string("UBSAN_OPTIONS=") + ubsan);
+
+  std::vector<char*> argv = NullTerminated(args);
+  std::vector<char*> envp = NullTerminated(env);
+  const std::string dir = run_dir().string();
+  const std::string err_path = (root_ / "stderr").string();
+
+  // Everything the child needs is made before the fork: it calls only async-signal-safe functions.
+  int out_pipe[2];
+  if (pipe2(out_pipe, O_CLOEXEC) != 0) return {};
+  const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(null_fd, 0);
+    dup2(out_pipe[1], 1);
+    dup2(err_fd, 2);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    if (options.file_size_limit != RLIM_INFINITY) {
+      const struct rlimit limit { options.file_size_limit, options.file_size_limit };
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+      // A write past the limit then fails with EFBIG instead of killing the program.
+      signal(SIGXFSZ, SIG_IGN);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_fd);
+  close(null_fd);
+  if (pid < 0) {
+    close(out_pipe[0]);
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+    return {};
+  }
+
+  RunResult result;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t count = read(out_pipe[0], buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    result.out.append(buffer, static_cast<std::size_t>(count));
+  }
+  close(out_pipe[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  result.err = ReadFile(err_path);
+  return result;
+}
+
+// --- the boards -----------------------------------------------------------------------------
+
+std::vector<UserSpec> SmallBoardUsers() {
+  return {
+      {.name = "Siv Sysop",
+       .counter_a = 40,
+       .ranked_count = 900,
+       .ranked_count_at_reset = 800,
+       .online_minutes = 600},
+      {.name = "Ann Lee",
+       .counter_a = 3,
+       .counter_b = 5,
+       .counter_c = 7,
+       .ranked_count = 120,
+       .ranked_count_at_reset = 100,
+       .online_minutes = 95,
+       .online_minutes_at_reset = 20},
+      {.name = "Bj" + kOe + "rn " + kAaCapital + "s", .ranked_count = 80, .online_minutes = 61},
+  };
+}
+
+// A board that runs to its normal end with one language, English.
+void PutSmallBoard(const Board& board) {
+  board.Put("KESTRA.CFG", MakeHostConfig(10, "C:\\BBS\\DATA\\"));
+  board.Put(Board::DataDir() / "statfile", MakeStatFile(96, 3, 1));
+  board.Put(Board::DataDir() / "users.dat", MakeUsersFile(SmallBoardUsers()));
+  board.Put("VELMORAN.EXC", DosLines({"NOBODY"}));
+  board.Put("VELMORAN.E", kEnglish);
+}
+
+std::size_t BulletinSize(const std::string& name) {
+  return name.find(".GR") != std::string::npos ? 2195 : 1604;
+}
+
+// --- every way a run can stop ---------------------------------------------------------------
+
+void Nothing(Board&) {}
+
+// Each case starts from the small board, changes it and runs with the parameters.
+struct StopCase {
+  const char* name;
+  void (*arrange)(Board&) = Nothing;
+  std::vector<std::string> parameters = {"KESTRA.CFG", "BULLET", "/S"};
+  std::string out;
+  int exit_code = 0;
+  std::vector<std::string> bulletins = {};  // BULLET* in the run folder afterwards
+  std::vector<std::string> kept_old = {};   // of those, the ones still holding kOldBulletin
+  RunOptions options = {};
+  const char* bulletin_e_holds = nullptr;  // a text the new BULLET.E must contain
+};
+
+TEST(EndToEnd, EveryStopHasItsMessageAndExitCode) {
+  const StopCase cases[] = {
+      {.name = "no parameters", .parameters = {}, .out = kUsage, .exit_code = 2},
+      {.name = "one parameter", .parameters = {"KESTRA.CFG"}, .out = kUsage, .exit_code = 2},
+      {.name = "two parameters",
+       .parameters = {"KESTRA.CFG", "BULLET"},
+       .out = kUsage,
+       .exit_code = 2},
+      {.name = "configuration missing, named as typed",
+       .parameters = {"C:\\Bbs\\Kestra.cfg", "BULLET", "/S"},
+       .out = Framed("KESTRA-Configuration file C:\\Bbs\\Kestra.cfg not found!"),
+       .exit_code = 1},
+      {.name = "configuration ends inside DataDirectory",
+       .arrange =
+           [](Board& b) {
+             b.Put("KESTRA.CFG", MakeHostConfig(10, "C:\\BBS\\DATA\\").substr(0, 351));
+           },
+       .out = Framed("KESTRA-Configuration file KESTRA.CFG is corrupt!"),
+       .exit_code = 1},
+      {.name = "configuration ends right after DataDirectory",
+       .arrange =
+           [](Board& b) {
+             b.Put("KESTRA.CFG", MakeHostConfig(10, "C:\\BBS\\DATA\\").substr(0, 352));
+           },
+       .out = kBanner + kScan + kEnglishBulletins,
+       .exit_code = 0,
+       .bulletins = {"BULLET.E", "BULLET.GRE"}},
+      {.name = "older host: nothing more is read, not even STATFILE",
+       .arrange =
+           [](Board& b) {
+             b.Put("KESTRA.CFG", MakeHostConfig(8, "C:\\BBS\\DATA\\"));
+             b.Remove(Board::DataDir() / "statfile");
+           },
+       .out = Framed("Dravento v2.01 needs KESTRA v10.0 or better!"),
+       .exit_code = 1},
+      {.name = "STATFILE missing",
+       .arrange = [](Board& b) { b.Remove(Board::DataDir() / "statfile"); },
+       .out = ResetDateFallback(" not found! Therefore the date for") + kBanner + kScan +
+              kEnglishBulletins,
+       .exit_code = 0,
+       .bulletins = {"BULLET.E", "BULLET.GRE"},
+       .bulletin_e_holds = "01/01/80"},
+      {.name = "STATFILE of 3 bytes",
+       .arrange =
+           [](Board& b) {
+             b.Put(Board::DataDir() / "statfile", MakeStatFile(95, 7, 14).substr(0, 3));
+           },
+       .out = ResetDateFallback(" is corrupt! Therefore the date for") + kBanner + kScan +
+              kEnglishBulletins,
+       .exit_code = 0,
+       .bulletins = {"BULLET.E", "BULLET.GRE"},
+       .bulletin_e_holds = "01/01/80"},
+      {.name = "USERS.DAT missing",
+       .arrange = [](Board& b) { b.Remove(Board::DataDir() / "users.dat"); },
+       .out = kBanner + kBusyUsers,
+       .exit_code = 1},
+      {.name = "USERS.DAT held under the host's write lock",
+       .arrange = [](Board& b) { b.HoldWriteLock(Board::DataDir() / "users.dat"); },
+       .out = kBanner + kBusyUsers,
+       .exit_code = 1},
+      {.name = "no language file",
+       .arrange = [](Board& b) { b.Remove("VELMORAN.E"); },
+       .out = kBanner + kScan + Framed("Cannot find language file(s): VELMORAN.? "),
+       .exit_code = 1},
+      {.name = "a folder VELMORAN.X after VELMORAN.E",
+       .arrange = [](Board& b) { fs::create_directory(b.run_dir() / "VELMORAN.X"); },
+       .out = kBanner + kScan + kEnglishBulletins + Framed("Error reading file: VELMORAN.X"),
+       .exit_code = 1,
+       .bulletins = {"BULLET.E", "BULLET.GRE"}},
+      {.name = "read-only ASCII bulletin",
+       .arrange =
+           [](Board& b) {
+             b.Put("BULLET.E", kOldBulletin);
+             fs::permissions(b.run_dir() / "BULLET.E", fs::perms(0444));
+           },
+       .out = kBanner + kScan + Framed("Cannot create ASCII-bulletin: BULLET.E"),
+       .exit_code = 1,
+       .bulletins = {"BULLET.E"},
+       .kept_old = {"BULLET.E"}},
+      {.name = "read-only ANSI bulletin",
+       .arrange =
+           [](Board& b) {
+             b.Put("BULLET.GRE", kOldBulletin);
+             fs::permissions(b.run_dir() / "BULLET.GRE", fs::perms(0444));
+           },
+       .out = kBanner + kScan + MakingAscii("BULLET.E") +
+              Framed("Cannot create ANSI-bulletin: BULLET.GRE"),
+       .exit_code = 1,
+       .bulletins = {"BULLET.E", "BULLET.GRE"},
+       .kept_old = {"BULLET.GRE"}},
+      {.name = "ASCII bulletin larger than the file size limit",
+       .arrange = [](Board& b) { b.Put("BULLET.E", kOldBulletin); },
+       .out = kBanner + kScan + MakingAscii("BULLET.E") +
+              Framed("Cannot write ASCII-bulletin: BULLET.E"),
+       .exit_code = 1,
+       .bulletins = {"BULLET.E"},
+       .kept_old = {"BULLET.E"},
+       .options = {.file_size_limit = 1000}},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    PutSmallBoard(board);
+    c.arrange(board);
+    const RunResult run = board.Run(c.parameters, c.options);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(board.NamesStartingWith("BULLET"), c.bulletins);
+    EXPECT_EQ(board.NamesStartingWith(".velmoran-"), std::vector<std::string>{});
+    for (const std::string& name : c.bulletins) {
+      const std::string bytes = board.Get(name);
+      if (std::find(c.kept_old.begin(), c.kept_old.end(), name) != c.kept_old.end()) {
+        EXPECT_EQ(bytes, kOldBulletin) << name;
+      } else {
+        EXPECT_EQ(bytes.size(), BulletinSize(name)) << name;
+      }
+    }
+    if (c.bulletin_e_holds != nullptr) {
+      EXPECT_NE(board.Get("BULLET.E").find(c.bulletin_e_holds), std::string::npos);
+    }
+  }
+}
+
+// --- whole runs -----------------------------------------------------------------------------
+
+// 37 users after the SysOp, so the scan reads two chunks. Some are never ranked: the guest by
+// its NotRanked byte, the gateway by its "@"; Bjørn Ås and Dina Holm are on exclusion lists.
+void PutFullBoard(const Board& board) {
+  std::vector<UserSpec> users = {
+      {.name = "Siv Sysop",
+       .counter_a = 40,
+       .counter_a_at_reset = 10,
+       .counter_b = 30,
+       .counter_c = 20,
+       .ranked_count = 900,
+       .ranked_count_at_reset = 800,
+       .online_minutes = 6000,
+       .online_minutes_at_reset = 5000},
+      {.name = "Ann Lee",
+       .counter_a = 3,
+       .counter_b = 5,
+       .counter_b_at_reset = 1,
+       .counter_c = 7,
+       .ranked_count = 320,
+       .ranked_count_at_reset = 100,
+       .online_minutes = 95,
+       .online_minutes_at_reset = 20},
+      {.name = "Bj" + kOe + "rn " + kAaCapital + "s",
+       .counter_a = 12,
+       .ranked_count = 300,
+       .online_minutes = 161},
+      {.name = "Cato Berg",
+       .counter_c = 9,
+       .counter_c_at_reset = 2,
+       .ranked_count = 250,
+       .ranked_count_at_reset = 240,
+       .online_minutes = 40},
+      {.name = "Dina Holm", .counter_b = 4, .ranked_count = 200, .ranked_count_at_reset = 50},
+      {.name = "Gjest", .ranked_count = 5000, .online_minutes = 700, .not_ranked = 1},
+      {.name = "Mail@Net", .ranked_count = 4000, .online_minutes = 9},
+      {.name = "Maria Elisabeth Kristiansen-" + kOeCapital + "verb" + kOe,
+       .ranked_count = 150,
+       .ranked_count_at_reset = 149},
+  };
+  for (int i = 1; users.size() < 38; ++i) {
+    users.push_back({.name = "User " + std::to_string(i),
+                     .counter_a = i,
+                     .ranked_count = 10 + i,
+                     .ranked_count_at_reset = i % 3,
+                     .online_minutes = 3 * i});
+  }
+  board.Put("KESTRA.CFG", MakeHostConfig(10, "C:\\BBS\\DATA\\"));
+  board.Put(Board::DataDir() / "statfile", MakeStatFile(96, 3, 1));
+  board.Put(Board::DataDir() / "users.dat", MakeUsersFile(users));
+  board.Put("VELMORAN.EXC", DosLines({"dina holm"}));
+  board.Put("sysop.exc", DosLines({"BJ" + kOeCapital + "RN " + kAaCapital + "S"}));
+  board.Put("VELMORAN.E", kEnglish);
+  board.Put("velmoran.n", kNorwegian);
+}
+
+bool HaveFaketime() { return access(kFaketime.c_str(), X_OK) == 0; }
+
+TEST(EndToEnd, WholeRunsWriteEveryLanguageAsTheSysOpOptionSays) {
+  if (!HaveFaketime()) GTEST_SKIP() << "needs " << kFaketime << " (Debian package faketime)";
+  struct Case {
+    const char* name;
+    std::vector<std::string> parameters;
+    std::vector<std::string> goldens;  // of Bullet.E, Bullet.GRE, Bullet.N, Bullet.GRN
+  };
+  const Case cases[] = {
+      // sysop.exc exists, so VELMORAN.EXC is not read: Dina Holm is ranked, Bjørn Ås is not.
+      {"include, own exclusion file",
+       {"KESTRA.CFG", "Bullet", "/S", "sysop.exc"},
+       {"end_to_end_include.E.txt", "end_to_end_include.GRE.ans", "end_to_end_include.N.txt",
+        "end_to_end_include.GRN.ans"}},
+      // NOSUCH.EXC is missing, so VELMORAN.EXC is: Dina Holm is left out, Bjørn Ås is ranked.
+      {"totals only, missing exclusion file",
+       {"KESTRA.CFG", "Bullet", "/X", "NOSUCH.EXC"},
+       {"end_to_end_totals_only.E.txt"}},
+      {"none", {"KESTRA.CFG", "Bullet", "/N"}, {"end_to_end_none.E.txt"}},
+  };
+  const std::vector<std::string> bulletins = {"Bullet.E", "Bullet.GRE", "Bullet.GRN", "Bullet.N"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    PutFullBoard(board);
+    const RunResult run = board.Run(c.parameters, {.fake_time = true});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    // The console shows the names upper-cased; the files keep the base name as typed.
+    EXPECT_EQ(run.out, kBanner + "Reading C:\\BBS\\DATA\\USERS.DAT\n....\n\n" +
+                           MakingAscii("BULLET.E") + MakingAnsi("BULLET.GRE") +
+                           MakingAscii("BULLET.N") + MakingAnsi("BULLET.GRN"));
+    ASSERT_EQ(board.NamesStartingWith("Bullet"), bulletins);
+    EXPECT_EQ(board.NamesStartingWith(".velmoran-"), std::vector<std::string>{});
+    for (const std::string& name : bulletins) {
+      EXPECT_EQ(board.Get(name).size(), BulletinSize(name)) << name;
+    }
+    const char* const order[] = {"Bullet.E", "Bullet.GRE", "Bullet.N", "Bullet.GRN"};
+    for (std::size_t i = 0; i < c.goldens.size(); ++i) {
+      EXPECT_TRUE(support::MatchesGolden(c.goldens[i], board.Get(order[i]))) << order[i];
+    }
+  }
+}
+
+TEST(EndToEnd, ViewerShowsAWrittenAnsiBulletinInUtf8) {
+  if (!HaveFaketime()) GTEST_SKIP() << "needs " << kFaketime << " (Debian package faketime)";
+  Board board;
+  PutFullBoard(board);
+  ASSERT_EQ(board.Run({"KESTRA.CFG", "Bullet", "/S", "sysop.exc"}, {.fake_time = true}).exit_code,
+            0);
+  const RunResult view = board.RunProgram(kViewer, {"Bullet.GRN"});
+  ASSERT_EQ(view.exit_code, 0) << view.err;
+  // Box lines and Norwegian letters in UTF-8, LF line ends, every colour sequence kept.
+  EXPECT_TRUE(support::MatchesGolden("end_to_end_include.GRN.utf8", view.out));
+  const auto escapes = [](const std::string& s) { return std::count(s.begin(), s.end(), '\x1b'); };
+  EXPECT_EQ(escapes(view.out), escapes(board.Get("Bullet.GRN")));
+}
+
+}  // namespace
