@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_platform.h"
+#include "support/console_texts.h"
 #include "support/host_files.h"
 
 namespace driver {
@@ -10,18 +11,7 @@ namespace {
 
 using testing_support::FakePlatform;
 
-const char kUsage[] =
-    "\n"
-    "Use like this : VELMORAN KESTRA-configfile BULLET-filename /{S|N|X]}\n"
-    "\n"
-    "Note that the BULLET-filename MUST be WITHOUT any filename-extension!!\n"
-    "\n"
-    "(Parameter /N -> statistics won't include SysOp-count at all)\n"
-    "(Parameter /S -> statistics will include SysOp-count i both TOP10-listing\n"
-    "                 and total-counts)\n"
-    "(Parameter /X -> statistics will include SysOp-count in total-counts,\n"
-    "                 but not in the TOP10-listing)\n"
-    "\n";
+const auto& kUsage = testing_support::kExpectedUsage;
 
 CommandLine Parameters(std::vector<std::string> parameters) { return CommandLine{parameters}; }
 

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/console_texts.h"
 #include "support/golden.h"
 #include "support/host_files.h"
 
@@ -46,18 +47,7 @@ const std::string kOeCapital = "\x9D";  // Ø
 
 // --- expected console text ------------------------------------------------------------------
 
-const char kUsage[] =
-    "\n"
-    "Use like this : VELMORAN KESTRA-configfile BULLET-filename /{S|N|X]}\n"
-    "\n"
-    "Note that the BULLET-filename MUST be WITHOUT any filename-extension!!\n"
-    "\n"
-    "(Parameter /N -> statistics won't include SysOp-count at all)\n"
-    "(Parameter /S -> statistics will include SysOp-count i both TOP10-listing\n"
-    "                 and total-counts)\n"
-    "(Parameter /X -> statistics will include SysOp-count in total-counts,\n"
-    "                 but not in the TOP10-listing)\n"
-    "\n";
+const auto& kUsage = testing_support::kExpectedUsage;
 const std::string kBanner =
     "Dravento v2.01, Copyright (C) 2026 the Velmoran developers, Linux edition\n\n";
 // One chunk read: the small board has fewer than 32 users.

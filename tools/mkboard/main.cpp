@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mkboard/ascii_case.h"
 #include "mkboard/cp865.h"
 #include "mkboard/host_files.h"
 #include "mkboard/users_csv.h"
@@ -18,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using mkboard::Bytes;
+using mkboard::SameIgnoringCase;
 
 constexpr const char* kHelp =
     "Usage: mkboard [OPTIONS]\n"
@@ -79,17 +81,6 @@ std::string Trim(std::string text) {
   std::size_t start = 0;
   while (start < text.size() && blank(text[start])) ++start;
   return text.substr(start);
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) {
-      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 // Fills the options the command line left open from a settings file.
