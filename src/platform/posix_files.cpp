@@ -356,14 +356,18 @@ OpenAttempt PosixFileSystem::Create(std::string_view path, std::uint8_t /*open_m
   std::optional<std::string> target = FollowLinks(*linux_path);
   if (!target) return Failure(kDosPathNotFound);
 
-  UniqueFd old_fd(open(target->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  // Opened for writing, though never written: a file this process may not write is refused here,
+  // as a truncating create would be, and the write lock below needs it.
+  UniqueFd old_fd(open(target->c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (old_fd.valid()) {
     struct stat st {};
     if (fstat(old_fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Failure(kDosAccessDenied);
     // The read-only attribute as DOS tests it; root could write the file regardless.
     if ((st.st_mode & S_IWUSR) == 0) return Failure(kDosAccessDenied);
-    // Any lock means a reader or writer that denies writers.
-    if (OthersHoldConflictingLock(old_fd.get(), F_WRLCK) || !TakeLock(old_fd.get(), F_RDLCK)) {
+    // Any lock means a reader or writer that denies writers. The write lock, taken and then
+    // turned into a read lock on the same description, leaves no moment in which a second
+    // writer could pass the same test.
+    if (!TakeLock(old_fd.get(), F_WRLCK) || !TakeLock(old_fd.get(), F_RDLCK)) {
       return Failure(kDosSharingViolation);
     }
   } else if (errno != ENOENT) {

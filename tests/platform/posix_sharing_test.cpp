@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -171,6 +172,25 @@ TEST_F(PosixSharingTest, ABulletinBeingWrittenKeepsOtherWritersOutButNotReaders)
               return fd >= 0 && TryOfdLock(fd, F_WRLCK) ? 0 : 1;
             }),
             0);
+}
+
+TEST_F(PosixSharingTest, ABulletinThisUserMayNotWriteIsRefusedAtTheCreate) {
+  // Only root can set the scene: its bulletin, and a second user in a folder anyone may write.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+  ASSERT_EQ(chmod(folder_.path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod((folder_ / "BULLET.E").c_str(), 0644), 0);
+
+  const int dos_error = RunInChild([&] {
+    constexpr uid_t kNobody = 65534;
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) return 100;
+    PosixFileSystem own_files(testing::DriveTable({{"VELMORAN_DRIVE_C", folder_.path()}}));
+    OpenAttempt attempt = own_files.Create("C:\\BULLET.E", kOpenReadWriteDenyWrite);
+    if (attempt.file) attempt.file->Close();
+    return attempt.dos_error;
+  });
+  EXPECT_EQ(dos_error, kDosAccessDenied);
+  EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "old bulletin");
+  EXPECT_EQ(NamesIn(folder_.path()), (std::vector<std::string>{"BULLET.E", "USERS.DAT"}));
 }
 
 TEST_F(PosixSharingTest, AWriteBeyondTheFileSizeLimitLeavesTheOldBulletinByteForByte) {
