@@ -5,12 +5,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "bulletin/internal/line_building.h"
 #include "textutil/fixed_width.h"
 #include "textutil/text.h"
 
 namespace bulletin {
 namespace {
 
+using internal::L;
+using internal::Put;
+using internal::PutLine;
 using textutil::Center;
 using textutil::IntToText;
 using textutil::Join;
@@ -46,21 +50,6 @@ constexpr std::string_view kVertical = "\xBA";  // 186
 
 // Closes the left half and opens the right: two blanks, the middle line, a blank.
 constexpr std::string_view kMiddle = "  \xBA ";
-
-std::string_view L(const BulletinContent& content, std::size_t k) {
-  return content.texts[k - 1].view();
-}
-
-template <typename... Parts>
-void Put(std::string& out, const Parts&... parts) {
-  (out.append(std::string_view(parts)), ...);
-}
-
-template <typename... Parts>
-void PutLine(std::string& out, const Parts&... parts) {
-  Put(out, parts...);
-  out.append("\r\n");
-}
 
 // A border line: left end, 36 double lines, the middle joint, 37 double lines, right end.
 void PutBorder(std::string& out, std::string_view opening, char left, char middle, char right) {

@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "bulletin/internal/line_building.h"
 #include "textutil/fixed_width.h"
 #include "textutil/text.h"
 
 namespace bulletin {
 namespace {
 
+using internal::L;
+using internal::PutLine;
 using textutil::Center;
 using textutil::IntToText;
 using textutil::Join;
@@ -20,17 +23,6 @@ using textutil::RepeatChar;
 
 // The right half is separated from the left by five blanks on every data line.
 constexpr std::string_view kGutter = "     ";
-
-// Line k of the language file, L1 to L10.
-std::string_view L(const BulletinContent& content, std::size_t k) {
-  return content.texts[k - 1].view();
-}
-
-template <typename... Parts>
-void PutLine(std::string& out, const Parts&... parts) {
-  (out.append(std::string_view(parts)), ...);
-  out.append("\r\n");
-}
 
 void PutRule(std::string& out, char character) { PutLine(out, " ", RepeatChar(74, character)); }
 
