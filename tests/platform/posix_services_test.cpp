@@ -64,9 +64,11 @@ TEST(PosixClockTest, TicksFollowTheLocalTimeAtAboutEighteenASecond) {
   EXPECT_GE(today.month, 1);
   EXPECT_LE(today.month, 12);
   if (SecondsSinceMidnight(after) < SecondsSinceMidnight(before)) return;  // midnight passed
-  // 1573040 ticks a day: second s begins at tick s * 1573040 / 86400.
+  // 1573040 ticks a day: the tick count in second s lies between s * 1573040 / 86400 and
+  // (s + 1) * 1573040 / 86400, both rounded down; the tick that ends second s may already have
+  // begun within it.
   EXPECT_GE(ticks, SecondsSinceMidnight(before) * 1573040ULL / 86400);
-  EXPECT_LT(ticks, (SecondsSinceMidnight(after) + 1) * 1573040ULL / 86400);
+  EXPECT_LE(ticks, (SecondsSinceMidnight(after) + 1) * 1573040ULL / 86400);
 }
 
 TEST(PosixMemoryTest, FindsAtLeastTheHostConfigurationBlock) {
