@@ -67,16 +67,22 @@ struct RowStyle {
 };
 
 // A caption and a figure per half. The right figure carries a blank inside its field, so both
-// figures end two columns before the next vertical line.
+// figures end two columns before the next vertical line; a figure too long for its field drops
+// that blank first, then takes columns from the caption. The figure colour stays right before
+// the figure wherever the caption ends.
 void PutRow(std::string& out, const RowStyle& style, std::string_view opening,
             std::string_view left_caption, std::string_view left_figure,
             std::string_view right_caption, std::string_view right_figure) {
   const auto right_caption_width = static_cast<std::uint8_t>(style.left_caption_width + 1);
+  const internal::FieldWidths left =
+      internal::FitFigure(style.left_caption_width, style.figure_width, left_figure.size());
+  const internal::FieldWidths right =
+      internal::FitFigure(right_caption_width, style.figure_width, right_figure.size());
   PutLine(out, opening, kVertical, style.caption_colour,
-          PadRight(Join(" ", left_caption), style.left_caption_width, ' '), style.figure_colour,
-          PadLeft(left_figure, style.figure_width, ' '), kFrame, kMiddle, style.caption_colour,
-          PadRight(right_caption, right_caption_width, ' '), style.figure_colour,
-          PadLeft(Join(right_figure, " "), style.figure_width, ' '), " ", kFrame, kVertical);
+          PadRight(Join(" ", left_caption), left.caption, ' '), style.figure_colour,
+          PadLeft(left_figure, left.figure, ' '), kFrame, kMiddle, style.caption_colour,
+          PadRight(right_caption, right.caption, ' '), style.figure_colour,
+          PadLeft(Join(right_figure, " "), right.figure, ' '), " ", kFrame, kVertical);
 }
 
 void PutCounterRow(std::string& out, std::string_view caption, std::int32_t total,

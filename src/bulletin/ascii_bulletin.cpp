@@ -13,6 +13,7 @@ namespace bulletin {
 namespace {
 
 using internal::L;
+using internal::Put;
 using internal::PutLine;
 using textutil::Center;
 using textutil::IntToText;
@@ -26,18 +27,29 @@ constexpr std::string_view kGutter = "     ";
 
 void PutRule(std::string& out, char character) { PutLine(out, " ", RepeatChar(74, character)); }
 
-// A caption in field caption_width, a figure in field value_width, for both halves.
-void PutTotalsLine(std::string& out, std::string_view caption, std::uint8_t caption_width,
-                   std::uint8_t value_width, std::string_view left_figure,
-                   std::string_view right_figure) {
-  PutLine(out, " ", PadRight(caption, caption_width, ' '), PadLeft(left_figure, value_width, ' '),
-          kGutter, PadRight(caption, caption_width, ' '), PadLeft(right_figure, value_width, ' '));
+// One half of a data line: a name or caption left-justified, then its figure right-justified.
+void PutHalf(std::string& out, std::string_view caption, std::uint8_t caption_width,
+             std::string_view figure, std::uint8_t figure_width) {
+  const internal::FieldWidths widths =
+      internal::FitFigure(caption_width, figure_width, figure.size());
+  Put(out, PadRight(caption, widths.caption, ' '), PadLeft(figure, widths.figure, ' '));
+}
+
+// A name or caption in field caption_width and a figure in field figure_width, for both halves.
+void PutDataLine(std::string& out, std::uint8_t caption_width, std::uint8_t figure_width,
+                 std::string_view left_caption, std::string_view left_figure,
+                 std::string_view right_caption, std::string_view right_figure) {
+  Put(out, " ");
+  PutHalf(out, left_caption, caption_width, left_figure, figure_width);
+  Put(out, kGutter);
+  PutHalf(out, right_caption, caption_width, right_figure, figure_width);
+  PutLine(out);
 }
 
 void PutCounterLine(std::string& out, std::string_view caption, std::int32_t total,
                     std::int32_t at_reset) {
-  PutTotalsLine(out, caption, 26, 8, IntToText(total),
-                IntToText(hostdata::WrappingSub(total, at_reset)));
+  PutDataLine(out, 26, 8, caption, IntToText(total), caption,
+              IntToText(hostdata::WrappingSub(total, at_reset)));
 }
 
 }  // namespace
@@ -58,19 +70,19 @@ std::string RenderAsciiBulletin(const BulletinContent& content) {
   for (std::size_t place = 0; place < ranking::kRankPlaces; ++place) {
     const ranking::RankEntry& all_time = content.all_time_top[place];
     const ranking::RankEntry& period = content.period_top[place];
-    PutLine(out, " ", PadRight(all_time.name, 28, ' '), PadLeft(IntToText(all_time.value), 6, ' '),
-            kGutter, PadRight(period.name, 28, ' '), PadLeft(IntToText(period.value), 6, ' '));
+    PutDataLine(out, 28, 6, all_time.name, IntToText(all_time.value), period.name,
+                IntToText(period.value));
   }
-  PutTotalsLine(
-      out, L(content, 5), 28, 6, IntToText(totals.ranked_count),
-      IntToText(hostdata::WrappingSub(totals.ranked_count, totals.ranked_count_at_reset)));
+  PutDataLine(out, 28, 6, L(content, 5), IntToText(totals.ranked_count), L(content, 5),
+              IntToText(hostdata::WrappingSub(totals.ranked_count, totals.ranked_count_at_reset)));
   PutRule(out, '=');
 
   // The online-time row comes last although its caption is L7.
   PutCounterLine(out, L(content, 6), totals.counter_a, totals.counter_a_at_reset);
   PutCounterLine(out, L(content, 8), totals.counter_c, totals.counter_c_at_reset);
   PutCounterLine(out, L(content, 9), totals.counter_b, totals.counter_b_at_reset);
-  PutTotalsLine(out, L(content, 7), 21, 13, stamp.total_time_text, stamp.period_time_text);
+  PutDataLine(out, 21, 13, L(content, 7), stamp.total_time_text, L(content, 7),
+              stamp.period_time_text);
   PutRule(out, '=');
 
   PutLine(out,

@@ -9,16 +9,18 @@
 
 namespace bulletin {
 
+// The time texts have room for the longest one there is, "-35791394 t -8 min": the bulletins
+// show a figure whole, so the stamp must not cut one either.
 struct ReportStamp {
   textutil::Text<8> reset_date_text;    // DD/MM/YY
-  textutil::Text<15> total_time_text;   // "<hours> t <minutes> min"
-  textutil::Text<15> period_time_text;  // the same, since the reset
+  textutil::Text<18> total_time_text;   // "<hours> t <minutes> min"
+  textutil::Text<18> period_time_text;  // the same, since the reset
   textutil::Text<8> today_text;         // DD/MM/YY
   textutil::Text<8> now_text;           // HH:MM:SS
 };
 
 // "<m div 60> t <m mod 60> min", signed division truncating toward zero.
-textutil::Text<15> TimeText(std::int32_t minutes);
+textutil::Text<18> TimeText(std::int32_t minutes);
 
 // Reads the date before the time, so a run across midnight shows the old date.
 ReportStamp BuildReportStamp(const hostdata::ResetDateRecord& reset_date,

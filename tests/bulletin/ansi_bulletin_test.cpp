@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,14 +41,22 @@ std::string Visible(std::string_view line) {
   return visible;
 }
 
-// The colour sequences in place, every visible character replaced by ".".
-std::string Skeleton(std::string_view file) {
+constexpr std::string_view kBlue = "\x1b[1;34m";
+constexpr std::string_view kCyan = "\x1b[1;36m";
+
+// The colour sequences in place, every visible character replaced by ".". A figure too long for
+// its field moves its colour sequence left with it; `figures_fixed` leaves those sequences out.
+std::string Skeleton(std::string_view file, bool figures_fixed = false) {
   std::string skeleton;
   while (!file.empty()) {
     std::size_t take = 1;
     if (file.front() == kEsc) {
       take = std::min(EscapeLength(file), file.size());
-      skeleton.append(file.substr(0, take));
+      const std::string_view sequence = file.substr(0, take);
+      // The footer line starts with cyan too, in the same place whatever the data.
+      const bool figure_colour =
+          (sequence == kBlue || sequence == kCyan) && !skeleton.empty() && skeleton.back() == '.';
+      if (!(figures_fixed && figure_colour)) skeleton.append(sequence);
     } else if (file.substr(0, 2) == "\r\n") {
       take = 2;
       skeleton.append("\r\n");
@@ -56,6 +65,13 @@ std::string Skeleton(std::string_view file) {
     }
     file.remove_prefix(take);
   }
+  return skeleton;
+}
+
+// Only the colour sequences, in file order.
+std::string Sequences(std::string_view file) {
+  std::string skeleton = Skeleton(file);
+  std::erase(skeleton, '.');
   return skeleton;
 }
 
@@ -81,24 +97,33 @@ TEST(AnsiBulletin, StartsByClearingTheScreenAndEndsWithResetAndLineEnd) {
   EXPECT_EQ(file.substr(file.size() - end.size()), end);
 }
 
+// The first offset at which two skeletons differ, shown in hex.
+std::string FirstDifference(const std::string& actual, const std::string& expected) {
+  const auto differ = static_cast<std::size_t>(
+      std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first -
+      actual.begin());
+  return "offset " + std::to_string(differ) + ": " + support::HexWindow(actual, differ) +
+         " instead of " + support::HexWindow(expected, differ);
+}
+
 TEST(AnsiBulletin, SequencesAndWidthsNeverDependOnTheData) {
-  const std::string example_skeleton = Skeleton(Render(ExampleBulletin()));
+  const std::string example = Render(ExampleBulletin());
   for (const Variant& variant : DataVariants()) {
     SCOPED_TRACE(variant.name);
     BulletinFixture f = ExampleBulletin();
     variant.apply(f);
     const std::string file = Render(f);
     EXPECT_EQ(file.size(), bulletin::kAnsiBulletinBytes);
-    const std::string skeleton = Skeleton(file);
-    if (skeleton != example_skeleton) {
-      const auto differ =
-          static_cast<std::size_t>(std::mismatch(skeleton.begin(), skeleton.end(),
-                                                 example_skeleton.begin(), example_skeleton.end())
-                                       .first -
-                                   skeleton.begin());
-      ADD_FAILURE() << "colour sequences moved at offset " << differ << ": "
-                    << support::HexWindow(skeleton, differ) << " instead of "
-                    << support::HexWindow(example_skeleton, differ);
+    // The same sequences in the same order; all but the figures' colours in the same columns.
+    const std::string sequences = Sequences(file);
+    if (sequences != Sequences(example)) {
+      ADD_FAILURE() << "other colour sequences at "
+                    << FirstDifference(sequences, Sequences(example));
+    }
+    const std::string skeleton = Skeleton(file, true);
+    if (skeleton != Skeleton(example, true)) {
+      ADD_FAILURE() << "colour sequences moved at "
+                    << FirstDifference(skeleton, Skeleton(example, true));
     }
     const std::vector<std::string> lines = VisibleLines(f);
     ASSERT_EQ(lines.size(), 21u);
@@ -128,6 +153,129 @@ TEST(AnsiBulletin, PlaceOneIsWhiteAndTheOthersYellowInBothHalves) {
   }
 }
 
+// A row inside the box whose halves each hold a name or caption and a figure. The left half is
+// columns 2 to 35, the right half columns 40 to 74, then the blank in column 75; a figure that
+// fits its field ends two columns before the next vertical line.
+struct FigureRow {
+  const char* name;
+  std::size_t line;
+  std::size_t figure_width;
+  std::string_view figure_colour;  // empty: the figure keeps the name's colour
+  void (*set)(BulletinFixture&, std::int32_t value);
+};
+
+const FigureRow kFigureRows[] = {
+    {"place 1", 4, 6, "",
+     [](BulletinFixture& f, std::int32_t value) {
+       f.all_time_top[0].value = value;
+       f.period_top[0].value = value;
+     }},
+    {"place 10", 13, 6, "",
+     [](BulletinFixture& f, std::int32_t value) {
+       f.all_time_top[9].value = value;
+       f.period_top[9].value = value;
+     }},
+    {"ranked totals", 14, 6, kCyan,
+     [](BulletinFixture& f, std::int32_t value) {
+       f.totals.ranked_count = value;
+       f.totals.ranked_count_at_reset = 0;
+     }},
+    {"counter A", 16, 8, kBlue,
+     [](BulletinFixture& f, std::int32_t value) {
+       f.totals.counter_a = value;
+       f.totals.counter_a_at_reset = 0;
+     }},
+    {"counter C", 17, 8, kBlue,
+     [](BulletinFixture& f, std::int32_t value) {
+       f.totals.counter_c = value;
+       f.totals.counter_c_at_reset = 0;
+     }},
+    {"counter B", 18, 8, kBlue,
+     [](BulletinFixture& f, std::int32_t value) {
+       f.totals.counter_b = value;
+       f.totals.counter_b_at_reset = 0;
+     }},
+};
+
+// Names and captions that fill their fields, so that the columns a figure takes show.
+BulletinFixture LongCaptions() {
+  BulletinFixture f = ExampleBulletin();
+  for (auto& text : f.texts) text = Letters(80);
+  for (std::size_t place = 0; place < ranking::kRankPlaces; ++place) {
+    f.all_time_top[place].name = Letters(30);
+    f.period_top[place].name = Letters(30);
+  }
+  return f;
+}
+
+// Both halves show the figure whole and the name or caption before it in the columns left over.
+// On the right the blank after the figure is the first to go; the figure's colour sequence comes
+// right before its field, wherever the caption ends.
+void ExpectFigureInBothHalves(const std::string& file, std::size_t line, std::size_t figure_width,
+                              std::string_view figure_colour, std::string_view figure) {
+  EXPECT_EQ(file.size(), bulletin::kAnsiBulletinBytes);
+  const std::vector<std::string> raw = SplitCrLf(file);
+  ASSERT_EQ(raw.size(), 21u);
+  for (const std::string& each : raw) EXPECT_EQ(Visible(each).size(), 76u);
+  const std::string visible = Visible(raw[line - 1]);
+  const std::size_t figure_columns = std::max(figure_width, figure.size());
+  const std::size_t blanks = figure_columns - figure.size();
+
+  const std::string left_caption = (" " + Letters(40).str()).substr(0, 34 - figure_columns);
+  const std::string left_figure = std::string(blanks, ' ') + std::string(figure);
+  EXPECT_EQ(Columns(visible, 2, 35), left_caption + left_figure) << "left half";
+  EXPECT_NE(raw[line - 1].find(left_caption + std::string(figure_colour) + left_figure),
+            std::string::npos)
+      << "left figure's colour";
+
+  const std::string right_caption = Letters(35 - figure_columns).str();
+  const std::string right_figure =
+      blanks == 0 ? std::string(figure) : std::string(blanks - 1, ' ') + std::string(figure) + " ";
+  EXPECT_EQ(Columns(visible, 40, 76), right_caption + right_figure + " \xBA") << "right half";
+  EXPECT_NE(raw[line - 1].find(right_caption + std::string(figure_colour) + right_figure),
+            std::string::npos)
+      << "right figure's colour";
+}
+
+TEST(AnsiBulletin, AFigureIsNeverCutAndTakesColumnsFromTheCaption) {
+  for (const FigureRow& row : kFigureRows) {
+    for (const std::int32_t value : FiguresAroundTheFieldWidths()) {
+      SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(value));
+      BulletinFixture f = LongCaptions();
+      row.set(f, value);
+      ExpectFigureInBothHalves(Render(f), row.line, row.figure_width, row.figure_colour,
+                               std::to_string(value));
+    }
+  }
+  for (const std::string_view time_text : TimeTextsAroundTheFieldWidth()) {
+    SCOPED_TRACE("online time, " + std::string(time_text));
+    BulletinFixture f = LongCaptions();
+    f.stamp.total_time_text = time_text;
+    f.stamp.period_time_text = time_text;
+    ExpectFigureInBothHalves(Render(f), 19, 13, kBlue, time_text);
+  }
+}
+
+TEST(AnsiBulletin, OnlyTheFigureThatDoesNotFitMovesIntoItsCaption) {
+  BulletinFixture f = ExampleBulletin();
+  f.totals.ranked_count = 1400658;
+  f.totals.ranked_count_at_reset = 400658;
+  f.all_time_top[0] = {"Maria Elisabeth Kristiansen-O", -2147483647 - 1};
+  f.stamp.total_time_text = "19786 t 14 min";
+  f.stamp.period_time_text = "-35791394 t -8 min";
+  const std::vector<std::string> lines = VisibleLines(f);
+  ASSERT_EQ(lines.size(), 21u);
+  EXPECT_EQ(
+      lines[3],
+      "\xBA Maria Elisabeth Kristi-2147483648  \xBA Cora Cole                      410  \xBA");
+  EXPECT_EQ(
+      lines[13],
+      "\xBA All users                 1400658  \xBA All users                   1000000 \xBA");
+  EXPECT_EQ(
+      lines[18],
+      "\xBA Time on line       19786 t 14 min  \xBA Time on line     -35791394 t -8 min \xBA");
+}
+
 TEST(AnsiBulletin, FieldsCutAndAlignInTheirColumns) {
   struct Case {
     const char* name;
@@ -145,14 +293,16 @@ TEST(AnsiBulletin, FieldsCutAndAlignInTheirColumns) {
       {"name of 30, right half shows 29",
        [](BulletinFixture& f) { f.period_top[0].name = Letters(30); }, 4, 40, 68,
        Letters(29).str()},
-      {"seven-digit all-time value keeps its first six",
-       [](BulletinFixture& f) { f.all_time_top[0].value = 1234567; }, 4, 30, 35, "123456"},
+      {"seven-digit all-time value takes a column from the name",
+       [](BulletinFixture& f) { f.all_time_top[0].value = 1234567; }, 4, 2, 35,
+       " Alice Ames" + std::string(16, ' ') + "1234567"},
       {"six-digit period value loses the blank after it",
        [](BulletinFixture& f) { f.period_top[0].value = 123456; }, 4, 69, 76, "123456 \xBA"},
-      {"seven-digit period value loses its last digit",
-       [](BulletinFixture& f) { f.period_top[0].value = 1234567; }, 4, 69, 76, "123456 \xBA"},
-      {"seven-digit total keeps its first six",
-       [](BulletinFixture& f) { f.totals.ranked_count = 1234567; }, 14, 30, 35, "123456"},
+      {"seven-digit period value takes a column from the name",
+       [](BulletinFixture& f) { f.period_top[0].value = 1234567; }, 4, 40, 76,
+       "Cora Cole" + std::string(19, ' ') + "1234567 \xBA"},
+      {"seven-digit total takes a column from the caption",
+       [](BulletinFixture& f) { f.totals.ranked_count = 1234567; }, 14, 29, 35, "1234567"},
       {"negative figure since the reset",
        [](BulletinFixture& f) {
          f.totals.ranked_count = 10;
@@ -167,9 +317,9 @@ TEST(AnsiBulletin, FieldsCutAndAlignInTheirColumns) {
          f.totals.counter_b_at_reset = 0;
        },
        18, 67, 76, "1234567  \xBA"},
-      {"14-character time text loses its last character",
-       [](BulletinFixture& f) { f.stamp.total_time_text = "10234 t 47 min"; }, 19, 23, 35,
-       "10234 t 47 mi"},
+      {"14-character time text takes a column from the caption",
+       [](BulletinFixture& f) { f.stamp.total_time_text = "10234 t 47 min"; }, 19, 1, 35,
+       "\xBA Time on line       10234 t 47 min"},
       {"place no user reached shows blanks and 0",
        [](BulletinFixture& f) {
          f.period_top = MakeTable({{"A", 2}, {"B", 1}});

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bulletin_fixture.h"
@@ -24,23 +27,129 @@ TEST(AsciiBulletin, SampleBoardMatchesGolden) {
   EXPECT_TRUE(support::MatchesGolden("ascii_example.txt", file));
 }
 
-TEST(AsciiBulletin, EveryLineKeepsItsLengthWhateverTheData) {
+// The lines of the file, after checking its size and the length of every line.
+std::vector<std::string> LinesOfFixedLength(const std::string& file) {
   // Empty first line, title, rule, headings, ten places, totals, rule, three counters, online
   // time, rule, footer.
   const std::vector<std::size_t> line_lengths = {0,  75, 75, 76, 74, 74, 74, 74, 74, 74, 74,
                                                  74, 74, 74, 74, 75, 74, 74, 74, 74, 75, 74};
+  EXPECT_EQ(file.size(), bulletin::kAsciiBulletinBytes);
+  std::vector<std::string> lines = SplitCrLf(file);
+  EXPECT_EQ(lines.size(), line_lengths.size());
+  for (std::size_t i = 0; i < std::min(lines.size(), line_lengths.size()); ++i) {
+    EXPECT_EQ(lines[i].size(), line_lengths[i]) << "line " << i + 1;
+  }
+  lines.resize(line_lengths.size());
+  return lines;
+}
+
+TEST(AsciiBulletin, EveryLineKeepsItsLengthWhateverTheData) {
   for (const Variant& variant : DataVariants()) {
     SCOPED_TRACE(variant.name);
     BulletinFixture f = ExampleBulletin();
     variant.apply(f);
-    const std::string file = Render(f);
-    EXPECT_EQ(file.size(), bulletin::kAsciiBulletinBytes);
-    const std::vector<std::string> lines = SplitCrLf(file);
-    ASSERT_EQ(lines.size(), line_lengths.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      EXPECT_EQ(lines[i].size(), line_lengths[i]) << "line " << i + 1;
+    LinesOfFixedLength(Render(f));
+  }
+}
+
+// A data line whose halves each hold a name or caption and a figure; a half is 34 columns wide
+// and its figure ends in column 35 on the left and 74 on the right.
+struct FigureRow {
+  const char* name;
+  std::size_t line;
+  std::size_t figure_width;
+  void (*set)(BulletinFixture&, std::int32_t value);
+};
+
+const FigureRow kFigureRows[] = {
+    {"place 1", 5, 6,
+     [](BulletinFixture& f, std::int32_t value) {
+       f.all_time_top[0].value = value;
+       f.period_top[0].value = value;
+     }},
+    {"place 10", 14, 6,
+     [](BulletinFixture& f, std::int32_t value) {
+       f.all_time_top[9].value = value;
+       f.period_top[9].value = value;
+     }},
+    {"ranked totals", 15, 6,
+     [](BulletinFixture& f, std::int32_t value) {
+       f.totals.ranked_count = value;
+       f.totals.ranked_count_at_reset = 0;
+     }},
+    {"counter A", 17, 8,
+     [](BulletinFixture& f, std::int32_t value) {
+       f.totals.counter_a = value;
+       f.totals.counter_a_at_reset = 0;
+     }},
+    {"counter C", 18, 8,
+     [](BulletinFixture& f, std::int32_t value) {
+       f.totals.counter_c = value;
+       f.totals.counter_c_at_reset = 0;
+     }},
+    {"counter B", 19, 8,
+     [](BulletinFixture& f, std::int32_t value) {
+       f.totals.counter_b = value;
+       f.totals.counter_b_at_reset = 0;
+     }},
+};
+
+// Names and captions that fill their fields, so that the columns a figure takes show.
+BulletinFixture LongCaptions() {
+  BulletinFixture f = ExampleBulletin();
+  for (auto& text : f.texts) text = Letters(80);
+  for (std::size_t place = 0; place < ranking::kRankPlaces; ++place) {
+    f.all_time_top[place].name = Letters(30);
+    f.period_top[place].name = Letters(30);
+  }
+  return f;
+}
+
+// Both halves of the line show the figure whole, ending in its last column, and the name or
+// caption before it in the columns left over: its first characters, then blanks.
+void ExpectFigureInBothHalves(const std::vector<std::string>& lines, std::size_t line,
+                              std::size_t figure_width, std::string_view figure) {
+  const std::size_t figure_columns = std::max(figure_width, figure.size());
+  const std::string expected = Letters(34 - figure_columns).str() +
+                               std::string(figure_columns - figure.size(), ' ') +
+                               std::string(figure);
+  EXPECT_EQ(Columns(lines[line - 1], 2, 35), expected) << "left half";
+  EXPECT_EQ(Columns(lines[line - 1], 41, 74), expected) << "right half";
+}
+
+TEST(AsciiBulletin, AFigureIsNeverCutAndTakesColumnsFromTheCaption) {
+  for (const FigureRow& row : kFigureRows) {
+    for (const std::int32_t value : FiguresAroundTheFieldWidths()) {
+      SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(value));
+      BulletinFixture f = LongCaptions();
+      row.set(f, value);
+      const std::vector<std::string> lines = LinesOfFixedLength(Render(f));
+      ExpectFigureInBothHalves(lines, row.line, row.figure_width, std::to_string(value));
     }
   }
+  for (const std::string_view time_text : TimeTextsAroundTheFieldWidth()) {
+    SCOPED_TRACE("online time, " + std::string(time_text));
+    BulletinFixture f = LongCaptions();
+    f.stamp.total_time_text = time_text;
+    f.stamp.period_time_text = time_text;
+    const std::vector<std::string> lines = LinesOfFixedLength(Render(f));
+    ExpectFigureInBothHalves(lines, 20, 13, time_text);
+  }
+}
+
+TEST(AsciiBulletin, OnlyTheFigureThatDoesNotFitMovesIntoItsCaption) {
+  BulletinFixture f = ExampleBulletin();
+  f.totals.ranked_count = 1400658;
+  f.totals.ranked_count_at_reset = 400658;
+  f.all_time_top[0] = {"Maria Elisabeth Kristiansen-O", -2147483647 - 1};
+  f.stamp.total_time_text = "19786 t 14 min";
+  f.stamp.period_time_text = "-35791394 t -8 min";
+  const std::vector<std::string> lines = LinesOfFixedLength(Render(f));
+  EXPECT_EQ(lines[4], " Maria Elisabeth Kristia-2147483648     Cora Cole                      410");
+  EXPECT_EQ(lines[14],
+            " All users                  1400658     All users                  1000000");
+  EXPECT_EQ(lines[19],
+            " Time on line        19786 t 14 min     Time on line    -35791394 t -8 min");
 }
 
 TEST(AsciiBulletin, FieldsCutAndAlignInTheirColumns) {
@@ -64,24 +173,29 @@ TEST(AsciiBulletin, FieldsCutAndAlignInTheirColumns) {
          f.period_top = MakeTable({{"A", 2}, {"B", 1}});
        },
        7, 41, 74, blanks28 + "     0"},
-      {"seven-digit value keeps its first six",
-       [](BulletinFixture& f) { f.all_time_top[0].value = 1234567; }, 5, 30, 35, "123456"},
-      {"seven-digit total keeps its first six",
-       [](BulletinFixture& f) { f.totals.ranked_count = 1234567; }, 15, 30, 35, "123456"},
+      {"six-digit value fills its field",
+       [](BulletinFixture& f) { f.all_time_top[0].value = 123456; }, 5, 2, 35,
+       "Alice Ames" + std::string(18, ' ') + "123456"},
+      {"seven-digit value takes a column from the name",
+       [](BulletinFixture& f) { f.all_time_top[0].value = 1234567; }, 5, 2, 35,
+       "Alice Ames" + std::string(17, ' ') + "1234567"},
+      {"seven-digit total takes a column from the caption",
+       [](BulletinFixture& f) { f.totals.ranked_count = 1234567; }, 15, 29, 35, "1234567"},
       {"negative figure since the reset",
        [](BulletinFixture& f) {
          f.totals.ranked_count = 10;
          f.totals.ranked_count_at_reset = 15;
        },
        15, 69, 74, "    -5"},
-      {"nine-character counter keeps its first eight",
-       [](BulletinFixture& f) { f.totals.counter_a = -12345678; }, 17, 28, 35, "-1234567"},
+      {"nine-character counter takes a column from the caption",
+       [](BulletinFixture& f) { f.totals.counter_a = -12345678; }, 17, 2, 35,
+       "Counter A" + std::string(16, ' ') + "-12345678"},
       {"counter difference wraps around",
        [](BulletinFixture& f) {
          f.totals.counter_b = kMin32;
          f.totals.counter_b_at_reset = 1;
        },
-       19, 67, 74, "21474836"},
+       19, 41, 74, "Counter B" + std::string(15, ' ') + "2147483647"},
       {"name of 30 shows its first 28",
        [](BulletinFixture& f) { f.period_top[0].name = Letters(30); }, 5, 41, 68,
        Letters(28).str()},

@@ -156,12 +156,47 @@ inline const std::vector<Variant>& DataVariants() {
        }},
       {"longest time texts",
        [](BulletinFixture& f) {
-         f.stamp.total_time_text = "35791394 t 7 mi";
-         f.stamp.period_time_text = "-35791394 t -8 ";
+         f.stamp.total_time_text = "35791394 t 7 min";
+         f.stamp.period_time_text = "-35791394 t -8 min";
+       }},
+      {"longest names and captions with the longest figures",
+       [](BulletinFixture& f) {
+         for (auto& text : f.texts) text = Letters(80);
+         for (std::size_t place = 0; place < ranking::kRankPlaces; ++place) {
+           f.all_time_top[place] = {Letters(30), kMin32};
+           f.period_top[place] = {Letters(30), kMin32};
+         }
+         f.totals.ranked_count = kMin32;
+         f.totals.counter_a = kMin32;
+         f.totals.counter_b = kMin32;
+         f.totals.counter_c = kMin32;
+         f.totals.ranked_count_at_reset = f.totals.counter_a_at_reset =
+             f.totals.counter_b_at_reset = f.totals.counter_c_at_reset = 0;
+         f.stamp.total_time_text = "-35791394 t -8 min";
+         f.stamp.period_time_text = "-35791394 t -8 min";
        }},
       {"empty stamp", [](BulletinFixture& f) { f.stamp = {}; }},
   };
   return variants;
+}
+
+// Figures around the width of every figure field (6, 8 and 13): each must show whole.
+inline const std::vector<std::int32_t>& FiguresAroundTheFieldWidths() {
+  static const std::vector<std::int32_t> figures = {
+      0,         99999,     -99999,     123456,     -12345,     999999,     1000000,
+      1400658,   -123456,   -999999,    1234567,    12345678,   -1234567,   99999999,
+      123456789, -12345678, 1234567890, -123456789, -999999999, 2147483647, kMin32};
+  return figures;
+}
+
+// Time texts from 9,999 to 35,791,394 hours, and negative ones, the longest of all last.
+inline const std::vector<std::string_view>& TimeTextsAroundTheFieldWidth() {
+  static const std::vector<std::string_view> texts = {
+      "0 t 0 min",        "9999 t 59 min",     "10000 t 0 min",   "10000 t 47 min",
+      "19786 t 14 min",   "99999 t 59 min",    "123456 t 7 min",  "1234567 t 59 min",
+      "35791394 t 7 min", "0 t -30 min",       "-9999 t -59 min", "-10000 t -1 min",
+      "-123456 t -7 min", "-35791394 t -8 min"};
+  return texts;
 }
 
 }  // namespace bulletin_test

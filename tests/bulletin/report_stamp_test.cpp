@@ -90,8 +90,8 @@ TEST(TimeText, HoursAndMinutesTruncateTowardZero) {
       {-30, "0 t -30 min"},
       {-60, "-1 t 0 min"},
       {-75, "-1 t -15 min"},
-      {kMax32, "35791394 t 7 mi"},  // 16 characters, cut to 15
-      {kMin32, "-35791394 t -8 "},  // 18 characters, cut to 15
+      {kMax32, "35791394 t 7 min"},
+      {kMin32, "-35791394 t -8 min"},  // the longest there is, 18 characters
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.minutes);
@@ -112,8 +112,8 @@ TEST(ReportStamp, OnlineTimeAllTimeAndSinceTheReset) {
       {"nothing since the reset", 554087, 554087, "9234 t 47 min", "0 t 0 min"},
       {"since the reset", 554087, 505370, "9234 t 47 min", "811 t 57 min"},
       {"fewer minutes than at the reset", 100, 175, "1 t 40 min", "-1 t -15 min"},
-      {"largest total", kMax32, 0, "35791394 t 7 mi", "35791394 t 7 mi"},
-      {"difference wraps around", kMin32, 1, "-35791394 t -8 ", "35791394 t 7 mi"},
+      {"largest total", kMax32, 0, "35791394 t 7 min", "35791394 t 7 min"},
+      {"difference wraps around", kMin32, 1, "-35791394 t -8 min", "35791394 t 7 min"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,7 +1,9 @@
 // Line building shared by the two bulletin renderers.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,23 @@ template <typename... Parts>
 void PutLine(std::string& out, const Parts&... parts) {
   Put(out, parts...);
   out.append("\r\n");
+}
+
+// The widths of a name or caption field and of the figure field right after it, in one half of
+// a line. A figure is never cut, since a cut figure reads as a wrong one: a figure longer than its
+// field takes the columns it lacks from the field to its left, whose text loses its last
+// characters instead, and the half keeps its width. A figure that fits keeps both widths.
+struct FieldWidths {
+  std::uint8_t caption;
+  std::uint8_t figure;
+};
+
+constexpr FieldWidths FitFigure(std::uint8_t caption_width, std::uint8_t figure_width,
+                                std::size_t figure_length) {
+  if (figure_length <= figure_width) return {caption_width, figure_width};
+  const std::size_t taken = std::min<std::size_t>(figure_length - figure_width, caption_width);
+  return {static_cast<std::uint8_t>(caption_width - taken),
+          static_cast<std::uint8_t>(figure_width + taken)};
 }
 
 }  // namespace bulletin::internal
