@@ -115,8 +115,9 @@ std::string RenderAnsiBulletin(const BulletinContent& content) {
     const ranking::RankEntry& period = content.period_top[place];
     // Place 1 stands out in white; only its line reopens the frame colour first.
     const bool first = place == 0;
-    PutRow(out, RowStyle{first ? kWhite : kYellow, "", 28, 6}, first ? kFrame : "", all_time.name,
-           IntToText(all_time.value), period.name, IntToText(period.value));
+    PutRow(out, RowStyle{first ? kWhite : kYellow, "", 28, 6}, first ? kFrame : "",
+           internal::ShownName(all_time.name), IntToText(all_time.value),
+           internal::ShownName(period.name), IntToText(period.value));
   }
   PutRow(out, RowStyle{kGreen, kCyan, 28, 6}, "", L(content, 5), IntToText(totals.ranked_count),
          L(content, 5),

@@ -70,8 +70,8 @@ std::string RenderAsciiBulletin(const BulletinContent& content) {
   for (std::size_t place = 0; place < ranking::kRankPlaces; ++place) {
     const ranking::RankEntry& all_time = content.all_time_top[place];
     const ranking::RankEntry& period = content.period_top[place];
-    PutDataLine(out, 28, 6, all_time.name, IntToText(all_time.value), period.name,
-                IntToText(period.value));
+    PutDataLine(out, 28, 6, internal::ShownName(all_time.name), IntToText(all_time.value),
+                internal::ShownName(period.name), IntToText(period.value));
   }
   PutDataLine(out, 28, 6, L(content, 5), IntToText(totals.ranked_count), L(content, 5),
               IntToText(hostdata::WrappingSub(totals.ranked_count, totals.ranked_count_at_reset)));

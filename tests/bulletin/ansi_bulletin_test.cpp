@@ -276,6 +276,30 @@ TEST(AnsiBulletin, OnlyTheFigureThatDoesNotFitMovesIntoItsCaption) {
       "\xBA Time on line       19786 t 14 min  \xBA Time on line     -35791394 t -8 min \xBA");
 }
 
+TEST(AnsiBulletin, ControlBytesInNamesShowAsQuestionMarks) {
+  BulletinFixture f = ExampleBulletin();
+  f.all_time_top[0].name = "Ann\r\nLee";
+  f.period_top[0].name = "\x1b[2J\x1b[5mBlink";
+  f.all_time_top[1].name = std::string_view("Nul\0Bel\aDel\x7f", 12);
+  f.period_top[1].name = "Eof\x1a \x9B\x86";  // code-page letters stay as they are
+  const std::string file = Render(f);
+  EXPECT_EQ(file.size(), bulletin::kAnsiBulletinBytes);
+  EXPECT_EQ(Skeleton(file), Skeleton(Render(ExampleBulletin())));
+  const std::vector<std::string> lines = VisibleLines(f);
+  ASSERT_EQ(lines.size(), 21u);
+  EXPECT_EQ(Columns(lines[3], 2, 29), " Ann??Lee" + std::string(19, ' '));
+  EXPECT_EQ(Columns(lines[3], 40, 68), "?[2J?[5mBlink" + std::string(16, ' '));
+  EXPECT_EQ(Columns(lines[4], 2, 29), " Nul?Bel?Del?" + std::string(15, ' '));
+  EXPECT_EQ(Columns(lines[4], 40, 68), "Eof? \x9B\x86" + std::string(22, ' '));
+}
+
+TEST(AnsiBulletin, LanguageLinesStayByteForByte) {
+  // The SysOp may colour his own captions on purpose: a sequence there is his to write.
+  BulletinFixture f = ExampleBulletin();
+  f.texts[4] = "\x1b[5mAll users\x7f";
+  EXPECT_NE(Render(f).find("\x1b[1;32m \x1b[5mAll users\x7f"), std::string::npos);
+}
+
 TEST(AnsiBulletin, FieldsCutAndAlignInTheirColumns) {
   struct Case {
     const char* name;

@@ -152,6 +152,22 @@ TEST(AsciiBulletin, OnlyTheFigureThatDoesNotFitMovesIntoItsCaption) {
             " Time on line        19786 t 14 min     Time on line    -35791394 t -8 min");
 }
 
+TEST(AsciiBulletin, ControlBytesInNamesShowAsQuestionMarks) {
+  BulletinFixture f = ExampleBulletin();
+  f.all_time_top[0].name = "Ann\r\nLee";
+  f.period_top[0].name = "\x1b[2J\x1b[5mBlink";
+  f.all_time_top[1].name = std::string_view("Nul\0Bel\aDel\x7f", 12);
+  f.period_top[1].name = "Eof\x1a \x9B\x86";  // code-page letters stay as they are
+  // The SysOp's own texts may hold control bytes on purpose; they stay byte for byte.
+  f.texts[4] = "\x1b[1mAll users";
+  const std::vector<std::string> lines = LinesOfFixedLength(Render(f));
+  EXPECT_EQ(Columns(lines[4], 2, 29), "Ann??Lee" + std::string(20, ' '));
+  EXPECT_EQ(Columns(lines[4], 41, 68), "?[2J?[5mBlink" + std::string(15, ' '));
+  EXPECT_EQ(Columns(lines[5], 2, 29), "Nul?Bel?Del?" + std::string(16, ' '));
+  EXPECT_EQ(Columns(lines[5], 41, 68), "Eof? \x9B\x86" + std::string(21, ' '));
+  EXPECT_EQ(Columns(lines[14], 2, 14), "\x1b[1mAll users");
+}
+
 TEST(AsciiBulletin, FieldsCutAndAlignInTheirColumns) {
   struct Case {
     const char* name;

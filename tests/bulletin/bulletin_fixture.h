@@ -175,6 +175,13 @@ inline const std::vector<Variant>& DataVariants() {
          f.stamp.total_time_text = "-35791394 t -8 min";
          f.stamp.period_time_text = "-35791394 t -8 min";
        }},
+      {"control bytes in names",
+       [](BulletinFixture& f) {
+         f.all_time_top[0].name = "Ann\r\nLee";
+         f.period_top[0].name = "\x1b[2J\x1b[5mBlink";
+         f.all_time_top[1].name = std::string_view("Nul\0Bel\aDel\x7f", 12);
+         f.period_top[1].name = "Eof\x1a";
+       }},
       {"empty stamp", [](BulletinFixture& f) { f.stamp = {}; }},
   };
   return variants;

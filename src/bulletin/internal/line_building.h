@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "bulletin/bulletin_content.h"
+#include "textutil/text.h"
 
 namespace bulletin::internal {
 
@@ -43,6 +44,19 @@ constexpr FieldWidths FitFigure(std::uint8_t caption_width, std::uint8_t figure_
   const std::size_t taken = std::min<std::size_t>(figure_length - figure_width, caption_width);
   return {static_cast<std::uint8_t>(caption_width - taken),
           static_cast<std::uint8_t>(figure_width + taken)};
+}
+
+// A user chooses his own name, and nobody checks it for control bytes: a CR, LF or Ctrl-Z would
+// break the bulletin's lines or end a caller's download, an ESC would drive every caller's
+// terminal. Each such byte is shown as "?", so the name keeps its length.
+template <std::size_t Capacity>
+textutil::Text<Capacity> ShownName(const textutil::Text<Capacity>& name) {
+  std::string shown(name.view());
+  for (char& c : shown) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32 || code == 127) c = '?';
+  }
+  return textutil::Text<Capacity>(shown);
 }
 
 }  // namespace bulletin::internal
