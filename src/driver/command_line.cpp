@@ -1,6 +1,9 @@
-// The command line and the usage text.
+// The command line, the usage text and the answers to --help and --version.
 #include "driver/command_line.h"
 
+#include <initializer_list>
+
+#include "driver/run.h"
 #include "platform/console.h"
 #include "textutil/fixed_width.h"
 #include "textutil/upcase.h"
@@ -25,6 +28,70 @@ hostdata::SysOpMode ReadSysOpOption(std::string_view parameter3) {
   if (option == std::string_view("S")) return hostdata::SysOpMode::Include;
   if (option == std::string_view("X")) return hostdata::SysOpMode::TotalsOnly;
   return hostdata::SysOpMode::None;
+}
+
+namespace {
+
+void WriteLines(platform::Console& console, std::initializer_list<std::string_view> lines) {
+  for (std::string_view line : lines) {
+    console.Write(line);
+    console.EndLine();
+  }
+}
+
+// What the usage text leaves out and a SysOp setting up the nightly job needs.
+void WriteHelp(platform::Console& console) {
+  WriteUsage(console);
+  WriteLines(
+      console,
+      {
+          "velmoran makes the TOP-10 bulletins of a KESTRA host: for every language file",
+          "VELMORAN.<c> in the current folder, a plain-text bulletin BULLET-filename.<c>",
+          "and an ANSI bulletin BULLET-filename.GR<c>.",
+          "",
+          "Parameters:",
+          "  KESTRA-configfile  the host's configuration file, e.g. C:\\BBS\\KESTRA.CFG",
+          "  BULLET-filename    the bulletins' path without extension: C:\\BBS\\BULLET",
+          "                     gives C:\\BBS\\BULLET.E and C:\\BBS\\BULLET.GRE for VELMORAN.E",
+          "  /S, /X or /N       the SysOp option; only its last character counts",
+          "  EXCLUSIONFILE      optional: names that are never ranked, one a line, any",
+          "                     letter case; when it names no existing file, VELMORAN.EXC",
+          "                     in the current folder is read",
+          "",
+          "A DOS drive letter in a path stands for the folder named by the environment",
+          "variable VELMORAN_DRIVE_<letter>, e.g. VELMORAN_DRIVE_C=/srv/dosemu/drive_c.",
+          "When VELMORAN_JSON names a file, a run that ends normally also writes its",
+          "figures there as JSON.",
+          "",
+          "Exit codes:",
+          "  0    the run ended normally: every bulletin was written",
+          "  1    the run failed and said why",
+          "  2    fewer than three parameters: the usage text was printed",
+          "  99   unsuitable environment",
+          "  203  out of memory",
+          "",
+          "velmoran --version shows the version. More in velmoran(1).",
+      });
+}
+
+void WriteVersion(platform::Console& console) {
+  WriteLines(console, {"velmoran " VELMORAN_VERSION, kBanner});
+}
+
+}  // namespace
+
+bool AnswerInformationRequest(const CommandLine& command_line, platform::Console& console) {
+  if (command_line.count() != 1) return false;
+  const std::string& only = command_line.Parameter(1);
+  if (only == "--help") {
+    WriteHelp(console);
+    return true;
+  }
+  if (only == "--version") {
+    WriteVersion(console);
+    return true;
+  }
+  return false;
 }
 
 void WriteUsage(platform::Console& console) {

@@ -1,4 +1,5 @@
-// The command line: parameters, the SysOp option and the usage text.
+// The command line: parameters, the SysOp option, the usage text and the two requests for
+// information (--help, --version) that stand in for a run.
 #pragma once
 
 #include <optional>
@@ -30,5 +31,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv);
 hostdata::SysOpMode ReadSysOpOption(std::string_view parameter3);
 
 void WriteUsage(platform::Console& console);
+
+// "--help" or "--version" as the one and only parameter: the help text or the version is
+// written and the caller ends with exit code 0 without a run. Any other command line, these
+// words among others included, is a run (or the usage text) as ever.
+bool AnswerInformationRequest(const CommandLine& command_line, platform::Console& console);
 
 }  // namespace driver

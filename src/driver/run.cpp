@@ -7,6 +7,7 @@
 #include "dosenv/dos.h"
 #include "dosenv/environment_checks.h"
 #include "dosenv/run_end.h"
+#include "driver/run_figures_json.h"
 #include "hostdata/user_scan.h"
 #include "platform/posix_platform.h"
 
@@ -52,12 +53,14 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform, Run
   state.stamp = bulletin::BuildReportStamp(state.reset_date, state.totals, platform.clock);
   bulletin::FindLanguageFiles(dos, command_line.Parameter(2), state.stamp, state.all_time_top,
                               state.period_top, state.totals, state.language);
+  if (const auto json_path = RunFiguresJsonPath()) WriteRunFiguresJson(dos, *json_path, state);
   state.host_config.reset();
 }
 
 }  // namespace
 
 int Run(const CommandLine& command_line, platform::Platform& platform) {
+  if (AnswerInformationRequest(command_line, platform.console)) return dosenv::kExitOk;
   RunState state;
   try {
     RunSteps(command_line, platform, state);

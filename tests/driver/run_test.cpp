@@ -4,6 +4,7 @@
 
 #include "support/fake_platform.h"
 #include "support/console_texts.h"
+#include "support/golden.h"
 #include "support/host_files.h"
 
 namespace driver {
@@ -23,6 +24,37 @@ TEST(RunTest, FewerThanThreeParametersGiveTheUsageTextAndExitCode2) {
     EXPECT_EQ(driver::Run(Parameters(parameters), fake.services), 2);
     EXPECT_EQ(fake.console.output, kUsage);
     EXPECT_TRUE(fake.files.attempts.empty());  // no file opened, no screen cleared
+  }
+}
+
+TEST(RunTest, HelpAndVersionOnlyAsTheOneParameter) {
+  struct Case {
+    std::vector<std::string> parameters;
+    int exit_code;
+    std::string output;  // a golden file's name when it ends in .txt
+  } const cases[] = {
+      {{"--help"}, 0, "velmoran_help.txt"},
+      {{"--version"}, 0, "velmoran " VELMORAN_VERSION "\n" + std::string(kBanner) + "\n"},
+      // Anything else is the command line it always was.
+      {{"--help", "B"}, 2, kUsage},
+      {{"--version", "--help"}, 2, kUsage},
+      {{"-h"}, 2, kUsage},
+      {{"--HELP"}, 2, kUsage},
+      {{"--version", "B", "/S"}, 1, "\nKESTRA-Configuration file --version not found!\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters.front());
+    FakePlatform fake;
+    EXPECT_EQ(driver::Run(Parameters(c.parameters), fake.services), c.exit_code);
+    if (c.output.ends_with(".txt")) {
+      EXPECT_TRUE(support::MatchesGolden(c.output, fake.console.output));
+      EXPECT_EQ(fake.console.output.rfind(kUsage, 0), 0U) << "the help starts with the usage";
+    } else {
+      EXPECT_EQ(fake.console.output, c.output);
+    }
+    if (c.exit_code != 1) {
+      EXPECT_TRUE(fake.files.attempts.empty());
+    }
   }
 }
 

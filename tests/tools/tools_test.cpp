@@ -2,6 +2,7 @@
 // as programs in temporary folders, and the files and output they leave are checked byte by byte.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,9 @@ namespace fs = std::filesystem;
 
 const std::string kMkboard = std::string(VELMORAN_BINARY_DIR) + "/mkboard";
 const std::string kViewer = std::string(VELMORAN_BINARY_DIR) + "/velmoran-view";
+const std::string kVelmoran = std::string(VELMORAN_BINARY_DIR) + "/velmoran";
+const fs::path kSampleBoard = fs::path(VELMORAN_BINARY_DIR) / "sample-board";
+const fs::path kGolden = VELMORAN_GOLDEN_DIR;
 const fs::path kBoard = fs::path(VELMORAN_SOURCE_DIR) / "examples" / "board";
 
 const char* const kHeader =
@@ -155,10 +159,11 @@ TEST(Mkboard, WritesEveryFieldAtItsOffsetAndNothingElse) {
                 "Bjørn Ærø,-1,2147483647,-2147483648,0,+12,-12,65536,65535,600,-60,1\r\n"
                 "\r\n"  // blank lines are skipped
                 "\"Lee, \"\"Ann\"\"\",0,0,0,0,0,0,1,0,0,0,255\r\n");
-  const RunResult run = RunTool(dir.path(), kMkboard,
-                                {"--config", "out/KESTRA.CFG", "--data-dir", "C:\\BBS\\DATA\\",
-                                 "--version", "10", "--statfile", "out/STATFILE", "--reset-date",
-                                 "1996-03-01", "--users", "out/USERS.DAT", "--csv", "users.csv"});
+  const RunResult run =
+      RunTool(dir.path(), kMkboard,
+              {"--config", "out/KESTRA.CFG", "--data-dir", "C:\\BBS\\DATA\\", "--host-version",
+               "10", "--statfile", "out/STATFILE", "--reset-date", "1996-03-01", "--users",
+               "out/USERS.DAT", "--csv", "users.csv"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
 
   std::string config(19934, '\0');
@@ -263,7 +268,8 @@ TEST(Mkboard, BadOptionValuesAreRefused) {
   const Case cases[] = {
       {"impossible date", {"--statfile", "S", "--reset-date", "1995-02-29"}},
       {"year the host cannot tell", {"--statfile", "S", "--reset-date", "1977-12-31"}},
-      {"version beyond 16 bits", {"--config", "K", "--data-dir", "C:\\", "--version", "65536"}},
+      {"version beyond 16 bits",
+       {"--config", "K", "--data-dir", "C:\\", "--host-version", "65536"}},
       {"config without data directory", {"--config", "K"}},
       {"unknown option", {"--user", "U"}},
   };
@@ -335,6 +341,112 @@ TEST(View, MissingFileIsReportedWithExitCodeOne) {
   EXPECT_TRUE(run.out.empty());
 }
 
+TEST(View, AFileThatCannotBeReadIsNamedAndTheOthersAreStillShown) {
+  struct Case {
+    const char* label;
+    std::string path;
+    std::string reason;
+  };
+  std::vector<Case> cases = {
+      {"a folder", "FOLDER", "velmoran-view: FOLDER: cannot be read (is a folder)\n"},
+      {"missing", "NOWHERE.E", "velmoran-view: NOWHERE.E: cannot be read (no such file)\n"},
+  };
+  // The superuser reads whatever the permissions say.
+  if (geteuid() != 0) {
+    cases.push_back({"unreadable", "SECRET.E",
+                     "velmoran-view: SECRET.E: cannot be read (permission denied)\n"});
+  }
+  for (const Case& c : cases) {
+    for (const bool html : {false, true}) {
+      SCOPED_TRACE(std::string(c.label) + (html ? ", --html" : ""));
+      TempDir dir;
+      WriteFile(dir.path() / "A.E", "first\r\n");
+      WriteFile(dir.path() / "B.E", "second\r\n");
+      fs::create_directory(dir.path() / "FOLDER");
+      WriteFile(dir.path() / "SECRET.E", "secret\r\n");
+      fs::permissions(dir.path() / "SECRET.E", fs::perms::none);
+      std::vector<std::string> args = {"A.E", c.path, "B.E"};
+      if (html) args.insert(args.begin(), "--html");
+      const RunResult run = RunTool(dir.path(), kViewer, args);
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_EQ(run.err, c.reason);
+      if (html) {
+        EXPECT_NE(run.out.find("<h2 class=\"name\">A.E</h2>"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("<h2 class=\"name\">B.E</h2>"), std::string::npos) << run.out;
+      } else {
+        EXPECT_EQ(run.out, "first\nsecond\n");
+      }
+    }
+  }
+}
+
+TEST(View, HtmlNamesEachBlockOnlyWhenThePageHoldsSeveral) {
+  TempDir dir;
+  WriteFile(dir.path() / "BULLET.GRE", AnsiFixture());
+  WriteFile(dir.path() / "a&b.E", "plain\r\n");
+  const RunResult one = RunTool(dir.path(), kViewer, {"--html", "BULLET.GRE"});
+  ASSERT_EQ(one.exit_code, 0) << one.err;
+  EXPECT_EQ(one.out.find("<h2"), std::string::npos);
+  const RunResult two = RunTool(dir.path(), kViewer, {"--html", "BULLET.GRE", "a&b.E"});
+  ASSERT_EQ(two.exit_code, 0) << two.err;
+  const std::size_t first = two.out.find("<h2 class=\"name\">BULLET.GRE</h2>\n<pre>");
+  const std::size_t second = two.out.find("<h2 class=\"name\">a&amp;b.E</h2>\n<pre>");
+  EXPECT_NE(first, std::string::npos) << two.out;
+  EXPECT_NE(second, std::string::npos) << two.out;
+  EXPECT_LT(first, second);
+}
+
+// --- --help and --version ----------------------------------------------------------------
+
+TEST(Tools, VersionAloneAndTheHostVersionOptionOfMkboard) {
+  struct Case {
+    const char* label;
+    std::string program;
+    std::vector<std::string> args;
+    int exit_code;
+    std::string out;  // exact, or empty when only the exit code and a text in err count
+    std::string err_holds;
+  };
+  const std::string version = VELMORAN_VERSION;
+  const Case cases[] = {
+      {"mkboard --version", kMkboard, {"--version"}, 0, "mkboard " + version + "\n", ""},
+      {"velmoran-view --version", kViewer, {"--version"}, 0, "velmoran-view " + version + "\n", ""},
+      {"mkboard --help", kMkboard, {"--help"}, 0, "", ""},
+      {"velmoran-view --help", kViewer, {"--help"}, 0, "", ""},
+      {"the host's version under its old name",
+       kMkboard,
+       {"--config", "K", "--data-dir", "C:\\", "--version", "10"},
+       2,
+       "",
+       "--version is now --host-version"},
+      {"--version among files", kViewer, {"--version", "BULLET.E"}, 2, "", "unknown option"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    const RunResult run = RunTool(dir.path(), c.program, c.args);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    if (c.exit_code == 0) {
+      EXPECT_TRUE(run.err.empty()) << run.err;
+      if (c.out.empty()) {
+        EXPECT_EQ(run.out.rfind("Usage: ", 0), 0u) << run.out;
+        EXPECT_NE(run.out.find("--version"), std::string::npos) << run.out;
+      } else {
+        EXPECT_EQ(run.out, c.out);
+      }
+    } else {
+      EXPECT_NE(run.err.find(c.err_holds), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "K"));
+  }
+  // The new name writes the VersionWord.
+  TempDir dir;
+  const RunResult run =
+      RunTool(dir.path(), kMkboard, {"--config", "K", "--data-dir", "C:\\", "--host-version", "8"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir.path() / "K").substr(4, 2), Bytes({8, 0}));
+}
+
 // --- the sample board --------------------------------------------------------------------
 
 // Lines of a DOS text file; false when any line end is not CR LF.
@@ -385,6 +497,75 @@ TEST(SampleBoard, UsersBecomeFortyRecordsWithTheSysOpFirst) {
   const std::string sysop = "Kjell " + Bytes({143}) + "smund Lie";  // Å
   EXPECT_EQ(users.substr(0, 1 + sysop.size()), static_cast<char>(sysop.size()) + sysop);
   EXPECT_EQ(ReadFile(dir.path() / "board/C/BBS/DATA/STATFILE"), Bytes({96, 3, 1, 0, 0, 0}));
+}
+
+// --- the figures as JSON -----------------------------------------------------------------
+
+const std::string kFaketime = "/usr/bin/faketime";
+
+// velmoran on a copy of the built sample board, the clock stopped where the golden file has it.
+RunResult RunOnSampleBoard(const fs::path& board, const std::vector<std::string>& environment) {
+  std::string asan_options = "ASAN_OPTIONS=verify_asan_link_order=0";  // faketime preloads
+  if (const char* inherited = std::getenv("ASAN_OPTIONS"))
+    asan_options += std::string(":") + inherited;
+  std::vector<std::string> args = {"TZ=UTC", asan_options,
+                                   "VELMORAN_DRIVE_C=" + (board / "C").string()};
+  args.insert(args.end(), environment.begin(), environment.end());
+  for (const std::string& arg :
+       {kFaketime, std::string("-f"), std::string("2026-12-21 23:59:07"), kVelmoran,
+        std::string("KESTRA.CFG"), std::string("BULLET"), std::string("/S")}) {
+    args.push_back(arg);
+  }
+  return RunTool(board, "/usr/bin/env", args);
+}
+
+TEST(Figures, TheSampleBoardsRunWritesItsFiguresAsJson) {
+  if (access(kFaketime.c_str(), X_OK) != 0) GTEST_SKIP() << "needs faketime";
+  TempDir dir;
+  const fs::path board = dir.path() / "board";
+  fs::copy(kSampleBoard, board, fs::copy_options::recursive);
+  WriteFile(board / "figures.json", "yesterday's figures");
+
+  const RunResult run = RunOnSampleBoard(board, {"VELMORAN_JSON=figures.json"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("Making ANSI -bulletin : BULLET.GRN\nMaking JSON-figures   : "
+                         "figures.json\n"),
+            std::string::npos)
+      << run.out;
+  const std::string json = ReadFile(board / "figures.json");
+  if (std::getenv("UPDATE_GOLDEN") != nullptr)
+    WriteFile(kGolden / "sample_board_figures.json", json);
+  EXPECT_TRUE(SameBytes(json, ReadFile(kGolden / "sample_board_figures.json")));
+  for (const fs::directory_entry& entry : fs::directory_iterator(board)) {
+    EXPECT_EQ(entry.path().filename().string().rfind(".velmoran-", 0), std::string::npos)
+        << "a temporary was left: " << entry.path();
+  }
+}
+
+TEST(Figures, NoFigureFileWithoutTheVariableNorAfterAFailedRun) {
+  if (access(kFaketime.c_str(), X_OK) != 0) GTEST_SKIP() << "needs faketime";
+  {
+    SCOPED_TRACE("without the variable");
+    TempDir dir;
+    const fs::path board = dir.path() / "board";
+    fs::copy(kSampleBoard, board, fs::copy_options::recursive);
+    const RunResult run = RunOnSampleBoard(board, {"VELMORAN_JSON="});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out.find("JSON"), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.ends_with("Making ANSI -bulletin : BULLET.GRN\n")) << run.out;
+  }
+  {
+    SCOPED_TRACE("a run that fails");
+    TempDir dir;
+    const fs::path board = dir.path() / "board";
+    fs::copy(kSampleBoard, board, fs::copy_options::recursive);
+    fs::remove(board / "VELMORAN.N");
+    fs::create_directory(board / "VELMORAN.X");  // a language file that cannot be read
+    WriteFile(board / "figures.json", "yesterday's figures");
+    const RunResult run = RunOnSampleBoard(board, {"VELMORAN_JSON=figures.json"});
+    EXPECT_EQ(run.exit_code, 1) << run.out;
+    EXPECT_EQ(ReadFile(board / "figures.json"), "yesterday's figures");
+  }
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ constexpr const char* kHelp =
     "  --config FILE          where to write it\n"
     "  --data-dir DIR         DataDirectory in DOS form, with its trailing backslash,\n"
     "                         e.g. 'C:\\BBS\\DATA\\'\n"
-    "  --version N            VersionWord, 0 to 65535 (default 10; 8 marks an old host)\n"
+    "  --host-version N       VersionWord, 0 to 65535 (default 10; 8 marks an old host)\n"
     "STATFILE (6 bytes):\n"
     "  --statfile FILE        where to write it\n"
     "  --reset-date DATE      date of the last statistics reset, YYYY-MM-DD, 1978 to 2077\n"
@@ -49,9 +49,10 @@ constexpr const char* kHelp =
     "                         with the drive as a folder: C:\\BBS\\DATA\\ becomes\n"
     "                         DIR/C/BBS/DATA/ (point VELMORAN_DRIVE_C at DIR/C)\n"
     "  -h, --help             this text\n"
+    "  --version              mkboard's own version (as the only option)\n"
     "\n"
     "Example:\n"
-    "  mkboard --config OUT/KESTRA.CFG --data-dir 'C:\\BBS\\DATA\\' --version 10 \\\n"
+    "  mkboard --config OUT/KESTRA.CFG --data-dir 'C:\\BBS\\DATA\\' --host-version 10 \\\n"
     "          --statfile OUT/STATFILE --reset-date 1996-03-01 \\\n"
     "          --users OUT/USERS.DAT --csv users.csv\n";
 
@@ -209,18 +210,28 @@ int main(int argc, char** argv) {
     std::cout << kHelp;
     return 2;
   }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << "mkboard " VELMORAN_VERSION "\n";
+    return 0;
+  }
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "-h" || arg == "--help") {
       std::cout << kHelp;
       return 0;
     }
+    // The host's VersionWord once had this name: a script still using it is told the new one.
+    if (arg == "--version") {
+      return UsageError(
+          "--version is now --host-version (the host's VersionWord); alone, "
+          "--version shows mkboard's own version");
+    }
     std::optional<std::string>* slot = nullptr;
     if (arg == "--config")
       slot = &options.config;
     else if (arg == "--data-dir")
       slot = &options.data_dir;
-    else if (arg == "--version")
+    else if (arg == "--host-version")
       slot = &options.version;
     else if (arg == "--statfile")
       slot = &options.statfile;

@@ -128,7 +128,9 @@ std::string Css() {
   std::string css =
       "body { background: #000000; margin: 1em; }\n"
       "pre { font-family: 'DejaVu Sans Mono', 'Liberation Mono', monospace; font-size: 16px;"
-      " line-height: 1; color: #aaaaaa; background: #000000; margin: 0 0 1em 0; }\n";
+      " line-height: 1; color: #aaaaaa; background: #000000; margin: 0 0 1em 0; }\n"
+      "h2.name { font-family: 'DejaVu Sans Mono', 'Liberation Mono', monospace; font-size: 16px;"
+      " font-weight: normal; color: #55ffff; margin: 0 0 0.5em 0; }\n";
   for (int i = 0; i < 16; ++i) {
     css += ".f" + std::to_string(i) + " { color: " + kPalette[i] + "; }\n";
   }
@@ -148,7 +150,12 @@ std::string BulletinsToHtml(const std::vector<Bulletin>& bulletins) {
   std::string page = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" +
                      EscapeHtml(title) + "</title>\n<style>\n" + Css() +
                      "</style>\n</head>\n<body>\n";
-  for (const Bulletin& b : bulletins) page += BulletinToPre(b.cp865);
+  // With several files on one page each block says which file it is.
+  const bool labelled = bulletins.size() > 1;
+  for (const Bulletin& b : bulletins) {
+    if (labelled) page += "<h2 class=\"name\">" + EscapeHtml(b.title) + "</h2>\n";
+    page += BulletinToPre(b.cp865);
+  }
   page += "</body>\n</html>\n";
   return page;
 }

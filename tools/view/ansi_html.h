@@ -12,7 +12,8 @@ struct Bulletin {
   std::string cp865;  // the file's bytes
 };
 
-// One page, one <pre> block per bulletin, in the order given.
+// One page, one <pre> block per bulletin, in the order given; with more than one, each block
+// is headed by its title.
 std::string BulletinsToHtml(const std::vector<Bulletin>& bulletins);
 
 }  // namespace view

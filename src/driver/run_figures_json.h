@@ -1,0 +1,29 @@
+// The run's figures as JSON for a web page: when VELMORAN_JSON names a file, a run that ends
+// normally writes the stamp, both TOP-10 tables and the Totals there, whole, as the bulletins.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dosenv {
+struct Dos;
+}
+
+namespace driver {
+
+struct RunState;
+
+inline constexpr const char* kRunFiguresVariable = "VELMORAN_JSON";
+
+// The file VELMORAN_JSON names; nullopt when the variable is unset or empty.
+std::optional<std::string> RunFiguresJsonPath();
+
+// The JSON text: UTF-8, LF line ends, the layout of docs/figures-json.md.
+std::string RenderRunFiguresJson(const RunState& state);
+
+// Created through the retrying create like a bulletin, so a web server reading it meanwhile
+// gets the old file or the new one. Ends the run (exit code 1) when it cannot be written.
+void WriteRunFiguresJson(dosenv::Dos& dos, const std::string& path, const RunState& state);
+
+}  // namespace driver
