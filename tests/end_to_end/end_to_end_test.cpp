@@ -531,6 +531,45 @@ TEST(EndToEnd, WholeRunsWriteEveryLanguageAsTheSysOpOptionSays) {
   }
 }
 
+// A board that has run for years: more than a million calls and 10,000 hours in all, users with
+// seven-digit figures, counters of eight and nine digits. No figure may lose a digit. One user
+// has put line ends, an end-of-file byte and a screen clear into his name: they show as "?".
+TEST(EndToEnd, FiguresOfAnOldBoardShowEveryDigit) {
+  if (!HaveFaketime()) GTEST_SKIP() << "needs " << kFaketime << " (Debian package faketime)";
+  const std::vector<UserSpec> users = {
+      {.name = "Siv Sysop",
+       .counter_a = 12345678,
+       .counter_a_at_reset = 45678,
+       .counter_c = 123456789,
+       .ranked_count = 1234567,
+       .ranked_count_at_reset = 34567,
+       .online_minutes = 700000,
+       .online_minutes_at_reset = 100000},
+      {.name = "Maria Elisabeth Kristiansen-" + kOeCapital + "verb" + kOe,
+       .ranked_count = 1050000,
+       .online_minutes = 480000},
+      {.name = "Ann Lee",
+       .counter_b = 5,
+       .counter_b_at_reset = 1000005,
+       .ranked_count = 123456,
+       .ranked_count_at_reset = 3456,
+       .online_minutes = 7174},
+      {.name = "Bj" + kOe + "rn " + kAaCapital + "s", .ranked_count = 99999},
+      {.name = "Rolf\r\nRask\x1a\x1b[2J", .ranked_count = 12, .ranked_count_at_reset = 2},
+  };
+  Board board;
+  board.Put("KESTRA.CFG", MakeHostConfig(10, "C:\\BBS\\DATA\\"));
+  board.Put(Board::DataDir() / "statfile", MakeStatFile(96, 3, 1));
+  board.Put(Board::DataDir() / "users.dat", MakeUsersFile(users));
+  board.Put("VELMORAN.EXC", DosLines({"NOBODY"}));
+  board.Put("VELMORAN.E", kEnglish);
+  const RunResult run = board.Run({"KESTRA.CFG", "Bullet", "/S"}, {.fake_time = true});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, kBanner + kScan + MakingAscii("BULLET.E") + MakingAnsi("BULLET.GRE"));
+  EXPECT_TRUE(support::MatchesGolden("end_to_end_old_board.E.txt", board.Get("Bullet.E")));
+  EXPECT_TRUE(support::MatchesGolden("end_to_end_old_board.GRE.ans", board.Get("Bullet.GRE")));
+}
+
 TEST(EndToEnd, ViewerShowsAWrittenAnsiBulletinInUtf8) {
   if (!HaveFaketime()) GTEST_SKIP() << "needs " << kFaketime << " (Debian package faketime)";
   Board board;
