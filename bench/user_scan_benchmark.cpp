@@ -10,6 +10,7 @@
 
 #include "dosenv/dos.h"
 #include "hostdata/user_scan.h"
+#include "ranking/user_tally.h"
 #include "platform/posix_platform.h"
 #include "support/fake_platform.h"
 #include "support/host_files.h"
@@ -48,13 +49,21 @@ void BM_ScanUserFile(benchmark::State& state) {
   dosenv::Dos dos{services};
   ranking::ExclusionList exclusions;
   for (int i = 0; i < 50; ++i) exclusions.Add("Excluded User " + std::to_string(i));
+  struct Tally final : hostdata::UserVisitor {
+    const ranking::ExclusionList& exclusions;
+    ranking::Standings standings;
+    explicit Tally(const ranking::ExclusionList& list) : exclusions(list) {}
+    void VisitSysOp(const model::User& sysop) override {
+      ranking::TallySysOp(standings, sysop, model::SysOpMode::Include, exclusions);
+    }
+    void VisitUser(const model::User& user) override {
+      ranking::TallyUser(standings, user, exclusions);
+    }
+  };
   for (auto _ : state) {
-    hostdata::Totals totals;
-    ranking::RankTable all_time;
-    ranking::RankTable period;
-    hostdata::ScanUserFile(dos, folder, hostdata::SysOpMode::Include, exclusions, totals,
-                           all_time, period);
-    benchmark::DoNotOptimize(totals);
+    Tally tally(exclusions);
+    hostdata::ScanUserFile(dos, folder, tally);
+    benchmark::DoNotOptimize(tally.standings);
   }
   state.SetBytesProcessed(state.iterations() * state.range(0) * 1024);
   std::filesystem::remove_all(folder);

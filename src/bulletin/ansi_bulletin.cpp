@@ -88,14 +88,14 @@ void PutRow(std::string& out, const RowStyle& style, std::string_view opening,
 void PutCounterRow(std::string& out, std::string_view caption, std::int32_t total,
                    std::int32_t at_reset) {
   PutRow(out, RowStyle{kMagenta, kBlue, 26, 8}, "", caption, IntToText(total), caption,
-         IntToText(hostdata::WrappingSub(total, at_reset)));
+         IntToText(model::WrappingSub(total, at_reset)));
 }
 
 }  // namespace
 
 std::string RenderAnsiBulletin(const BulletinContent& content) {
   const ReportStamp& stamp = content.stamp;
-  const hostdata::Totals& totals = content.totals;
+  const model::Totals& totals = content.totals;
   std::string out;
   out.reserve(kAnsiBulletinBytes);
 
@@ -110,9 +110,9 @@ std::string RenderAnsiBulletin(const BulletinContent& content) {
           PadRight(L(content, 3), 21, ' '), " ", PadLeft(L(content, 4), 14, ' '), kFrame,
           kVertical);
 
-  for (std::size_t place = 0; place < ranking::kRankPlaces; ++place) {
-    const ranking::RankEntry& all_time = content.all_time_top[place];
-    const ranking::RankEntry& period = content.period_top[place];
+  for (std::size_t place = 0; place < kTablePlaces; ++place) {
+    const TablePlace& all_time = content.all_time_top[place];
+    const TablePlace& period = content.period_top[place];
     // Place 1 stands out in white; only its line reopens the frame colour first.
     const bool first = place == 0;
     PutRow(out, RowStyle{first ? kWhite : kYellow, "", 28, 6}, first ? kFrame : "",
@@ -121,7 +121,7 @@ std::string RenderAnsiBulletin(const BulletinContent& content) {
   }
   PutRow(out, RowStyle{kGreen, kCyan, 28, 6}, "", L(content, 5), IntToText(totals.ranked_count),
          L(content, 5),
-         IntToText(hostdata::WrappingSub(totals.ranked_count, totals.ranked_count_at_reset)));
+         IntToText(model::WrappingSub(totals.ranked_count, totals.ranked_count_at_reset)));
   PutBorder(out, "", kTeeRight, kCross, kTeeLeft);
 
   // The online-time row comes last although its caption is L7.

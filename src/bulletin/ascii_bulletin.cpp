@@ -49,14 +49,14 @@ void PutDataLine(std::string& out, std::uint8_t caption_width, std::uint8_t figu
 void PutCounterLine(std::string& out, std::string_view caption, std::int32_t total,
                     std::int32_t at_reset) {
   PutDataLine(out, 26, 8, caption, IntToText(total), caption,
-              IntToText(hostdata::WrappingSub(total, at_reset)));
+              IntToText(model::WrappingSub(total, at_reset)));
 }
 
 }  // namespace
 
 std::string RenderAsciiBulletin(const BulletinContent& content) {
   const ReportStamp& stamp = content.stamp;
-  const hostdata::Totals& totals = content.totals;
+  const model::Totals& totals = content.totals;
   std::string out;
   out.reserve(kAsciiBulletinBytes);
 
@@ -67,14 +67,14 @@ std::string RenderAsciiBulletin(const BulletinContent& content) {
   PutLine(out, PadRight(Join(" ", L(content, 3)), 21, ' '), "  ", PadLeft(L(content, 4), 14, ' '),
           "   ", PadRight(L(content, 3), 21, ' '), " ", PadLeft(L(content, 4), 14, ' '));
 
-  for (std::size_t place = 0; place < ranking::kRankPlaces; ++place) {
-    const ranking::RankEntry& all_time = content.all_time_top[place];
-    const ranking::RankEntry& period = content.period_top[place];
+  for (std::size_t place = 0; place < kTablePlaces; ++place) {
+    const TablePlace& all_time = content.all_time_top[place];
+    const TablePlace& period = content.period_top[place];
     PutDataLine(out, 28, 6, internal::ShownName(all_time.name), IntToText(all_time.value),
                 internal::ShownName(period.name), IntToText(period.value));
   }
   PutDataLine(out, 28, 6, L(content, 5), IntToText(totals.ranked_count), L(content, 5),
-              IntToText(hostdata::WrappingSub(totals.ranked_count, totals.ranked_count_at_reset)));
+              IntToText(model::WrappingSub(totals.ranked_count, totals.ranked_count_at_reset)));
   PutRule(out, '=');
 
   // The online-time row comes last although its caption is L7.

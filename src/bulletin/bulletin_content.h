@@ -2,10 +2,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
 #include "bulletin/report_stamp.h"
-#include "hostdata/totals.h"
-#include "ranking/rank_table.h"
+#include "model/totals.h"
 #include "textutil/text.h"
 
 namespace bulletin {
@@ -13,12 +14,21 @@ namespace bulletin {
 // L1 to L10 of a language file (index 0 is L1).
 using BulletinTexts = std::array<textutil::Text<80>, 10>;
 
+// One place of a TOP-10 table as the bulletins show it; an empty place has an empty name and
+// the value 0.
+struct TablePlace {
+  textutil::Text<30> name;
+  std::int32_t value = 0;
+};
+inline constexpr std::size_t kTablePlaces = 10;
+using TopTable = std::array<TablePlace, kTablePlaces>;  // place 1 first
+
 struct BulletinContent {
   const BulletinTexts& texts;
   const ReportStamp& stamp;
-  const ranking::RankTable& all_time_top;
-  const ranking::RankTable& period_top;
-  const hostdata::Totals& totals;
+  const TopTable& all_time_top;
+  const TopTable& period_top;
+  const model::Totals& totals;
 };
 
 }  // namespace bulletin

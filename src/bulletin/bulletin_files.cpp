@@ -1,5 +1,7 @@
 // Writing the bulletin files: created through the retrying create, written whole, and only
 // then put in place of the old bulletin, so a caller never sees half a bulletin.
+#include "bulletin/bulletin_files.h"
+
 #include <string>
 
 #include "bulletin/ansi_bulletin.h"
@@ -15,15 +17,15 @@ constexpr std::int32_t kRetries = 10;
 constexpr std::int32_t kDelayMs = 10;
 
 struct BulletinKind {
-  std::string_view making;        // the console line before the name
+  std::string_view making;  // the console line before the name
   std::string_view cannot_create;
   std::string_view cannot_write;
 };
 
-constexpr BulletinKind kAscii{"Making ASCII-bulletin : ", "Cannot create ASCII-bulletin: ",
-                              "Cannot write ASCII-bulletin: "};
-constexpr BulletinKind kAnsi{"Making ANSI -bulletin : ", "Cannot create ANSI-bulletin: ",
-                             "Cannot write ANSI-bulletin: "};
+constexpr BulletinKind kAscii{
+    "Making ASCII-bulletin : ", "Cannot create ASCII-bulletin: ", "Cannot write ASCII-bulletin: "};
+constexpr BulletinKind kAnsi{
+    "Making ANSI -bulletin : ", "Cannot create ANSI-bulletin: ", "Cannot write ANSI-bulletin: "};
 
 // The screen shows the name upper-cased; the file keeps the name as given. Not cut: a path
 // longer than a text holds is still shown whole.
@@ -66,6 +68,12 @@ void WriteAnsiBulletin(dosenv::Dos& dos, std::string_view base_name, std::string
                        const BulletinContent& content) {
   const std::string name = std::string(base_name) + ".GR" + std::string(letter.substr(0, 1));
   WriteBulletin(dos, kAnsi, name, RenderAnsiBulletin(content));
+}
+
+void WriteBulletins(dosenv::Dos& dos, std::string_view base_name, std::string_view letter,
+                    const BulletinContent& content) {
+  WriteAsciiBulletin(dos, base_name, letter, content);
+  WriteAnsiBulletin(dos, base_name, letter, content);
 }
 
 }  // namespace bulletin

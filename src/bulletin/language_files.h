@@ -1,29 +1,30 @@
-// The language files VELMORAN.<c> of the current directory: one pair of bulletins per file.
+// The language files VELMORAN.<c> of the current directory and the ten lines each holds.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "bulletin/bulletin_content.h"
 #include "textutil/text.h"
 
-namespace dosenv { struct Dos; }
+namespace dosenv {
+struct Dos;
+}
 
 namespace bulletin {
 
-struct LanguageRun {
-  BulletinTexts texts;           // of the language being written
-  textutil::Text<1> letter;      // its letter, upper-cased; empty for a file without extension
+struct LanguageFile {
+  textutil::Text<1> letter;  // upper-cased; empty for a file without extension
+  std::string file_name;     // the entry found, whatever the case of its name on a Linux disk
 };
 
-// For every entry matching "VELMORAN.?" in name order: read its ten lines, then write the ASCII
-// and the ANSI bulletin. Ends the run (exit code 1) when there is no language file, or when
-// one cannot be read or a bulletin cannot be written.
-void FindLanguageFiles(dosenv::Dos& dos, std::string_view base_name, const ReportStamp& stamp,
-                       const ranking::RankTable& all_time_top,
-                       const ranking::RankTable& period_top, const hostdata::Totals& totals,
-                       LanguageRun& language);
+// Every entry matching "VELMORAN.?", in name order. Ends the run (exit code 1) when there is
+// none.
+std::vector<LanguageFile> FindLanguageFiles(dosenv::Dos& dos);
 
 // Reads L1 to L10 from `file_name` (the entry found); messages name it "VELMORAN." + letter.
+// Ends the run (exit code 1) when the file cannot be opened.
 BulletinTexts ReadBulletinTexts(dosenv::Dos& dos, textutil::Text<1> letter,
                                 std::string_view file_name);
 

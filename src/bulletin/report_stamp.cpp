@@ -36,13 +36,13 @@ textutil::Text<18> TimeText(std::int32_t minutes) {
   return Join(IntToText(minutes / 60), " t ", IntToText(minutes % 60), " min");
 }
 
-ReportStamp BuildReportStamp(const hostdata::ResetDateRecord& reset_date,
-                             const hostdata::Totals& totals, platform::Clock& clock) {
+ReportStamp BuildReportStamp(const model::ResetDateRecord& reset_date,
+                             const model::Totals& totals, platform::Clock& clock) {
   ReportStamp stamp;
   stamp.reset_date_text = StampDate(reset_date.day, reset_date.month, reset_date.year);
   stamp.total_time_text = TimeText(totals.online_minutes);
   stamp.period_time_text =
-      TimeText(hostdata::WrappingSub(totals.online_minutes, totals.online_minutes_at_reset));
+      TimeText(model::WrappingSub(totals.online_minutes, totals.online_minutes_at_reset));
 
   // Date first: a run that crosses midnight between the two readings keeps the old date.
   const platform::LocalDateTime today = clock.Today();

@@ -2,8 +2,8 @@
 // online time all-time and since the reset.
 #pragma once
 
-#include "hostdata/reset_date.h"
-#include "hostdata/totals.h"
+#include "model/reset_date.h"
+#include "model/totals.h"
 #include "platform/clock.h"
 #include "textutil/text.h"
 
@@ -23,7 +23,7 @@ struct ReportStamp {
 textutil::Text<18> TimeText(std::int32_t minutes);
 
 // Reads the date before the time, so a run across midnight shows the old date.
-ReportStamp BuildReportStamp(const hostdata::ResetDateRecord& reset_date,
-                             const hostdata::Totals& totals, platform::Clock& clock);
+ReportStamp BuildReportStamp(const model::ResetDateRecord& reset_date,
+                             const model::Totals& totals, platform::Clock& clock);
 
 }  // namespace bulletin

@@ -23,11 +23,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   return command_line;
 }
 
-hostdata::SysOpMode ReadSysOpOption(std::string_view parameter3) {
+model::SysOpMode ReadSysOpOption(std::string_view parameter3) {
   const textutil::Text255 option = textutil::UpcaseText(textutil::RightStr(parameter3, 1));
-  if (option == std::string_view("S")) return hostdata::SysOpMode::Include;
-  if (option == std::string_view("X")) return hostdata::SysOpMode::TotalsOnly;
-  return hostdata::SysOpMode::None;
+  if (option == std::string_view("S")) return model::SysOpMode::Include;
+  if (option == std::string_view("X")) return model::SysOpMode::TotalsOnly;
+  return model::SysOpMode::None;
 }
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hostdata/sysop_mode.h"
+#include "model/sysop_mode.h"
 
 namespace platform { class Console; }
 
@@ -28,7 +28,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv);
 
 // The last character of parameter 3, upper-cased: S includes the SysOp, X totals only, anything
 // else (N included) leaves the SysOp out.
-hostdata::SysOpMode ReadSysOpOption(std::string_view parameter3);
+model::SysOpMode ReadSysOpOption(std::string_view parameter3);
 
 void WriteUsage(platform::Console& console);
 

@@ -1,18 +1,72 @@
-// The run's sequence.
+// The run's sequence: the driver composes the steps and owns what they hand each other.
 #include "driver/run.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "bulletin/bulletin_content.h"
+#include "bulletin/bulletin_files.h"
+#include "bulletin/language_files.h"
+#include "bulletin/report_stamp.h"
 #include "dosenv/dos.h"
 #include "dosenv/environment_checks.h"
+#include "dosenv/multitasker.h"
 #include "dosenv/run_end.h"
 #include "driver/run_figures_json.h"
+#include "hostdata/exclusion_file.h"
+#include "hostdata/host_config.h"
+#include "hostdata/reset_date.h"
 #include "hostdata/user_scan.h"
+#include "model/reset_date.h"
+#include "model/sysop_mode.h"
 #include "platform/posix_platform.h"
+#include "ranking/exclusion_list.h"
+#include "ranking/user_tally.h"
 
 namespace driver {
 namespace {
+
+struct RunState {
+  dosenv::MultitaskerKind multitasker = dosenv::MultitaskerKind::NoMultitasker;
+  ranking::ExclusionList exclusions;
+  hostdata::HostConfig host_config;
+  model::ResetDateRecord reset_date;
+  model::SysOpMode sysop_mode = model::SysOpMode::None;
+  ranking::Standings standings;
+  bulletin::ReportStamp stamp;
+};
+
+// Hands the scan's users to the ranking step.
+class Tally final : public hostdata::UserVisitor {
+ public:
+  Tally(RunState& state) : state_(state) {}
+  void VisitSysOp(const model::User& sysop) override {
+    ranking::TallySysOp(state_.standings, sysop, state_.sysop_mode, state_.exclusions);
+  }
+  void VisitUser(const model::User& user) override {
+    ranking::TallyUser(state_.standings, user, state_.exclusions);
+  }
+
+ private:
+  RunState& state_;
+};
+
+bulletin::TopTable Shown(const ranking::RankTable& table) {
+  bulletin::TopTable shown;
+  for (std::size_t place = 0; place < shown.size(); ++place) {
+    shown[place] = {.name = table[place].name, .value = table[place].value};
+  }
+  return shown;
+}
+
+// The configuration record is read into a heap block, as on the host, and decoded at once.
+hostdata::HostConfig ReadHostConfig(dosenv::Dos& dos, std::string_view path) {
+  dosenv::EnsureHeap(dos.platform.memory, dos.console(),
+                     static_cast<std::int32_t>(hostdata::kHostConfigBytes), "VELMORAN.Cfg");
+  const auto block = std::make_unique<hostdata::HostConfigBlock>();
+  return hostdata::ReadHostConfig(dos, *block, path);
+}
 
 void RunSteps(const CommandLine& command_line, platform::Platform& platform, RunState& state) {
   state.multitasker = dosenv::DetectMultitasker(platform.interrupts);
@@ -24,37 +78,42 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform, Run
     WriteUsage(console);
     dosenv::EndRun(dosenv::kExitUsage);
   }
-  state.exclusions = ranking::LoadExclusionList(dos, command_line.OptionalParameter(4));
+  hostdata::ReadExclusionFile(dos, command_line.OptionalParameter(4),
+                              [&](std::string_view line) { state.exclusions.Add(line); });
 
-  dosenv::EnsureHeap(platform.memory, console, static_cast<std::int32_t>(hostdata::kHostConfigBytes),
-                     "VELMORAN.Cfg");
-  state.host_config = std::make_unique<hostdata::HostConfigBlock>();
-  hostdata::ReadHostConfig(dos, *state.host_config, command_line.Parameter(1));
-  // An older host lays its files out differently: reading them would publish wrong figures.
-  if (!hostdata::CheckHostVersion(console, kProductText, hostdata::VersionWord(*state.host_config))) {
-    dosenv::EndRun(dosenv::kExitFailure);
-  }
-  const textutil::Text255 data_directory = hostdata::DataDirectory(*state.host_config);
-  state.reset_date = hostdata::ReadResetDate(dos, std::string(data_directory) + "STATFILE");
-
-  state.totals = {};
+  state.host_config = ReadHostConfig(dos, command_line.Parameter(1));
+  hostdata::CheckHostVersion(console, kProductText, state.host_config.version_word);
+  const std::string data_directory(state.host_config.data_directory);
+  state.reset_date = hostdata::ReadResetDate(dos, data_directory + "STATFILE");
   state.sysop_mode = ReadSysOpOption(command_line.Parameter(3));
-  state.all_time_top = {};
-  state.period_top = {};
-  state.language = {};
 
   console.ClearScreen();
   console.Write(kBanner);
   console.EndLine();
   console.EndLine();
 
-  hostdata::ScanUserFile(dos, data_directory, state.sysop_mode, state.exclusions, state.totals,
-                         state.all_time_top, state.period_top);
-  state.stamp = bulletin::BuildReportStamp(state.reset_date, state.totals, platform.clock);
-  bulletin::FindLanguageFiles(dos, command_line.Parameter(2), state.stamp, state.all_time_top,
-                              state.period_top, state.totals, state.language);
-  if (const auto json_path = RunFiguresJsonPath()) WriteRunFiguresJson(dos, *json_path, state);
-  state.host_config.reset();
+  Tally tally(state);
+  hostdata::ScanUserFile(dos, data_directory, tally);
+  state.stamp =
+      bulletin::BuildReportStamp(state.reset_date, state.standings.totals, platform.clock);
+  const bulletin::TopTable all_time_top = Shown(state.standings.all_time_top);
+  const bulletin::TopTable period_top = Shown(state.standings.period_top);
+
+  for (const bulletin::LanguageFile& language : bulletin::FindLanguageFiles(dos)) {
+    const bulletin::BulletinTexts texts =
+        bulletin::ReadBulletinTexts(dos, language.letter, language.file_name);
+    bulletin::WriteBulletins(
+        dos, command_line.Parameter(2), language.letter,
+        {texts, state.stamp, all_time_top, period_top, state.standings.totals});
+  }
+  if (const auto json_path = RunFiguresJsonPath()) {
+    WriteRunFiguresJson(dos, *json_path,
+                        RunFigures{.stamp = state.stamp,
+                                   .sysop_mode = state.sysop_mode,
+                                   .all_time_top = state.standings.all_time_top,
+                                   .period_top = state.standings.period_top,
+                                   .totals = state.standings.totals});
+  }
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "dates/date_text.h"
 #include "dosenv/run_end.h"
 #include "dosenv/shared_open.h"
-#include "driver/run.h"
 #include "platform/console.h"
 
 namespace driver {
@@ -89,13 +88,13 @@ std::string IsoDate(std::string_view stamp_date) {
          std::string(d.substr(0, 2)) + "\"";
 }
 
-const char* SysOpOptionLetter(hostdata::SysOpMode mode) {
+const char* SysOpOptionLetter(model::SysOpMode mode) {
   switch (mode) {
-    case hostdata::SysOpMode::Include:
+    case model::SysOpMode::Include:
       return "S";
-    case hostdata::SysOpMode::TotalsOnly:
+    case model::SysOpMode::TotalsOnly:
       return "X";
-    case hostdata::SysOpMode::None:
+    case model::SysOpMode::None:
       break;
   }
   return "N";
@@ -139,9 +138,9 @@ std::optional<std::string> RunFiguresJsonPath() {
   return std::string(value);
 }
 
-std::string RenderRunFiguresJson(const RunState& state) {
-  const hostdata::Totals& t = state.totals;
-  using hostdata::WrappingSub;
+std::string RenderRunFiguresJson(const RunFigures& state) {
+  const model::Totals& t = state.totals;
+  using model::WrappingSub;
   const std::array<Figure, 10> totals = {{
       {"CounterA", t.counter_a},
       {"CounterAAtReset", t.counter_a_at_reset},
@@ -177,7 +176,7 @@ std::string RenderRunFiguresJson(const RunState& state) {
   return json + "}\n";
 }
 
-void WriteRunFiguresJson(dosenv::Dos& dos, const std::string& path, const RunState& state) {
+void WriteRunFiguresJson(dosenv::Dos& dos, const std::string& path, const RunFigures& state) {
   dosenv::DosFile file{path};
   if (!dosenv::CreateTextRetrying(dos, file, platform::kOpenReadWriteDenyWrite, kRetries,
                                   kDelayMs)) {

@@ -6,13 +6,25 @@
 #include <string>
 #include <string_view>
 
+#include "bulletin/report_stamp.h"
+#include "model/sysop_mode.h"
+#include "model/totals.h"
+#include "ranking/rank_table.h"
+
 namespace dosenv {
 struct Dos;
 }
 
 namespace driver {
 
-struct RunState;
+// What the figures show, gathered from the run's state when the bulletins are written.
+struct RunFigures {
+  bulletin::ReportStamp stamp;
+  model::SysOpMode sysop_mode = model::SysOpMode::None;
+  ranking::RankTable all_time_top;
+  ranking::RankTable period_top;
+  model::Totals totals;
+};
 
 inline constexpr const char* kRunFiguresVariable = "VELMORAN_JSON";
 
@@ -20,10 +32,10 @@ inline constexpr const char* kRunFiguresVariable = "VELMORAN_JSON";
 std::optional<std::string> RunFiguresJsonPath();
 
 // The JSON text: UTF-8, LF line ends, the layout of docs/figures-json.md.
-std::string RenderRunFiguresJson(const RunState& state);
+std::string RenderRunFiguresJson(const RunFigures& state);
 
 // Created through the retrying create like a bulletin, so a web server reading it meanwhile
 // gets the old file or the new one. Ends the run (exit code 1) when it cannot be written.
-void WriteRunFiguresJson(dosenv::Dos& dos, const std::string& path, const RunState& state);
+void WriteRunFiguresJson(dosenv::Dos& dos, const std::string& path, const RunFigures& state);
 
 }  // namespace driver

@@ -17,13 +17,21 @@ constexpr std::int32_t kRetries = 10;
 constexpr std::int32_t kDelayMs = 100;
 
 [[noreturn]] void StopWith(dosenv::Dos& dos, std::string_view path, std::string_view what) {
-  dosenv::WriteFramed(dos.console(), "KESTRA-Configuration file " + std::string(path) + std::string(what));
+  dosenv::WriteFramed(dos.console(),
+                      "KESTRA-Configuration file " + std::string(path) + std::string(what));
   dosenv::EndRun(dosenv::kExitFailure);
+}
+
+HostConfig Decode(const HostConfigBlock& block) {
+  const std::size_t length = block[kDataDirectoryOffset];
+  const auto* first = block.data() + kDataDirectoryOffset + 1;
+  return HostConfig{.version_word = internal::LoadU16Le(block, kVersionWordOffset),
+                    .data_directory = textutil::Text255(std::string(first, first + length))};
 }
 
 }  // namespace
 
-void ReadHostConfig(dosenv::Dos& dos, HostConfigBlock& block, std::string_view path) {
+HostConfig ReadHostConfig(dosenv::Dos& dos, HostConfigBlock& block, std::string_view path) {
   block.fill(0);
   dosenv::DosFile file{std::string(path)};
   if (!dosenv::OpenRecordsRetrying(dos, file, 1, platform::kOpenReadDenyNone, kRetries, kDelayMs)) {
@@ -35,23 +43,14 @@ void ReadHostConfig(dosenv::Dos& dos, HostConfigBlock& block, std::string_view p
   const bool holds_directory = read && *read > kDataDirectoryOffset &&
                                *read >= kDataDirectoryOffset + 1 + block[kDataDirectoryOffset];
   if (!holds_directory) StopWith(dos, path, " is corrupt!");
+  return Decode(block);
 }
 
-std::uint16_t VersionWord(const HostConfigBlock& block) {
-  return internal::LoadU16Le(block, kVersionWordOffset);
-}
-
-textutil::Text255 DataDirectory(const HostConfigBlock& block) {
-  const std::size_t length = block[kDataDirectoryOffset];
-  const auto* first = block.data() + kDataDirectoryOffset + 1;
-  return textutil::Text255(std::string(first, first + length));
-}
-
-bool CheckHostVersion(platform::Console& console, textutil::Text<40> product_text,
+void CheckHostVersion(platform::Console& console, textutil::Text<40> product_text,
                       std::uint16_t version_word) {
-  if (version_word != kOldHostVersionWord) return true;
+  if (version_word != kOldHostVersionWord) return;
   dosenv::WriteFramed(console, textutil::Join(product_text, " needs KESTRA v10.0 or better!"));
-  return false;
+  dosenv::EndRun(dosenv::kExitFailure);
 }
 
 }  // namespace hostdata

@@ -16,28 +16,43 @@
 
 #include "textutil/text.h"
 
-namespace dosenv { struct Dos; }
-namespace platform { class Console; }
+namespace dosenv {
+struct Dos;
+}
+namespace platform {
+class Console;
+}
 
 namespace hostdata {
 
 inline constexpr std::size_t kHostConfigBytes = 19934;
 inline constexpr std::size_t kVersionWordOffset = 4;
+inline constexpr std::size_t kVersionWordBytes = 2;
 inline constexpr std::size_t kDataDirectoryOffset = 339;
+inline constexpr std::size_t kDataDirectoryFieldBytes = 1 + textutil::Text255::kCapacity;
 inline constexpr std::uint16_t kOldHostVersionWord = 8;
 
+static_assert(kVersionWordOffset + kVersionWordBytes <= kDataDirectoryOffset);
+static_assert(kDataDirectoryOffset + kDataDirectoryFieldBytes <= kHostConfigBytes);
+
+// The block the record is read into; the run takes it from the heap, as the host's tools do.
 using HostConfigBlock = std::array<std::uint8_t, kHostConfigBytes>;
 
-// Zero-fills the block and reads the file into it. Ends the run (exit code 1) with the "not
-// found!" message when the file cannot be opened, and with "is corrupt!" when the read fails or
-// the file is too short to hold the DataDirectory. A shorter file that holds it is accepted.
-void ReadHostConfig(dosenv::Dos& dos, HostConfigBlock& block, std::string_view path);
+// The two fields the run uses, decoded once.
+struct HostConfig {
+  std::uint16_t version_word = 0;
+  textutil::Text255 data_directory;  // as the host stores it, trailing backslash included
+};
 
-std::uint16_t VersionWord(const HostConfigBlock& block);
-textutil::Text255 DataDirectory(const HostConfigBlock& block);
+// Zero-fills the block, reads the file into it and decodes it. Ends the run (exit code 1) with
+// the "not found!" message when the file cannot be opened, and with "is corrupt!" when the read
+// fails or the file is too short to hold the DataDirectory. A shorter file that holds it is
+// accepted.
+HostConfig ReadHostConfig(dosenv::Dos& dos, HostConfigBlock& block, std::string_view path);
 
-// False, after its message, when the version word marks an older host.
-bool CheckHostVersion(platform::Console& console, textutil::Text<40> product_text,
+// Ends the run (exit code 1), after its message, when the version word marks an older host:
+// it lays its files out differently, and reading them would publish wrong figures.
+void CheckHostVersion(platform::Console& console, textutil::Text<40> product_text,
                       std::uint16_t version_word);
 
 }  // namespace hostdata

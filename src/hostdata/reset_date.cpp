@@ -14,8 +14,8 @@ namespace {
 constexpr std::int32_t kRetries = 10;
 constexpr std::int32_t kDelayMs = 10;
 
-ResetDateRecord Fallback(platform::Console& console, std::string_view path,
-                         std::string_view reason) {
+model::ResetDateRecord Fallback(platform::Console& console, std::string_view path,
+                                std::string_view reason) {
   console.EndLine();
   console.Write("File: " + std::string(path) + std::string(reason));
   console.EndLine();
@@ -25,12 +25,12 @@ ResetDateRecord Fallback(platform::Console& console, std::string_view path,
   console.Write("Using dummy-date : 01/01/80");
   console.EndLine();
   console.EndLine();
-  return ResetDateRecord{};  // 1 January 1980
+  return model::ResetDateRecord{};  // 1 January 1980
 }
 
 }  // namespace
 
-ResetDateRecord ReadResetDate(dosenv::Dos& dos, std::string_view path) {
+model::ResetDateRecord ReadResetDate(dosenv::Dos& dos, std::string_view path) {
   dosenv::DosFile file{std::string(path)};
   if (!dosenv::OpenRecordsRetrying(dos, file, kResetDateRecordBytes, platform::kOpenReadDenyNone,
                                    kRetries, kDelayMs)) {
@@ -42,7 +42,9 @@ ResetDateRecord ReadResetDate(dosenv::Dos& dos, std::string_view path) {
   if (!read || *read < kResetDateRecordBytes) {
     return Fallback(dos.console(), path, " is corrupt! Therefore the date for");
   }
-  return ResetDateRecord{.year = record[0], .month = record[1], .day = record[2]};
+  return model::ResetDateRecord{.year = record[kResetYearOffset],
+                                .month = record[kResetMonthOffset],
+                                .day = record[kResetDayOffset]};
 }
 
 }  // namespace hostdata

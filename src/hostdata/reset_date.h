@@ -7,23 +7,25 @@
 //   offset 3  3 bytes not read
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <string_view>
 
-namespace dosenv { struct Dos; }
+#include "model/reset_date.h"
+
+namespace dosenv {
+struct Dos;
+}
 
 namespace hostdata {
 
 inline constexpr std::size_t kResetDateRecordBytes = 6;
-
-struct ResetDateRecord {
-  std::uint8_t year = 80;
-  std::uint8_t month = 1;
-  std::uint8_t day = 1;
-};
+inline constexpr std::size_t kResetYearOffset = 0;
+inline constexpr std::size_t kResetMonthOffset = 1;
+inline constexpr std::size_t kResetDayOffset = 2;
+static_assert(kResetDayOffset + 1 <= kResetDateRecordBytes);
 
 // Reads the first record of `path`; a missing or short file gives 1 January 1980 after the
 // fallback message. Never ends the run.
-ResetDateRecord ReadResetDate(dosenv::Dos& dos, std::string_view path);
+model::ResetDateRecord ReadResetDate(dosenv::Dos& dos, std::string_view path);
 
 }  // namespace hostdata

@@ -17,55 +17,11 @@ namespace {
 
 constexpr std::int32_t kRetries = 10;
 constexpr std::int32_t kDelayMs = 10;
-constexpr std::size_t kChunkBytes = kRecordsPerChunk * kUserRecordBytes;  // 31744
-static_assert(kChunkBytes == 0x7C00);
-
-struct Tables {
-  const ranking::ExclusionList& exclusions;
-  ranking::RankTable& all_time_top;
-  ranking::RankTable& period_top;
-};
-
-void Offer(Tables& tables, const textutil::Text<30>& name, const Totals& counters) {
-  const ranking::RankEntry all_time{name, counters.ranked_count};
-  const ranking::RankEntry period{name,
-                                  WrappingSub(counters.ranked_count, counters.ranked_count_at_reset)};
-  ranking::OfferToTable(tables.all_time_top, all_time, tables.exclusions);
-  ranking::OfferToTable(tables.period_top, period, tables.exclusions);
-}
-
-// Names of four or more characters are tested at the fourth character from the end, shorter
-// ones at the first; the host marks some accounts this way.
-bool MarkedWithAt(const textutil::Text255& name) {
-  if (name.empty()) return false;
-  const std::size_t length = name.size();
-  const std::size_t position = length > 4 ? length - 3 : 1;  // counted from 1
-  return name[position - 1] == '@';
-}
-
-void HandleUser(Tables& tables, std::span<const std::uint8_t, kUserRecordBytes> record,
-                Totals& totals) {
-  const UserRecord user = DecodeUserRecord(record);
-  AddToTotals(totals, user.counters);
-  if (user.not_ranked || MarkedWithAt(user.name)) return;
-  Offer(tables, user.name, user.counters);
-}
-
-void HandleSysOp(Tables& tables, std::span<const std::uint8_t, kUserRecordBytes> record,
-                 SysOpMode mode, Totals& totals) {
-  if (mode == SysOpMode::None) return;
-  const UserRecord sysop = DecodeUserRecord(record);
-  AddToTotals(totals, sysop.counters);
-  if (mode == SysOpMode::Include) {
-    Offer(tables, textutil::Join(sysop.name, " (SysOp)"), sysop.counters);
-  }
-}
+constexpr std::size_t kChunkBytes = kRecordsPerChunk * user_record::kBytes;
 
 }  // namespace
 
-void ScanUserFile(dosenv::Dos& dos, std::string_view data_directory, SysOpMode sysop_mode,
-                  const ranking::ExclusionList& exclusions, Totals& totals,
-                  ranking::RankTable& all_time_top, ranking::RankTable& period_top) {
+void ScanUserFile(dosenv::Dos& dos, std::string_view data_directory, UserVisitor& visitor) {
   platform::Console& console = dos.console();
   const std::string path = std::string(data_directory) + "USERS.DAT";
   dosenv::DosFile file{path};
@@ -90,22 +46,19 @@ void ScanUserFile(dosenv::Dos& dos, std::string_view data_directory, SysOpMode s
     dosenv::EndRun(dosenv::kExitFailure);
   };
 
-  Tables tables{exclusions, all_time_top, period_top};
-  std::array<std::uint8_t, kUserRecordBytes> sysop_record{};
+  std::array<std::uint8_t, user_record::kBytes> sysop_record{};
   if (!file.Read(sysop_record)) stop_on_read_error();
-  HandleSysOp(tables, sysop_record, sysop_mode, totals);
+  visitor.VisitSysOp(DecodeUserRecord(sysop_record));
 
   std::array<std::uint8_t, kChunkBytes> chunk;
   do {
     const std::optional<std::size_t> read = file.Read(chunk);
     console.Write("..");
     if (!read) stop_on_read_error();
-    const std::size_t whole_records = *read / kUserRecordBytes;
+    const std::size_t whole_records = *read / user_record::kBytes;
     for (std::size_t i = 0; i < whole_records; ++i) {
-      HandleUser(tables,
-                 std::span<const std::uint8_t, kUserRecordBytes>(
-                     chunk.data() + i * kUserRecordBytes, kUserRecordBytes),
-                 totals);
+      visitor.VisitUser(DecodeUserRecord(
+          UserRecordBytes(chunk.data() + i * user_record::kBytes, user_record::kBytes)));
     }
   } while (!file.AtEnd());
   file.Close();

@@ -9,11 +9,7 @@
 namespace ranking {
 namespace {
 
-constexpr std::size_t kNameCapacity = 30;
-
-textutil::Text<30> KeyOf(std::string_view name) {
-  return SurnameKey(textutil::UpcaseByTable(name));
-}
+RankName KeyOf(std::string_view name) { return SurnameKey(textutil::UpcaseByTable(name)); }
 
 void InsertAt(RankTable& table, std::size_t index, const RankEntry& candidate) {
   for (std::size_t k = kRankPlaces - 1; k > index; --k) table[k] = table[k - 1];
@@ -22,7 +18,7 @@ void InsertAt(RankTable& table, std::size_t index, const RankEntry& candidate) {
 
 }  // namespace
 
-textutil::Text<30> SurnameKey(std::string_view name) {
+RankName SurnameKey(std::string_view name) {
   const std::string_view s = name.substr(0, kNameCapacity);
   const std::size_t blank = s.find(' ');
   if (blank == std::string_view::npos) return textutil::Join(s, s);
@@ -36,7 +32,7 @@ textutil::Text<30> SurnameKey(std::string_view name) {
 void OfferToTable(RankTable& table, const RankEntry& candidate, const ExclusionList& exclusions) {
   if (exclusions.Excludes(candidate.name)) return;
   // Keys are needed only on ties; the candidate's is made at the first one.
-  std::optional<textutil::Text<30>> candidate_key;
+  std::optional<RankName> candidate_key;
   for (std::size_t i = 0; i < kRankPlaces; ++i) {
     const RankEntry& place = table[i];
     if (place.value > candidate.value) continue;

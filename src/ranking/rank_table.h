@@ -3,15 +3,20 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "ranking/exclusion_list.h"
 #include "textutil/text.h"
 
 namespace ranking {
 
+inline constexpr std::size_t kNameCapacity = 30;
+using RankName = textutil::Text<kNameCapacity>;
+
 struct RankEntry {
-  textutil::Text<30> name;  // as stored in the user file, in its own letter case
+  RankName name;  // as stored in the user file, in its own letter case
   std::int32_t value = 0;
 };
 
@@ -20,7 +25,7 @@ inline constexpr std::size_t kRankPlaces = 10;
 using RankTable = std::array<RankEntry, kRankPlaces>;
 
 // The key that puts the surname first: "JOHN SMITH" gives "SMITHJOHN".
-textutil::Text<30> SurnameKey(std::string_view name);
+RankName SurnameKey(std::string_view name);
 
 // Inserts the candidate at its place unless its name is excluded; place 10 drops out.
 void OfferToTable(RankTable& table, const RankEntry& candidate, const ExclusionList& exclusions);

@@ -17,9 +17,9 @@ namespace bulletin_test {
 struct BulletinFixture {
   bulletin::BulletinTexts texts{};
   bulletin::ReportStamp stamp{};
-  ranking::RankTable all_time_top{};
-  ranking::RankTable period_top{};
-  hostdata::Totals totals{};
+  bulletin::TopTable all_time_top{};
+  bulletin::TopTable period_top{};
+  model::Totals totals{};
 
   bulletin::BulletinContent Content() const {
     return {texts, stamp, all_time_top, period_top, totals};
@@ -27,10 +27,10 @@ struct BulletinFixture {
 };
 
 // Places from 1 on; the places not given stay empty (empty name, value 0).
-inline ranking::RankTable MakeTable(std::initializer_list<ranking::RankEntry> places) {
-  ranking::RankTable table{};
+inline bulletin::TopTable MakeTable(std::initializer_list<bulletin::TablePlace> places) {
+  bulletin::TopTable table{};
   std::size_t place = 0;
-  for (const ranking::RankEntry& entry : places) table.at(place++) = entry;
+  for (const bulletin::TablePlace& entry : places) table.at(place++) = entry;
   return table;
 }
 
@@ -133,14 +133,14 @@ inline const std::vector<Variant>& DataVariants() {
        }},
       {"names of 0 to 30 characters",
        [](BulletinFixture& f) {
-         for (std::size_t place = 0; place < ranking::kRankPlaces; ++place) {
+         for (std::size_t place = 0; place < bulletin::kTablePlaces; ++place) {
            f.all_time_top[place].name = Letters(place * 3);
            f.period_top[place].name = Letters(30 - place * 3);
          }
        }},
       {"extreme values",
        [](BulletinFixture& f) {
-         for (std::size_t place = 0; place < ranking::kRankPlaces; ++place) {
+         for (std::size_t place = 0; place < bulletin::kTablePlaces; ++place) {
            f.all_time_top[place].value = place % 2 == 0 ? kMin32 : kMax32;
            f.period_top[place].value = place % 2 == 0 ? kMax32 : kMin32;
          }

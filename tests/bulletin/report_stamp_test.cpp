@@ -58,8 +58,8 @@ class MidnightClock : public platform::Clock {
   int readings_ = 0;
 };
 
-hostdata::ResetDateRecord ResetDate(std::uint8_t day, std::uint8_t month, std::uint8_t year) {
-  hostdata::ResetDateRecord record;
+model::ResetDateRecord ResetDate(std::uint8_t day, std::uint8_t month, std::uint8_t year) {
+  model::ResetDateRecord record;
   record.day = day;
   record.month = month;
   record.year = year;
@@ -67,8 +67,8 @@ hostdata::ResetDateRecord ResetDate(std::uint8_t day, std::uint8_t month, std::u
 }
 
 ReportStamp StampAt(platform::LocalDateTime date, platform::LocalDateTime time,
-                    const hostdata::ResetDateRecord& reset = {},
-                    const hostdata::Totals& totals = {}) {
+                    const model::ResetDateRecord& reset = {},
+                    const model::Totals& totals = {}) {
   FixedClock clock(date, time);
   return BuildReportStamp(reset, totals, clock);
 }
@@ -117,7 +117,7 @@ TEST(ReportStamp, OnlineTimeAllTimeAndSinceTheReset) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    hostdata::Totals totals;
+    model::Totals totals;
     totals.online_minutes = c.online_minutes;
     totals.online_minutes_at_reset = c.online_minutes_at_reset;
     const ReportStamp stamp = StampAt(Date(5, 7, 2024), Time(12, 0, 0), {}, totals);

@@ -7,7 +7,7 @@
 namespace driver {
 namespace {
 
-using hostdata::SysOpMode;
+using model::SysOpMode;
 
 TEST(CommandLineTest, OnlyTheLastCharacterOfTheOptionCounts) {
   const std::pair<const char*, SysOpMode> cases[] = {

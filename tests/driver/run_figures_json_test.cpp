@@ -19,7 +19,7 @@ using testing_support::FakePlatform;
 
 // The JSON text of a name at place 1 of the all-time table, as the file shows it.
 std::string NameInJson(const std::string& cp865_name) {
-  RunState state;
+  RunFigures state;
   state.all_time_top[0] = {.name = std::string_view(cp865_name), .value = 1};
   const std::string json = RenderRunFiguresJson(state);
   const std::string before = "{\"place\": 1, \"name\": ";
@@ -77,11 +77,11 @@ TEST(RunFiguresJsonTest, NamesAreEscapedControlBytesIncluded) {
 }
 
 TEST(RunFiguresJsonTest, EmptyPlacesAreLeftOutAndFiguresSinceTheResetWrap) {
-  RunState state;
+  RunFigures state;
   state.stamp.today_text = "05/01/00";
   state.stamp.now_text = "04:15:00";
   state.stamp.reset_date_text = "29/02/96";
-  state.sysop_mode = hostdata::SysOpMode::TotalsOnly;
+  state.sysop_mode = model::SysOpMode::TotalsOnly;
   state.period_top[0] = {.name = "", .value = 7};  // an empty name with a value is a user
   state.totals.ranked_count = INT32_MIN;
   state.totals.ranked_count_at_reset = 1;
@@ -122,21 +122,21 @@ TEST(RunFiguresJsonTest, EmptyPlacesAreLeftOutAndFiguresSinceTheResetWrap) {
 
 TEST(RunFiguresJsonTest, TheSysOpOptionLetterAndTheCenturyOfTheDates) {
   struct Case {
-    hostdata::SysOpMode mode;
+    model::SysOpMode mode;
     const char* stamp_date;
     const char* letter_line;
     const char* date_line;
   } const cases[] = {
-      {hostdata::SysOpMode::Include, "21/12/26", "\"sysop_option\": \"S\"",
+      {model::SysOpMode::Include, "21/12/26", "\"sysop_option\": \"S\"",
        "\"run_time\": \"2026-12-21T"},
-      {hostdata::SysOpMode::None, "31/12/78", "\"sysop_option\": \"N\"",
+      {model::SysOpMode::None, "31/12/78", "\"sysop_option\": \"N\"",
        "\"run_time\": \"1978-12-31T"},
-      {hostdata::SysOpMode::TotalsOnly, "01/01/77", "\"sysop_option\": \"X\"",
+      {model::SysOpMode::TotalsOnly, "01/01/77", "\"sysop_option\": \"X\"",
        "\"run_time\": \"2077-01-01T"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stamp_date);
-    RunState state;
+    RunFigures state;
     state.sysop_mode = c.mode;
     state.stamp.today_text = c.stamp_date;
     const std::string json = RenderRunFiguresJson(state);

@@ -21,9 +21,10 @@ struct ConfigFixture {
   FakePlatform fake;
   dosenv::Dos dos{fake.services};
   HostConfigBlock block;
+  HostConfig config;
 
   std::optional<int> Read(const std::string& path) {
-    return ExitCodeOf([&] { ReadHostConfig(dos, block, path); });
+    return ExitCodeOf([&] { config = ReadHostConfig(dos, block, path); });
   }
 };
 
@@ -31,8 +32,8 @@ TEST(HostConfigTest, ReadsVersionWordAndDataDirectory) {
   ConfigFixture f;
   f.fake.files.files["KESTRA.CFG"] = MakeHostConfig(0x0A01, "C:\\BBS\\DATA\\");
   EXPECT_EQ(f.Read("KESTRA.CFG"), std::nullopt);
-  EXPECT_EQ(VersionWord(f.block), 0x0A01);
-  EXPECT_EQ(DataDirectory(f.block).view(), "C:\\BBS\\DATA\\");
+  EXPECT_EQ(f.config.version_word, 0x0A01);
+  EXPECT_EQ(f.config.data_directory.view(), "C:\\BBS\\DATA\\");
   EXPECT_EQ(f.fake.console.output, "");
   EXPECT_EQ(f.fake.files.attempts.at(0).open_mode, platform::kOpenReadDenyNone);
 }
@@ -40,7 +41,8 @@ TEST(HostConfigTest, ReadsVersionWordAndDataDirectory) {
 TEST(HostConfigTest, AMissingFileIsNotFoundAfterElevenAttempts) {
   ConfigFixture f;
   EXPECT_EQ(f.Read("c:\\bbs\\Kestra.cfg"), 1);
-  EXPECT_EQ(f.fake.console.output, "\nKESTRA-Configuration file c:\\bbs\\Kestra.cfg not found!\n\n");
+  EXPECT_EQ(f.fake.console.output,
+            "\nKESTRA-Configuration file c:\\bbs\\Kestra.cfg not found!\n\n");
   EXPECT_EQ(f.fake.files.AttemptsOn("c:\\bbs\\Kestra.cfg"), 11);
 }
 
@@ -58,7 +60,7 @@ TEST(HostConfigTest, AFileCutBeforeTheEndOfDataDirectoryIsCorrupt) {
     if (!holds_directory) {
       EXPECT_EQ(f.fake.console.output, "\nKESTRA-Configuration file K.CFG is corrupt!\n\n");
     } else {
-      EXPECT_EQ(DataDirectory(f.block).view(), "C:\\BBS\\");
+      EXPECT_EQ(f.config.data_directory.view(), "C:\\BBS\\");
     }
   }
 }
@@ -67,7 +69,7 @@ TEST(HostConfigTest, ALengthByteOf255ReadsWhollyInsideTheRecord) {
   ConfigFixture f;
   f.fake.files.files["K.CFG"] = MakeHostConfig(10, std::string(255, 'D'));
   EXPECT_EQ(f.Read("K.CFG"), std::nullopt);
-  EXPECT_EQ(DataDirectory(f.block).size(), 255U);
+  EXPECT_EQ(f.config.data_directory.size(), 255U);
 }
 
 TEST(HostConfigTest, AReadErrorIsCorrupt) {
@@ -82,8 +84,9 @@ TEST(HostConfigTest, OnlyVersionWord8MarksAnOlderHost) {
   for (int version : {7, 8, 9, 10, 0x0800}) {
     SCOPED_TRACE(version);
     testing_support::RecordingConsole console;
-    const bool suitable = CheckHostVersion(console, "Dravento v2.01", static_cast<std::uint16_t>(version));
-    EXPECT_EQ(suitable, version != 8);
+    const std::optional<int> exit_code = ExitCodeOf(
+        [&] { CheckHostVersion(console, "Dravento v2.01", static_cast<std::uint16_t>(version)); });
+    EXPECT_EQ(exit_code, version == 8 ? std::optional<int>(1) : std::nullopt);
     EXPECT_EQ(console.output,
               version == 8 ? "\nDravento v2.01 needs KESTRA v10.0 or better!\n\n" : "");
   }

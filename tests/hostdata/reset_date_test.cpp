@@ -21,7 +21,7 @@ TEST(ResetDateTest, ReadsTheFirstThreeBytesAndFallsBackOnMissingOrShortFiles) {
   struct Case {
     const char* what;
     std::optional<std::string> content;
-    ResetDateRecord expected;
+    model::ResetDateRecord expected;
     std::string output;
   };
   const Case cases[] = {
@@ -43,7 +43,7 @@ TEST(ResetDateTest, ReadsTheFirstThreeBytesAndFallsBackOnMissingOrShortFiles) {
     testing_support::FakePlatform fake;
     if (c.content) fake.files.files[path] = *c.content;
     dosenv::Dos dos{fake.services};
-    const ResetDateRecord date = ReadResetDate(dos, path);
+    const model::ResetDateRecord date = ReadResetDate(dos, path);
     EXPECT_EQ(date.year, c.expected.year);
     EXPECT_EQ(date.month, c.expected.month);
     EXPECT_EQ(date.day, c.expected.day);

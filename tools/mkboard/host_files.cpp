@@ -6,8 +6,6 @@ namespace mkboard {
 namespace {
 
 static_assert(kDataDirectoryOffset + 1 + kDataDirectoryMax <= kHostConfigSize);
-static_assert(kUserNameMax + 1 <= 199, "the name must end before CounterA");
-static_assert(kNotRankedOffset < kUserRecordSize);
 
 void StoreU16Le(Bytes& bytes, std::size_t offset, std::uint16_t value) {
   bytes[offset] = static_cast<unsigned char>(value & 0xFFu);
@@ -42,14 +40,14 @@ Bytes MakeStatFile(std::uint8_t year_two_digits, std::uint8_t month, std::uint8_
 }
 
 Bytes MakeUsersFile(const std::vector<UserRow>& users) {
-  Bytes bytes(users.size() * kUserRecordSize, 0);
+  Bytes bytes(users.size() * user_record::kBytes, 0);
   for (std::size_t r = 0; r < users.size(); ++r) {
-    const std::size_t base = r * kUserRecordSize;
-    StoreCounted(bytes, base, users[r].name_cp865.substr(0, kUserNameMax));
+    const std::size_t base = r * user_record::kBytes;
+    StoreCounted(bytes, base + user_record::kName, users[r].name_cp865.substr(0, kUserNameMax));
     for (std::size_t c = 0; c < kCounterCount; ++c) {
       StoreI32Le(bytes, base + kCounterFields[c].offset, users[r].counters[c]);
     }
-    bytes[base + kNotRankedOffset] = users[r].not_ranked;
+    bytes[base + user_record::kNotRanked] = users[r].not_ranked;
   }
   return bytes;
 }

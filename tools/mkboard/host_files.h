@@ -12,15 +12,8 @@
 //
 // STATFILE, 6 bytes: year (two digits), month, day, then three zero bytes.
 //
-// USERS.DAT: 1024-byte records, record 0 the SysOp:
-//   0    1+n  name, counted string (n <= 198, so it ends before CounterA)
-//   199  4    CounterA            203  4  CounterAAtReset
-//   207  4    CounterB            211  4  CounterBAtReset
-//   215  4    CounterC            219  4  CounterCAtReset
-//   223  4    RankedCount         227  4  RankedCountAtReset
-//   239  4    OnlineMinutes       243  4  OnlineMinutesAtReset
-//   275  1    NotRanked
-// All counters are signed 32-bit LE.
+// USERS.DAT: 1024-byte records, record 0 the SysOp, laid out as hostdata/user_record_layout.h
+// says (the program's own table, shared so that the two cannot drift apart).
 #pragma once
 
 #include <array>
@@ -29,18 +22,18 @@
 #include <string>
 #include <vector>
 
+#include "hostdata/user_record_layout.h"
+
 namespace mkboard {
+
+namespace user_record = hostdata::user_record;
 
 inline constexpr std::size_t kHostConfigSize = 19934;
 inline constexpr std::size_t kVersionWordOffset = 4;
 inline constexpr std::size_t kDataDirectoryOffset = 339;
 inline constexpr std::size_t kDataDirectoryMax = 255;
 
-inline constexpr std::size_t kStatFileSize = 6;
-
-inline constexpr std::size_t kUserRecordSize = 1024;
-inline constexpr std::size_t kUserNameMax = 198;
-inline constexpr std::size_t kNotRankedOffset = 275;
+inline constexpr std::size_t kUserNameMax = user_record::kNameMaxStored;
 
 // The ten counters in the order of the readable input's columns.
 inline constexpr std::size_t kCounterCount = 10;
@@ -49,16 +42,16 @@ struct CounterField {
   std::size_t offset;
 };
 inline constexpr std::array<CounterField, kCounterCount> kCounterFields = {{
-    {"CounterA", 199},
-    {"CounterAAtReset", 203},
-    {"CounterB", 207},
-    {"CounterBAtReset", 211},
-    {"CounterC", 215},
-    {"CounterCAtReset", 219},
-    {"RankedCount", 223},
-    {"RankedCountAtReset", 227},
-    {"OnlineMinutes", 239},
-    {"OnlineMinutesAtReset", 243},
+    {"CounterA", user_record::kCounterA},
+    {"CounterAAtReset", user_record::kCounterAAtReset},
+    {"CounterB", user_record::kCounterB},
+    {"CounterBAtReset", user_record::kCounterBAtReset},
+    {"CounterC", user_record::kCounterC},
+    {"CounterCAtReset", user_record::kCounterCAtReset},
+    {"RankedCount", user_record::kRankedCount},
+    {"RankedCountAtReset", user_record::kRankedCountAtReset},
+    {"OnlineMinutes", user_record::kOnlineMinutes},
+    {"OnlineMinutesAtReset", user_record::kOnlineMinutesAtReset},
 }};
 
 struct UserRow {

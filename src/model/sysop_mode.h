@@ -1,7 +1,7 @@
 // What the run does with the SysOp's record (record 0 of USERS.DAT).
 #pragma once
 
-namespace hostdata {
+namespace model {
 
 enum class SysOpMode {
   None,        // read, but neither totalled nor ranked
@@ -9,4 +9,4 @@ enum class SysOpMode {
   TotalsOnly,  // totalled, not ranked
 };
 
-}  // namespace hostdata
+}  // namespace model

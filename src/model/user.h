@@ -1,0 +1,18 @@
+// One user as the scan of USERS.DAT hands it on: decoded, but not yet judged.
+#pragma once
+
+#include <string_view>
+
+#include "model/totals.h"
+
+namespace model {
+
+struct User {
+  // The name as stored, its length byte taken as it stands (up to 255 bytes). It points into
+  // the scan's buffer and is valid only while the user is being handed on.
+  std::string_view name;
+  Totals counters;  // this user's ten counter fields
+  bool not_ranked = false;
+};
+
+}  // namespace model

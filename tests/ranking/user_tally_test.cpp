@@ -1,0 +1,156 @@
+// The ranking step: what each user adds to the totals and to both tables.
+#include "ranking/user_tally.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace ranking {
+namespace {
+
+model::User Ranked(std::string_view name, std::int32_t count, std::int32_t at_reset = 0) {
+  return {.name = name, .counters = {.ranked_count = count, .ranked_count_at_reset = at_reset}};
+}
+
+std::vector<std::string> Names(const RankTable& table) {
+  std::vector<std::string> names;
+  for (const RankEntry& entry : table) {
+    if (entry.value != 0) names.push_back(entry.name.str());
+  }
+  return names;
+}
+
+TEST(UserTallyTest, SumsAllTenCountersAndRanksBothTables) {
+  const model::User ann{.name = "Ann Lee",
+                        .counters = {.counter_a = 1,
+                                     .counter_a_at_reset = 2,
+                                     .ranked_count = 70,
+                                     .ranked_count_at_reset = 60,
+                                     .online_minutes = 9,
+                                     .online_minutes_at_reset = 10,
+                                     .counter_c = 5,
+                                     .counter_c_at_reset = 6,
+                                     .counter_b = 3,
+                                     .counter_b_at_reset = 4}};
+  const model::User bob{.name = "Bob King",
+                        .counters = {.counter_a = 100,
+                                     .ranked_count = 50,
+                                     .ranked_count_at_reset = 20,
+                                     .online_minutes = 1000}};
+  Standings standings;
+  ExclusionList none;
+  TallyUser(standings, ann, none);
+  TallyUser(standings, bob, none);
+  const model::Totals& totals = standings.totals;
+  EXPECT_EQ(totals.counter_a, 101);
+  EXPECT_EQ(totals.counter_a_at_reset, 2);
+  EXPECT_EQ(totals.counter_b, 3);
+  EXPECT_EQ(totals.counter_b_at_reset, 4);
+  EXPECT_EQ(totals.counter_c, 5);
+  EXPECT_EQ(totals.counter_c_at_reset, 6);
+  EXPECT_EQ(totals.ranked_count, 120);
+  EXPECT_EQ(totals.ranked_count_at_reset, 80);
+  EXPECT_EQ(totals.online_minutes, 1009);
+  EXPECT_EQ(totals.online_minutes_at_reset, 10);
+  EXPECT_EQ(Names(standings.all_time_top), (std::vector<std::string>{"Ann Lee", "Bob King"}));
+  EXPECT_EQ(Names(standings.period_top), (std::vector<std::string>{"Bob King", "Ann Lee"}));
+  EXPECT_EQ(standings.period_top[0].value, 30);
+}
+
+TEST(UserTallyTest, TheSysOpOptionDecidesWhatTheSysOpsRecordCounts) {
+  struct Case {
+    model::SysOpMode mode;
+    std::int32_t totals_ranked;
+    std::vector<std::string> all_time;
+  };
+  const Case cases[] = {
+      {model::SysOpMode::None, 5, {"Ann Lee"}},
+      {model::SysOpMode::TotalsOnly, 505, {"Ann Lee"}},
+      {model::SysOpMode::Include, 505, {"Big Boss (SysOp)", "Ann Lee"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    Standings standings;
+    ExclusionList none;
+    TallySysOp(standings, Ranked("Big Boss", 500, 100), c.mode, none);
+    TallyUser(standings, Ranked("Ann Lee", 5), none);
+    EXPECT_EQ(standings.totals.ranked_count, c.totals_ranked);
+    EXPECT_EQ(Names(standings.all_time_top), c.all_time);
+  }
+}
+
+TEST(UserTallyTest, TheSysOpsCandidateNameIsCutTo30AndSkipsTheUserTests) {
+  // 25 characters plus " (SysOp)" keeps " (Sys"; an "@" name and NotRanked do not apply to it.
+  model::User sysop = Ranked("ABCDEFGHIJKLMNOPQRSTUVWXY", 10, 4);
+  sysop.not_ranked = true;
+  Standings standings;
+  ExclusionList none;
+  TallySysOp(standings, sysop, model::SysOpMode::Include, none);
+  EXPECT_EQ(Names(standings.all_time_top),
+            std::vector<std::string>{"ABCDEFGHIJKLMNOPQRSTUVWXY (Sys"});
+  EXPECT_EQ(standings.period_top[0].value, 6);
+  Standings at_name;
+  TallySysOp(at_name, Ranked("@", 10), model::SysOpMode::Include, none);
+  EXPECT_EQ(Names(at_name.all_time_top), std::vector<std::string>{"@ (SysOp)"});
+}
+
+TEST(UserTallyTest, NamesMarkedWithAtAndNotRankedUsersAreTotalledButNotRanked) {
+  const std::pair<const char*, bool> cases[] = {
+      {"ABCD@XYZ", false}, {"@", false},     {"@BC", false},  {"AB@", true},  {"ABC@", true},
+      {"", true},          {"A@CDE", false}, {"AB@DE", true}, {"x@yz", true}, {"@BCD", false},
+  };
+  ExclusionList none;
+  for (const auto& [name, ranked] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(MarkedWithAt(name), !ranked);
+    Standings standings;
+    TallyUser(standings, Ranked(name, 7), none);
+    EXPECT_EQ(standings.totals.ranked_count, 7);
+    EXPECT_EQ(standings.all_time_top[0].value, ranked ? 7 : 0);
+  }
+  model::User not_ranked = Ranked("Ann Lee", 7);
+  not_ranked.not_ranked = true;
+  Standings standings;
+  TallyUser(standings, not_ranked, none);
+  EXPECT_EQ(standings.totals.ranked_count, 7);
+  EXPECT_EQ(standings.all_time_top[0].value, 0);
+}
+
+TEST(UserTallyTest, TotalsAndDifferencesWrapAroundAt32Bits) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  model::User big = Ranked("Big One", kMax, kMin);  // the difference wraps to -1
+  big.counters.online_minutes = kMax;
+  Standings standings;
+  ExclusionList none;
+  for (const model::User& user : {big, big, Ranked("Small", 5, 9)}) {
+    TallyUser(standings, user, none);
+  }
+  EXPECT_EQ(standings.totals.ranked_count, -2 + 5);
+  EXPECT_EQ(standings.totals.online_minutes, -2);
+  EXPECT_EQ(Names(standings.all_time_top),
+            (std::vector<std::string>{"Big One", "Big One", "Small"}));
+  EXPECT_EQ(Names(standings.period_top), std::vector<std::string>{});  // -1 and -4 never enter
+}
+
+TEST(UserTallyTest, NamesAreCutTo30ForTheTablesAndTheExclusions) {
+  // The cut name is the one looked up: a longer name whose first 30 characters are excluded
+  // stays out.
+  const std::string long_name = std::string(30, 'N') + "MORE";
+  ExclusionList exclusions;
+  exclusions.Add("john smith");
+  exclusions.Add(std::string(30, 'x'));
+  Standings standings;
+  TallyUser(standings, Ranked(std::string(255, 'M'), 3), exclusions);
+  TallyUser(standings, Ranked("John Smith", 9), exclusions);
+  TallyUser(standings, Ranked(std::string(30, 'X') + "tail", 8), exclusions);
+  TallyUser(standings, Ranked(long_name, 2), exclusions);
+  EXPECT_EQ(Names(standings.all_time_top),
+            (std::vector<std::string>{std::string(30, 'M'), std::string(30, 'N')}));
+  EXPECT_EQ(standings.totals.ranked_count, 22);
+}
+
+}  // namespace
+}  // namespace ranking
