@@ -201,7 +201,7 @@ const FigureRow kFigureRows[] = {
 BulletinFixture LongCaptions() {
   BulletinFixture f = ExampleBulletin();
   for (auto& text : f.texts) text = Letters(80);
-  for (std::size_t place = 0; place < ranking::kRankPlaces; ++place) {
+  for (std::size_t place = 0; place < bulletin::kTablePlaces; ++place) {
     f.all_time_top[place].name = Letters(30);
     f.period_top[place].name = Letters(30);
   }

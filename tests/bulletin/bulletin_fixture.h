@@ -162,7 +162,7 @@ inline const std::vector<Variant>& DataVariants() {
       {"longest names and captions with the longest figures",
        [](BulletinFixture& f) {
          for (auto& text : f.texts) text = Letters(80);
-         for (std::size_t place = 0; place < ranking::kRankPlaces; ++place) {
+         for (std::size_t place = 0; place < bulletin::kTablePlaces; ++place) {
            f.all_time_top[place] = {Letters(30), kMin32};
            f.period_top[place] = {Letters(30), kMin32};
          }
