@@ -40,7 +40,7 @@ struct RunState {
 // Hands the scan's users to the ranking step.
 class Tally final : public hostdata::UserVisitor {
  public:
-  Tally(RunState& state) : state_(state) {}
+  explicit Tally(RunState& state) : state_(state) {}
   void VisitSysOp(const model::User& sysop) override {
     ranking::TallySysOp(state_.standings, sysop, state_.sysop_mode, state_.exclusions);
   }
