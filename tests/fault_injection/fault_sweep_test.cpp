@@ -1,0 +1,470 @@
+// Whole runs of the built program on the sample board with one injected fault each: the shim
+// fails the Nth call of one family of file calls with EIO or ENOSPC, for every N that a clean
+// run reaches. Each run must end safely; the strict sweep also asks that every failure is
+// either harmless or reported as a failure naming the file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kVelmoran = std::string(VELMORAN_BINARY_DIR) + "/velmoran";
+const fs::path kSampleBoard = fs::path(VELMORAN_BINARY_DIR) / "sample-board";
+const std::string kShim = VELMORAN_FAULT_SHIM;
+// 2026-12-21 23:59:07 UTC: every run stamps its bulletins alike.
+const char kFrozenClock[] = "1797897547";
+// A run that takes longer than this has hung (a retry loop that never ends).
+constexpr unsigned kHangSeconds = 20;
+
+// The families the shim fails; the first ten must be reached by every run.
+const std::vector<std::string> kRequiredFamilies = {"open",  "read",  "write",   "fsync", "rename",
+                                                    "close", "fstat", "fcntl", "readdir", "stat"};
+const std::vector<std::string> kOtherFamilies = {"opendir", "closedir", "readlink",
+                                                 "unlink",  "fchmod",   "fchown"};
+const std::vector<std::string> kBulletins = {"BULLET.E", "BULLET.GRE", "BULLET.N", "BULLET.GRN"};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Every file under a folder, by its path relative to the folder.
+std::map<std::string, std::string> FilesUnder(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path());
+    }
+  }
+  return files;
+}
+
+std::set<std::string> LinesOf(const std::string& text) {
+  std::set<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.insert(line);
+  return lines;
+}
+
+const char* ErrnoName(int error) { return error == EIO ? "EIO" : error == ENOSPC ? "ENOSPC" : "?"; }
+
+struct Fault {
+  std::string family;
+  unsigned long at = 0;
+  int error = 0;
+};
+
+// What one run left behind.
+struct RunResult {
+  int exit_code = -1;  // the signal number, negated, when the child was killed
+  std::string output;  // standard output and standard error, interleaved
+  std::string log;     // the shim's log
+  std::map<std::string, std::string> files;
+};
+
+std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// A started run: the child and where its board and output lie.
+struct Child {
+  pid_t pid = -1;
+  fs::path board;
+  fs::path output;
+  fs::path log;
+};
+
+Child Start(const fs::path& board, const fs::path& scratch, const Fault* fault) {
+  Child child{-1, board, scratch.string() + ".out", scratch.string() + ".log"};
+  std::vector<std::string> args = {kVelmoran, "KESTRA.CFG", "BULLET", "/S"};
+  std::string asan_options = "verify_asan_link_order=0";
+  if (const char* inherited = std::getenv("ASAN_OPTIONS")) asan_options += std::string(":") + inherited;
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin",
+                                  "TZ=UTC",
+                                  "LD_PRELOAD=" + kShim,
+                                  "ASAN_OPTIONS=" + asan_options,
+                                  "VELMORAN_DRIVE_C=" + (board / "C").string(),
+                                  "VELMORAN_FAULT_LOG=" + child.log.string(),
+                                  std::string("VELMORAN_FAULT_CLOCK=") + kFrozenClock};
+  if (const char* ubsan = std::getenv("UBSAN_OPTIONS")) env.push_back(std::string("UBSAN_OPTIONS=") + ubsan);
+  if (fault != nullptr) {
+    env.push_back("VELMORAN_FAULT_CALL=" + fault->family);
+    env.push_back("VELMORAN_FAULT_AT=" + std::to_string(fault->at));
+    env.push_back("VELMORAN_FAULT_ERRNO=" + std::to_string(fault->error));
+  }
+  std::vector<char*> argv = NullTerminated(args);
+  std::vector<char*> envp = NullTerminated(env);
+  const std::string dir = board.string();
+
+  // Everything the child needs is made before the fork: it calls only async-signal-safe functions.
+  const int out_fd = open(child.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  child.pid = fork();
+  if (child.pid == 0) {
+    dup2(null_fd, 0);
+    dup2(out_fd, 1);
+    dup2(out_fd, 2);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    alarm(kHangSeconds);  // survives the exec
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out_fd);
+  close(null_fd);
+  if (child.pid < 0) ADD_FAILURE() << "fork: " << std::strerror(errno);
+  return child;
+}
+
+RunResult Collect(const Child& child, int status) {
+  RunResult result;
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  result.output = ReadFile(child.output);
+  result.log = ReadFile(child.log);
+  result.files = FilesUnder(child.board);
+  return result;
+}
+
+// The shim's "count FAMILY N" lines.
+std::map<std::string, unsigned long> CountsOf(const std::string& log) {
+  std::map<std::string, unsigned long> counts;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string kind, family;
+    unsigned long count = 0;
+    if (words >> kind >> family >> count && kind == "count") counts[family] = count;
+  }
+  return counts;
+}
+
+// The shim's "fault FAMILY N SYMBOL ERRNO PATH" line, if the fault fired.
+struct Fired {
+  bool fired = false;
+  std::string symbol;
+  std::string path;
+};
+
+Fired FiredOf(const std::string& log, const fs::path& board) {
+  Fired fired;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string kind, family, at, error;
+    if (!(words >> kind >> family >> at >> fired.symbol >> error) || kind != "fault") continue;
+    std::getline(words >> std::ws, fired.path);
+    fired.fired = true;
+    // Relative to the run folder, which is also the board's root.
+    const std::string prefix = board.string() + "/";
+    if (fired.path.rfind(prefix, 0) == 0) fired.path.erase(0, prefix.size());
+    if (fired.path == board.string()) fired.path = ".";
+    while (fired.path.rfind("./", 0) == 0) fired.path.erase(0, 2);
+    if (fired.path.empty()) fired.path = ".";
+  }
+  return fired;
+}
+
+// The board's state before a run, a clean run's results, and the one with a dummy reset date.
+struct Reference {
+  std::map<std::string, std::string> before;
+  RunResult clean;
+  std::map<std::string, std::string> dummy_date_bulletins;
+  std::set<std::string> clean_lines;
+};
+
+// One injected fault, what the run did, and what is wrong with it.
+struct Point {
+  Fault fault;
+  RunResult result;
+  Fired fired;
+  std::vector<std::string> unsafe;    // breaks what every run must keep
+  std::vector<std::string> unstrict;  // a failure not reported as one, or reported badly
+};
+
+class FaultSweep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "velmoran-faults-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+    root_ = pattern;
+    ASSERT_TRUE(fs::exists(kSampleBoard / "KESTRA.CFG")) << "the sample board is not built";
+    template_ = root_ / "template";
+    fs::copy(kSampleBoard, template_, fs::copy_options::recursive);
+    // Yesterday's bulletins, each its own, so that a run that keeps or replaces one shows.
+    for (const std::string& name : kBulletins) WriteFile(template_ / name, "Yesterday's " + name + "\r\n");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  fs::path NewBoard(const std::string& name) {
+    const fs::path board = root_ / name;
+    fs::copy(template_, board, fs::copy_options::recursive);
+    return board;
+  }
+
+  RunResult RunOnce(const fs::path& board, const Fault* fault) {
+    Child child = Start(board, root_ / board.filename(), fault);
+    int status = 0;
+    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return Collect(child, status);
+  }
+
+  Reference MakeReference() {
+    Reference reference;
+    reference.before = FilesUnder(template_);
+    reference.clean = RunOnce(NewBoard("clean"), nullptr);
+    reference.clean_lines = LinesOf(reference.clean.output);
+    // A STATFILE that cannot be read sends the run on with the dummy reset date.
+    const fs::path dummy = NewBoard("dummy-date");
+    WriteFile(dummy / "C" / "BBS" / "DATA" / "STATFILE", "");
+    RunResult dummy_run = RunOnce(dummy, nullptr);
+    for (const std::string& name : kBulletins) reference.dummy_date_bulletins[name] = dummy_run.files[name];
+    return reference;
+  }
+
+  // Every fault point of the clean run, run in parallel, each on a board of its own.
+  std::vector<Point> Sweep(const Reference& reference) {
+    const std::map<std::string, unsigned long> counts = CountsOf(reference.clean.log);
+    std::vector<Point> points;
+    std::vector<std::string> families = kRequiredFamilies;
+    families.insert(families.end(), kOtherFamilies.begin(), kOtherFamilies.end());
+    for (const std::string& family : families) {
+      const auto found = counts.find(family);
+      const unsigned long count = found == counts.end() ? 0 : found->second;
+      for (unsigned long at = 1; at <= count; ++at) {
+        for (int error : {EIO, ENOSPC}) points.push_back(Point{Fault{family, at, error}, {}, {}, {}, {}});
+      }
+    }
+    const std::size_t parallel = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8);
+    std::map<pid_t, std::pair<std::size_t, Child>> running;
+    std::size_t next = 0;
+    while (next < points.size() || !running.empty()) {
+      while (next < points.size() && running.size() < parallel) {
+        const std::string name = "point-" + std::to_string(next);
+        Child child = Start(NewBoard(name), root_ / name, &points[next].fault);
+        if (child.pid < 0) return {};
+        running.emplace(child.pid, std::make_pair(next, child));
+        ++next;
+      }
+      int status = 0;
+      const pid_t pid = waitpid(-1, &status, 0);
+      if (pid < 0) {
+        if (errno == EINTR) continue;
+        ADD_FAILURE() << "waitpid: " << std::strerror(errno);
+        return {};
+      }
+      const auto it = running.find(pid);
+      if (it == running.end()) continue;
+      Point& point = points[it->second.first];
+      point.result = Collect(it->second.second, status);
+      point.fired = FiredOf(point.result.log, it->second.second.board);
+      Judge(reference, it->second.second.board, point);
+      std::error_code ignored;
+      fs::remove_all(it->second.second.board, ignored);
+      running.erase(it);
+    }
+    return points;
+  }
+
+  static void Judge(const Reference& reference, const fs::path& board, Point& point) {
+    const RunResult& result = point.result;
+    if (result.exit_code < 0) {
+      point.unsafe.push_back(std::string("killed by signal ") + strsignal(-result.exit_code) +
+                             (-result.exit_code == SIGALRM ? " (it hung)" : ""));
+    }
+
+    // The board's files: each bulletin old, clean or at least whole, everything else as it was,
+    // nothing added.
+    std::vector<std::string> stale;  // yesterday's bulletin kept
+    std::vector<std::string> wrong;  // a new bulletin that a clean run does not write
+    bool all_clean = true;
+    bool all_dummy = true;
+    for (const auto& [name, before] : reference.before) {
+      const auto after = result.files.find(name);
+      if (after == result.files.end()) {
+        point.unsafe.push_back(name + " is gone");
+        all_clean = all_dummy = false;
+        continue;
+      }
+      if (std::find(kBulletins.begin(), kBulletins.end(), name) == kBulletins.end()) {
+        if (after->second != before) point.unsafe.push_back(name + " was changed");
+        continue;
+      }
+      const std::string& clean = reference.clean.files.at(name);
+      all_clean = all_clean && after->second == clean;
+      all_dummy = all_dummy && after->second == reference.dummy_date_bulletins.at(name);
+      if (after->second == clean) continue;
+      if (after->second == before) {
+        stale.push_back(name);
+      } else if (after->second.size() != clean.size()) {
+        point.unsafe.push_back(name + " is half-written (" + std::to_string(after->second.size()) +
+                               " bytes)");
+      } else {
+        wrong.push_back(name);
+      }
+    }
+    for (const auto& [name, bytes] : result.files) {
+      if (!reference.before.contains(name)) point.unsafe.push_back(name + " was left behind");
+    }
+
+    if (!point.fired.fired) point.unstrict.push_back("the fault never fired");
+    // The lines a clean run does not print: the run's messages about the fault.
+    std::string message;
+    for (const std::string& line : LinesOf(result.output)) {
+      if (!reference.clean_lines.contains(line)) message += line + "\n";
+    }
+    auto require_message = [&] {
+      if (!NamesFile(board, point.fired.path, message, reference)) {
+        point.unstrict.push_back("no message names the file");
+      }
+      if (!SaysWhy(message, point.fault.error)) {
+        point.unstrict.push_back(std::string("no message says ") + CauseText(point.fault.error));
+      }
+    };
+    auto list = [](const std::vector<std::string>& names) {
+      std::string text;
+      for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+      return text;
+    };
+    if (result.exit_code == 0) {
+      if (all_clean) return;
+      if (message.find("cannot be determined") != std::string::npos && all_dummy) {
+        require_message();  // the reset date fell back to the dummy date: said, and why
+        return;
+      }
+      if (!wrong.empty()) point.unstrict.push_back("exit 0, but wrote wrong " + list(wrong));
+      if (!stale.empty()) point.unstrict.push_back("exit 0, but kept yesterday's " + list(stale));
+    } else if (result.exit_code == 1) {
+      require_message();
+      if (!wrong.empty()) point.unstrict.push_back("exit 1, but wrote wrong " + list(wrong));
+    } else if (result.exit_code > 0) {
+      point.unstrict.push_back("exit " + std::to_string(result.exit_code) + " instead of 0 or 1");
+    }
+  }
+
+  // The text the run's cause line gives for the injected errno, in the words the system uses.
+  static const char* CauseText(int error) {
+    return error == EIO ? "\"input/output error\"" : "\"no space left\"";
+  }
+  static bool SaysWhy(const std::string& message, int error) {
+    const std::string text = Upper(message);
+    if (error == EIO) {
+      return text.find("INPUT/OUTPUT ERROR") != std::string::npos || text.find("I/O ERROR") != std::string::npos;
+    }
+    return text.find("NO SPACE LEFT") != std::string::npos;
+  }
+
+  // Whether the run's messages name the file the failed call was about: its own name; for a
+  // temporary file, the bulletin it stood for; for a folder, a file in it or the language
+  // files searched for there.
+  static bool NamesFile(const fs::path& board, const std::string& path, const std::string& message,
+                        const Reference& reference) {
+    const std::string text = Upper(message);
+    const std::string base = fs::path(path).filename().string();
+    std::vector<std::string> names;
+    if (base.rfind(".velmoran-", 0) == 0) {
+      names = kBulletins;
+    } else if (fs::is_directory(board / path)) {
+      const std::string prefix = path == "." ? "" : path + "/";
+      for (const auto& [name, bytes] : reference.before) {
+        if (name.rfind(prefix, 0) == 0) names.push_back(fs::path(name).filename().string());
+      }
+      if (path == ".") names.push_back("LANGUAGE FILE");
+    } else {
+      names.push_back(base);
+    }
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& name) { return text.find(Upper(name)) != std::string::npos; });
+  }
+
+  // One line per point that breaks a rule, with what the run printed.
+  static std::string Describe(const std::vector<Point>& points, bool strict) {
+    std::string report;
+    std::size_t failing = 0;
+    for (const Point& point : points) {
+      std::vector<std::string> problems = point.unsafe;
+      if (strict) problems.insert(problems.end(), point.unstrict.begin(), point.unstrict.end());
+      if (problems.empty()) continue;
+      ++failing;
+      report += point.fault.family + " #" + std::to_string(point.fault.at) + " " +
+                ErrnoName(point.fault.error) + " (" +
+                (point.fired.fired ? point.fired.symbol + " " + point.fired.path : "not fired") +
+                "): exit " + std::to_string(point.result.exit_code) + ":";
+      for (const std::string& problem : problems) report += " " + problem + ";";
+      std::string last_line;
+      std::istringstream in(point.result.output);
+      for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) last_line = line;
+      }
+      report += " last line \"" + last_line + "\"\n";
+    }
+    return std::to_string(failing) + " of " + std::to_string(points.size()) + " fault points fail:\n" +
+           report;
+  }
+
+  void SweepAndCheck(bool strict) {
+    const Reference reference = MakeReference();
+    ASSERT_EQ(reference.clean.exit_code, 0) << reference.clean.output;
+    for (const std::string& name : kBulletins) {
+      ASSERT_TRUE(reference.clean.files.contains(name)) << name << " missing after a clean run";
+      ASSERT_NE(reference.clean.files.at(name), reference.before.at(name));
+    }
+    const std::map<std::string, unsigned long> counts = CountsOf(reference.clean.log);
+    // A family the shim no longer sees would silently leave its faults untested.
+    for (const std::string& family : kRequiredFamilies) {
+      EXPECT_GT(counts.contains(family) ? counts.at(family) : 0, 0UL) << family << " is never called";
+    }
+    const std::vector<Point> points = Sweep(reference);
+    ASSERT_FALSE(points.empty());
+    const bool any = std::any_of(points.begin(), points.end(), [&](const Point& point) {
+      return !point.unsafe.empty() || (strict && !point.unstrict.empty());
+    });
+    if (any) ADD_FAILURE() << Describe(points, strict);
+  }
+
+  fs::path root_;
+  fs::path template_;
+};
+
+// What holds for every fault: no crash, no hang, no temporary file left behind, no bulletin cut
+// short, no other file of the board changed.
+TEST_F(FaultSweep, EveryFaultEndsSafely) { SweepAndCheck(false); }
+
+// Also: the run either succeeds with a clean run's bulletins, or exits 1 with a message that
+// names the file, keeping every bulletin old or clean. Disabled in CTest until every point holds.
+TEST_F(FaultSweep, EveryFaultIsHarmlessOrReported) { SweepAndCheck(true); }
+
+}  // namespace
