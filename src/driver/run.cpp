@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "bulletin/bulletin_content.h"
@@ -26,6 +27,13 @@
 
 namespace driver {
 namespace {
+
+// Unwinding has given the run's memory back, and a bulletin being written was still its
+// temporary file: the old bulletin stays.
+int EndForLackOfMemory(platform::Console& console) {
+  dosenv::WriteFramed(console, "Not enough memory to run VELMORAN");
+  return dosenv::kExitHeap;
+}
 
 struct RunState {
   dosenv::MultitaskerKind multitasker = dosenv::MultitaskerKind::NoMultitasker;
@@ -120,18 +128,25 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform, Run
 
 int Run(const CommandLine& command_line, platform::Platform& platform) {
   if (AnswerInformationRequest(command_line, platform.console)) return dosenv::kExitOk;
-  RunState state;
   try {
+    RunState state;
     RunSteps(command_line, platform, state);
   } catch (const dosenv::RunEnded& ended) {
     return ended.exit_code;
+  } catch (const std::bad_alloc&) {
+    return EndForLackOfMemory(platform.console);
   }
   return dosenv::kExitOk;
 }
 
 int Main(int argc, const char* const* argv) {
   platform::PosixPlatform posix;
-  const int exit_code = Run(ParseCommandLine(argc, argv), posix.services());
+  int exit_code = dosenv::kExitHeap;
+  try {
+    exit_code = Run(ParseCommandLine(argc, argv), posix.services());
+  } catch (const std::bad_alloc&) {
+    exit_code = EndForLackOfMemory(posix.services().console);
+  }
   std::fflush(stdout);
   return exit_code;
 }

@@ -5,7 +5,8 @@
  * not pass through these symbols and is never counted.
  *
  *   VELMORAN_FAULT_CALL   family to fail: open, opendir, read, write, fsync, rename, close,
- *                         closedir, fstat, fcntl, readdir, stat, readlink, unlink, fchmod, fchown
+ *                         closedir, fstat, fcntl, readdir, stat, readlink, unlink, fchmod, fchown,
+ *                         or new (operator new and new[], which then throw std::bad_alloc)
  *   VELMORAN_FAULT_AT     which call of that family fails, counting from 1
  *   VELMORAN_FAULT_ERRNO  the errno it fails with
  *   VELMORAN_FAULT_LOG    file that receives "fault ..." when the fault fires and "count ..."
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdarg.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -28,13 +30,29 @@
 #include <unistd.h>
 
 enum family {
-  F_OPEN, F_OPENDIR, F_READ, F_WRITE, F_FSYNC, F_RENAME, F_CLOSE, F_CLOSEDIR, F_FSTAT, F_FCNTL,
-  F_READDIR, F_STAT, F_READLINK, F_UNLINK, F_FCHMOD, F_FCHOWN, F_COUNT
+  F_OPEN,
+  F_OPENDIR,
+  F_READ,
+  F_WRITE,
+  F_FSYNC,
+  F_RENAME,
+  F_CLOSE,
+  F_CLOSEDIR,
+  F_FSTAT,
+  F_FCNTL,
+  F_READDIR,
+  F_STAT,
+  F_READLINK,
+  F_UNLINK,
+  F_FCHMOD,
+  F_FCHOWN,
+  F_NEW,
+  F_COUNT
 };
 
 static const char* const family_names[F_COUNT] = {
-    "open",  "opendir", "read",    "write",  "fsync",    "rename", "close",  "closedir",
-    "fstat", "fcntl",   "readdir", "stat",   "readlink", "unlink", "fchmod", "fchown"};
+    "open",  "opendir", "read", "write",    "fsync",  "rename", "close",  "closedir", "fstat",
+    "fcntl", "readdir", "stat", "readlink", "unlink", "fchmod", "fchown", "new"};
 
 static int armed;
 static int chosen = -1;
@@ -67,7 +85,8 @@ static void log_line(const char* line) {
   const char* path = getenv("VELMORAN_FAULT_LOG");
   if (path == NULL) return;
   int (*real_open)(const char*, int, ...) = REAL(open, int (*)(const char*, int, ...));
-  ssize_t (*real_write)(int, const void*, size_t) = REAL(write, ssize_t (*)(int, const void*, size_t));
+  ssize_t (*real_write)(int, const void*, size_t) =
+      REAL(write, ssize_t(*)(int, const void*, size_t));
   int (*real_close)(int) = REAL(close, int (*)(int));
   int saved = errno;
   int fd = real_open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -174,40 +193,42 @@ int clock_gettime(clockid_t clock, struct timespec* now) {
 
 /* --- opens ---------------------------------------------------------------------------------- */
 
-static int mode_needed(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
+static int mode_needed(int flags) {
+  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+}
 
-#define DEFINE_OPEN(name)                                                                   \
-  int name(const char* path, int flags, ...) {                                              \
-    mode_t mode = 0;                                                                        \
-    if (mode_needed(flags)) {                                                               \
-      va_list ap;                                                                           \
-      va_start(ap, flags);                                                                  \
-      mode = (mode_t)va_arg(ap, int);                                                       \
-      va_end(ap);                                                                           \
-    }                                                                                       \
-    if (fault(F_OPEN, #name, path)) return -1;                                              \
-    int fd = REAL(name, int (*)(const char*, int, ...))(path, flags, mode);                 \
-    remember_fd(fd, path);                                                                  \
-    return fd;                                                                              \
+#define DEFINE_OPEN(name)                                                   \
+  int name(const char* path, int flags, ...) {                              \
+    mode_t mode = 0;                                                        \
+    if (mode_needed(flags)) {                                               \
+      va_list ap;                                                           \
+      va_start(ap, flags);                                                  \
+      mode = (mode_t)va_arg(ap, int);                                       \
+      va_end(ap);                                                           \
+    }                                                                       \
+    if (fault(F_OPEN, #name, path)) return -1;                              \
+    int fd = REAL(name, int (*)(const char*, int, ...))(path, flags, mode); \
+    remember_fd(fd, path);                                                  \
+    return fd;                                                              \
   }
 DEFINE_OPEN(open)
 DEFINE_OPEN(open64)
 
-#define DEFINE_OPENAT(name)                                                                 \
-  int name(int dirfd, const char* path, int flags, ...) {                                   \
-    mode_t mode = 0;                                                                        \
-    if (mode_needed(flags)) {                                                               \
-      va_list ap;                                                                           \
-      va_start(ap, flags);                                                                  \
-      mode = (mode_t)va_arg(ap, int);                                                       \
-      va_end(ap);                                                                           \
-    }                                                                                       \
-    char full[512];                                                                         \
-    at_path(full, sizeof full, dirfd, path);                                                \
-    if (fault(F_OPEN, #name, full)) return -1;                                              \
-    int fd = REAL(name, int (*)(int, const char*, int, ...))(dirfd, path, flags, mode);     \
-    remember_fd(fd, full);                                                                  \
-    return fd;                                                                              \
+#define DEFINE_OPENAT(name)                                                             \
+  int name(int dirfd, const char* path, int flags, ...) {                               \
+    mode_t mode = 0;                                                                    \
+    if (mode_needed(flags)) {                                                           \
+      va_list ap;                                                                       \
+      va_start(ap, flags);                                                              \
+      mode = (mode_t)va_arg(ap, int);                                                   \
+      va_end(ap);                                                                       \
+    }                                                                                   \
+    char full[512];                                                                     \
+    at_path(full, sizeof full, dirfd, path);                                            \
+    if (fault(F_OPEN, #name, full)) return -1;                                          \
+    int fd = REAL(name, int (*)(int, const char*, int, ...))(dirfd, path, flags, mode); \
+    remember_fd(fd, full);                                                              \
+    return fd;                                                                          \
   }
 DEFINE_OPENAT(openat)
 DEFINE_OPENAT(openat64)
@@ -216,7 +237,7 @@ int creat(const char* path, mode_t mode) { return open(path, O_CREAT | O_WRONLY 
 
 DIR* opendir(const char* path) {
   if (fault(F_OPENDIR, "opendir", path)) return NULL;
-  DIR* dir = REAL(opendir, DIR* (*)(const char*))(path);
+  DIR* dir = REAL(opendir, DIR * (*)(const char*))(path);
   if (dir != NULL) {
     for (int i = 0; i < MAX_DIRS; ++i) {
       if (dirs[i].dir == NULL) {
@@ -234,26 +255,26 @@ DIR* opendir(const char* path) {
 
 ssize_t read(int fd, void* buffer, size_t count) {
   if (fault(F_READ, "read", fd_path(fd))) return -1;
-  return REAL(read, ssize_t (*)(int, void*, size_t))(fd, buffer, count);
+  return REAL(read, ssize_t(*)(int, void*, size_t))(fd, buffer, count);
 }
 
-#define DEFINE_PREAD(name, off)                                                             \
-  ssize_t name(int fd, void* buffer, size_t count, off offset) {                            \
-    if (fault(F_READ, #name, fd_path(fd))) return -1;                                       \
-    return REAL(name, ssize_t (*)(int, void*, size_t, off))(fd, buffer, count, offset);     \
+#define DEFINE_PREAD(name, off)                                                        \
+  ssize_t name(int fd, void* buffer, size_t count, off offset) {                       \
+    if (fault(F_READ, #name, fd_path(fd))) return -1;                                  \
+    return REAL(name, ssize_t(*)(int, void*, size_t, off))(fd, buffer, count, offset); \
   }
 DEFINE_PREAD(pread, off_t)
 DEFINE_PREAD(pread64, off64_t)
 
 ssize_t write(int fd, const void* buffer, size_t count) {
   if (fault(F_WRITE, "write", fd_path(fd))) return -1;
-  return REAL(write, ssize_t (*)(int, const void*, size_t))(fd, buffer, count);
+  return REAL(write, ssize_t(*)(int, const void*, size_t))(fd, buffer, count);
 }
 
-#define DEFINE_PWRITE(name, off)                                                               \
-  ssize_t name(int fd, const void* buffer, size_t count, off offset) {                         \
-    if (fault(F_WRITE, #name, fd_path(fd))) return -1;                                         \
-    return REAL(name, ssize_t (*)(int, const void*, size_t, off))(fd, buffer, count, offset);  \
+#define DEFINE_PWRITE(name, off)                                                             \
+  ssize_t name(int fd, const void* buffer, size_t count, off offset) {                       \
+    if (fault(F_WRITE, #name, fd_path(fd))) return -1;                                       \
+    return REAL(name, ssize_t(*)(int, const void*, size_t, off))(fd, buffer, count, offset); \
   }
 DEFINE_PWRITE(pwrite, off_t)
 DEFINE_PWRITE(pwrite64, off64_t)
@@ -304,14 +325,14 @@ int unlinkat(int dirfd, const char* path, int flags) {
 
 ssize_t readlink(const char* path, char* buffer, size_t size) {
   if (fault(F_READLINK, "readlink", path)) return -1;
-  return REAL(readlink, ssize_t (*)(const char*, char*, size_t))(path, buffer, size);
+  return REAL(readlink, ssize_t(*)(const char*, char*, size_t))(path, buffer, size);
 }
 
 ssize_t readlinkat(int dirfd, const char* path, char* buffer, size_t size) {
   char full[512];
   at_path(full, sizeof full, dirfd, path);
   if (fault(F_READLINK, "readlinkat", full)) return -1;
-  return REAL(readlinkat, ssize_t (*)(int, const char*, char*, size_t))(dirfd, path, buffer, size);
+  return REAL(readlinkat, ssize_t(*)(int, const char*, char*, size_t))(dirfd, path, buffer, size);
 }
 
 /* --- closes ----------------------------------------------------------------------------------- */
@@ -354,15 +375,15 @@ int fstat64(int fd, struct stat64* st) {
   return REAL(fstat64, int (*)(int, struct stat64*))(fd, st);
 }
 
-#define DEFINE_FCNTL(name)                                                                  \
-  int name(int fd, int command, ...) {                                                      \
-    va_list ap;                                                                             \
-    va_start(ap, command);                                                                  \
-    /* Every fcntl argument travels in one register: an int, a long or a pointer. */      \
-    void* argument = va_arg(ap, void*);                                                     \
-    va_end(ap);                                                                             \
-    if (fault(F_FCNTL, #name, fd_path(fd))) return -1;                                      \
-    return REAL(name, int (*)(int, int, ...))(fd, command, argument);                       \
+#define DEFINE_FCNTL(name)                                                           \
+  int name(int fd, int command, ...) {                                               \
+    va_list ap;                                                                      \
+    va_start(ap, command);                                                           \
+    /* Every fcntl argument travels in one register: an int, a long or a pointer. */ \
+    void* argument = va_arg(ap, void*);                                              \
+    va_end(ap);                                                                      \
+    if (fault(F_FCNTL, #name, fd_path(fd))) return -1;                               \
+    return REAL(name, int (*)(int, int, ...))(fd, command, argument);                \
   }
 DEFINE_FCNTL(fcntl)
 DEFINE_FCNTL(fcntl64)
@@ -377,35 +398,37 @@ int fchown(int fd, uid_t owner, gid_t group) {
   return REAL(fchown, int (*)(int, uid_t, gid_t))(fd, owner, group);
 }
 
-/* --- directory entries -------------------------------------------------------------------------- */
+/* --- directory entries --------------------------------------------------------------------------
+ */
 
 struct dirent* readdir(DIR* dir) {
   if (fault(F_READDIR, "readdir", dir_path(dir))) return NULL;
-  return REAL(readdir, struct dirent* (*)(DIR*))(dir);
+  return REAL(readdir, struct dirent * (*)(DIR*))(dir);
 }
 
 struct dirent64* readdir64(DIR* dir) {
   if (fault(F_READDIR, "readdir64", dir_path(dir))) return NULL;
-  return REAL(readdir64, struct dirent64* (*)(DIR*))(dir);
+  return REAL(readdir64, struct dirent64 * (*)(DIR*))(dir);
 }
 
-/* --- names looked up: every stat-like symbol that glibc 2.36 exports ----------------------------- */
+/* --- names looked up: every stat-like symbol that glibc 2.36 exports -----------------------------
+ */
 
-#define DEFINE_STAT(name, buffer)                                                           \
-  int name(const char* path, struct buffer* st) {                                           \
-    if (fault(F_STAT, #name, path)) return -1;                                              \
-    return REAL(name, int (*)(const char*, struct buffer*))(path, st);                      \
+#define DEFINE_STAT(name, buffer)                                      \
+  int name(const char* path, struct buffer* st) {                      \
+    if (fault(F_STAT, #name, path)) return -1;                         \
+    return REAL(name, int (*)(const char*, struct buffer*))(path, st); \
   }
 DEFINE_STAT(stat, stat)
 DEFINE_STAT(stat64, stat64)
 DEFINE_STAT(lstat, stat)
 DEFINE_STAT(lstat64, stat64)
 
-#define DEFINE_FSTATAT(name, buffer)                                                        \
-  int name(int dirfd, const char* path, struct buffer* st, int flags) {                     \
-    char full[512];                                                                         \
-    at_path(full, sizeof full, dirfd, path);                                                \
-    if (fault(F_STAT, #name, full)) return -1;                                              \
+#define DEFINE_FSTATAT(name, buffer)                                                           \
+  int name(int dirfd, const char* path, struct buffer* st, int flags) {                        \
+    char full[512];                                                                            \
+    at_path(full, sizeof full, dirfd, path);                                                   \
+    if (fault(F_STAT, #name, full)) return -1;                                                 \
     return REAL(name, int (*)(int, const char*, struct buffer*, int))(dirfd, path, st, flags); \
   }
 DEFINE_FSTATAT(fstatat, stat)
@@ -418,3 +441,17 @@ int statx(int dirfd, const char* path, int flags, unsigned int mask, struct stat
   return REAL(statx, int (*)(int, const char*, int, unsigned int, struct statx*))(dirfd, path,
                                                                                   flags, mask, st);
 }
+
+/* --- memory ------------------------------------------------------------------------------------
+ */
+
+/* operator new(size_t) and operator new[](size_t): a failed one asks the real operator for more
+ * than any machine has, so that the C++ runtime itself throws std::bad_alloc. */
+#define DEFINE_NEW(name, symbol)                           \
+  void* name(size_t size) {                                \
+    void* (*real)(size_t) = REAL(name, void* (*)(size_t)); \
+    if (fault(F_NEW, symbol, "-")) return real(SIZE_MAX);  \
+    return real(size);                                     \
+  }
+DEFINE_NEW(_Znwm, "new")
+DEFINE_NEW(_Znam, "new[]")

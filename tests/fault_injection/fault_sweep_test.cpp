@@ -36,7 +36,7 @@ const char kFrozenClock[] = "1797897547";
 constexpr unsigned kHangSeconds = 20;
 
 // The families the shim fails; the first ten must be reached by every run.
-const std::vector<std::string> kRequiredFamilies = {"open",  "read",  "write",   "fsync", "rename",
+const std::vector<std::string> kRequiredFamilies = {"open",  "read",  "write", "fsync",   "rename",
                                                     "close", "fstat", "fcntl", "readdir", "stat"};
 const std::vector<std::string> kOtherFamilies = {"opendir", "closedir", "readlink",
                                                  "unlink",  "fchmod",   "fchown"};
@@ -74,7 +74,9 @@ std::set<std::string> LinesOf(const std::string& text) {
   return lines;
 }
 
-const char* ErrnoName(int error) { return error == EIO ? "EIO" : error == ENOSPC ? "ENOSPC" : "?"; }
+const char* ErrnoName(int error) {
+  return error == EIO ? "EIO" : error == ENOSPC ? "ENOSPC" : error == ENOMEM ? "ENOMEM" : "?";
+}
 
 struct Fault {
   std::string family;
@@ -108,8 +110,12 @@ struct Child {
 Child Start(const fs::path& board, const fs::path& scratch, const Fault* fault) {
   Child child{-1, board, scratch.string() + ".out", scratch.string() + ".log"};
   std::vector<std::string> args = {kVelmoran, "KESTRA.CFG", "BULLET", "/S"};
-  std::string asan_options = "verify_asan_link_order=0";
-  if (const char* inherited = std::getenv("ASAN_OPTIONS")) asan_options += std::string(":") + inherited;
+  // The shim comes before the sanitizer's runtime. The heap probe's first try, 2 GiB, would
+  // have the sanitizer write 256 MiB of shadow in every run; refused, it costs nothing.
+  std::string asan_options =
+      "verify_asan_link_order=0:max_allocation_size_mb=64:allocator_may_return_null=1";
+  if (const char* inherited = std::getenv("ASAN_OPTIONS"))
+    asan_options += std::string(":") + inherited;
   std::vector<std::string> env = {"PATH=/usr/bin:/bin",
                                   "TZ=UTC",
                                   "LD_PRELOAD=" + kShim,
@@ -117,7 +123,8 @@ Child Start(const fs::path& board, const fs::path& scratch, const Fault* fault) 
                                   "VELMORAN_DRIVE_C=" + (board / "C").string(),
                                   "VELMORAN_FAULT_LOG=" + child.log.string(),
                                   std::string("VELMORAN_FAULT_CLOCK=") + kFrozenClock};
-  if (const char* ubsan = std::getenv("UBSAN_OPTIONS")) env.push_back(std::string("UBSAN_OPTIONS=") + ubsan);
+  if (const char* ubsan = std::getenv("UBSAN_OPTIONS"))
+    env.push_back(std::string("UBSAN_OPTIONS=") + ubsan);
   if (fault != nullptr) {
     env.push_back("VELMORAN_FAULT_CALL=" + fault->family);
     env.push_back("VELMORAN_FAULT_AT=" + std::to_string(fault->at));
@@ -221,7 +228,8 @@ class FaultSweep : public ::testing::Test {
     template_ = root_ / "template";
     fs::copy(kSampleBoard, template_, fs::copy_options::recursive);
     // Yesterday's bulletins, each its own, so that a run that keeps or replaces one shows.
-    for (const std::string& name : kBulletins) WriteFile(template_ / name, "Yesterday's " + name + "\r\n");
+    for (const std::string& name : kBulletins)
+      WriteFile(template_ / name, "Yesterday's " + name + "\r\n");
   }
   void TearDown() override {
     std::error_code ignored;
@@ -251,23 +259,30 @@ class FaultSweep : public ::testing::Test {
     const fs::path dummy = NewBoard("dummy-date");
     WriteFile(dummy / "C" / "BBS" / "DATA" / "STATFILE", "");
     RunResult dummy_run = RunOnce(dummy, nullptr);
-    for (const std::string& name : kBulletins) reference.dummy_date_bulletins[name] = dummy_run.files[name];
+    for (const std::string& name : kBulletins)
+      reference.dummy_date_bulletins[name] = dummy_run.files[name];
     return reference;
   }
 
-  // Every fault point of the clean run, run in parallel, each on a board of its own.
-  std::vector<Point> Sweep(const Reference& reference) {
+  // Every point of the given families that the clean run reaches, with each errno.
+  static std::vector<Point> PointsOf(const Reference& reference,
+                                     const std::vector<std::string>& families,
+                                     const std::vector<int>& errors) {
     const std::map<std::string, unsigned long> counts = CountsOf(reference.clean.log);
     std::vector<Point> points;
-    std::vector<std::string> families = kRequiredFamilies;
-    families.insert(families.end(), kOtherFamilies.begin(), kOtherFamilies.end());
     for (const std::string& family : families) {
       const auto found = counts.find(family);
       const unsigned long count = found == counts.end() ? 0 : found->second;
       for (unsigned long at = 1; at <= count; ++at) {
-        for (int error : {EIO, ENOSPC}) points.push_back(Point{Fault{family, at, error}, {}, {}, {}, {}});
+        for (int error : errors) points.push_back(Point{Fault{family, at, error}, {}, {}, {}, {}});
       }
     }
+    return points;
+  }
+
+  // Runs every point, several at a time, each on a board of its own, and judges it.
+  template <typename JudgePoint>
+  void RunPoints(std::vector<Point>& points, JudgePoint judge) {
     const std::size_t parallel = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8);
     std::map<pid_t, std::pair<std::size_t, Child>> running;
     std::size_t next = 0;
@@ -275,7 +290,7 @@ class FaultSweep : public ::testing::Test {
       while (next < points.size() && running.size() < parallel) {
         const std::string name = "point-" + std::to_string(next);
         Child child = Start(NewBoard(name), root_ / name, &points[next].fault);
-        if (child.pid < 0) return {};
+        if (child.pid < 0) return;
         running.emplace(child.pid, std::make_pair(next, child));
         ++next;
       }
@@ -284,34 +299,43 @@ class FaultSweep : public ::testing::Test {
       if (pid < 0) {
         if (errno == EINTR) continue;
         ADD_FAILURE() << "waitpid: " << std::strerror(errno);
-        return {};
+        return;
       }
       const auto it = running.find(pid);
       if (it == running.end()) continue;
       Point& point = points[it->second.first];
       point.result = Collect(it->second.second, status);
       point.fired = FiredOf(point.result.log, it->second.second.board);
-      Judge(reference, it->second.second.board, point);
+      judge(it->second.second.board, point);
       std::error_code ignored;
       fs::remove_all(it->second.second.board, ignored);
       running.erase(it);
     }
-    return points;
   }
 
-  static void Judge(const Reference& reference, const fs::path& board, Point& point) {
+  struct Bulletins {
+    std::vector<std::string> stale;  // yesterday's bulletin kept
+    std::vector<std::string> wrong;  // a new bulletin, whole, that a clean run does not write
+    std::vector<std::string> left_behind;
+    bool all_clean = true;
+    bool all_dummy = true;
+  };
+
+  // A signal, a board file changed, a bulletin cut short: what no run may do. Files left behind
+  // are listed for the caller.
+  static Bulletins CheckFiles(const Reference& reference, Point& point) {
     const RunResult& result = point.result;
     if (result.exit_code < 0) {
       point.unsafe.push_back(std::string("killed by signal ") + strsignal(-result.exit_code) +
                              (-result.exit_code == SIGALRM ? " (it hung)" : ""));
     }
-
     // The board's files: each bulletin old, clean or at least whole, everything else as it was,
     // nothing added.
-    std::vector<std::string> stale;  // yesterday's bulletin kept
-    std::vector<std::string> wrong;  // a new bulletin that a clean run does not write
-    bool all_clean = true;
-    bool all_dummy = true;
+    Bulletins bulletins;
+    std::vector<std::string>& stale = bulletins.stale;
+    std::vector<std::string>& wrong = bulletins.wrong;
+    bool& all_clean = bulletins.all_clean;
+    bool& all_dummy = bulletins.all_dummy;
     for (const auto& [name, before] : reference.before) {
       const auto after = result.files.find(name);
       if (after == result.files.end()) {
@@ -337,8 +361,22 @@ class FaultSweep : public ::testing::Test {
       }
     }
     for (const auto& [name, bytes] : result.files) {
-      if (!reference.before.contains(name)) point.unsafe.push_back(name + " was left behind");
+      if (!reference.before.contains(name))
+        bulletins.left_behind.push_back(name + " was left behind");
     }
+
+    return bulletins;
+  }
+
+  static void Judge(const Reference& reference, const fs::path& board, Point& point) {
+    const RunResult& result = point.result;
+    const Bulletins bulletins = CheckFiles(reference, point);
+    point.unsafe.insert(point.unsafe.end(), bulletins.left_behind.begin(),
+                        bulletins.left_behind.end());
+    const std::vector<std::string>& stale = bulletins.stale;
+    const std::vector<std::string>& wrong = bulletins.wrong;
+    const bool all_clean = bulletins.all_clean;
+    const bool all_dummy = bulletins.all_dummy;
 
     if (!point.fired.fired) point.unstrict.push_back("the fault never fired");
     // The lines a clean run does not print: the run's messages about the fault.
@@ -382,7 +420,8 @@ class FaultSweep : public ::testing::Test {
   static bool SaysWhy(const std::string& message, int error) {
     const std::string text = Upper(message);
     if (error == EIO) {
-      return text.find("INPUT/OUTPUT ERROR") != std::string::npos || text.find("I/O ERROR") != std::string::npos;
+      return text.find("INPUT/OUTPUT ERROR") != std::string::npos ||
+             text.find("I/O ERROR") != std::string::npos;
     }
     return text.find("NO SPACE LEFT") != std::string::npos;
   }
@@ -406,8 +445,9 @@ class FaultSweep : public ::testing::Test {
     } else {
       names.push_back(base);
     }
-    return std::any_of(names.begin(), names.end(),
-                       [&](const std::string& name) { return text.find(Upper(name)) != std::string::npos; });
+    return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+      return text.find(Upper(name)) != std::string::npos;
+    });
   }
 
   // One line per point that breaks a rule, with what the run printed.
@@ -431,40 +471,98 @@ class FaultSweep : public ::testing::Test {
       }
       report += " last line \"" + last_line + "\"\n";
     }
-    return std::to_string(failing) + " of " + std::to_string(points.size()) + " fault points fail:\n" +
-           report;
+    return std::to_string(failing) + " of " + std::to_string(points.size()) +
+           " fault points fail:\n" + report;
   }
 
-  void SweepAndCheck(bool strict) {
-    const Reference reference = MakeReference();
-    ASSERT_EQ(reference.clean.exit_code, 0) << reference.clean.output;
+  Reference CleanReference() {
+    Reference reference = MakeReference();
+    EXPECT_EQ(reference.clean.exit_code, 0) << reference.clean.output;
     for (const std::string& name : kBulletins) {
-      ASSERT_TRUE(reference.clean.files.contains(name)) << name << " missing after a clean run";
-      ASSERT_NE(reference.clean.files.at(name), reference.before.at(name));
+      EXPECT_TRUE(reference.clean.files.contains(name)) << name << " missing after a clean run";
+      EXPECT_NE(reference.clean.files[name], reference.before.at(name));
     }
+    return reference;
+  }
+
+  // Every I/O fault point, with EIO and with ENOSPC.
+  std::vector<Point> FileSweep(const Reference& reference) {
     const std::map<std::string, unsigned long> counts = CountsOf(reference.clean.log);
     // A family the shim no longer sees would silently leave its faults untested.
     for (const std::string& family : kRequiredFamilies) {
-      EXPECT_GT(counts.contains(family) ? counts.at(family) : 0, 0UL) << family << " is never called";
+      EXPECT_GT(counts.contains(family) ? counts.at(family) : 0, 0UL)
+          << family << " is never called";
     }
-    const std::vector<Point> points = Sweep(reference);
-    ASSERT_FALSE(points.empty());
+    std::vector<std::string> families = kRequiredFamilies;
+    families.insert(families.end(), kOtherFamilies.begin(), kOtherFamilies.end());
+    std::vector<Point> points = PointsOf(reference, families, {EIO, ENOSPC});
+    RunPoints(points, [&](const fs::path& board, Point& point) { Judge(reference, board, point); });
+    return points;
+  }
+
+  // Every allocation of the run failing in turn: one line, exit 203, every bulletin yesterday's
+  // or a clean run's (one that was being written was still its temporary file).
+  std::vector<Point> MemorySweep(const Reference& reference) {
+    std::vector<Point> points = PointsOf(reference, {"new"}, {ENOMEM});
+    EXPECT_GT(points.size(), 10U) << "the shim sees no allocations";
+    RunPoints(points, [&](const fs::path&, Point& point) {
+      const Bulletins bulletins = CheckFiles(reference, point);
+      // Strict for now: the file layer still loses a temporary file whose object it cannot make.
+      point.unstrict.insert(point.unstrict.end(), bulletins.left_behind.begin(),
+                            bulletins.left_behind.end());
+      if (!point.fired.fired) point.unsafe.push_back("the fault never fired");
+      if (point.result.exit_code != 203) point.unsafe.push_back("not exit 203");
+      const std::string& out = point.result.output;
+      const std::string tail = kNotEnoughMemory;
+      if (out.size() < tail.size() ||
+          out.compare(out.size() - tail.size(), tail.size(), tail) != 0) {
+        point.unsafe.push_back("the output does not end in the memory message");
+      }
+      for (const std::string& name : bulletins.wrong)
+        point.unsafe.push_back(name + " was written wrong");
+    });
+    return points;
+  }
+
+  static void ExpectAllHold(const std::vector<Point>& points, bool strict) {
     const bool any = std::any_of(points.begin(), points.end(), [&](const Point& point) {
       return !point.unsafe.empty() || (strict && !point.unstrict.empty());
     });
     if (any) ADD_FAILURE() << Describe(points, strict);
   }
 
+  static constexpr const char* kNotEnoughMemory = "\nNot enough memory to run VELMORAN\n\n";
   fs::path root_;
   fs::path template_;
 };
 
-// What holds for every fault: no crash, no hang, no temporary file left behind, no bulletin cut
-// short, no other file of the board changed.
-TEST_F(FaultSweep, EveryFaultEndsSafely) { SweepAndCheck(false); }
+// The sanitizer's allocator ends the program instead of throwing std::bad_alloc.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAllocationsCanFail = false;
+#else
+constexpr bool kAllocationsCanFail = true;
+#endif
 
-// Also: the run either succeeds with a clean run's bulletins, or exits 1 with a message that
-// names the file, keeping every bulletin old or clean. Disabled in CTest until every point holds.
-TEST_F(FaultSweep, EveryFaultIsHarmlessOrReported) { SweepAndCheck(true); }
+// What holds for every file fault: no crash, no hang, no temporary file left behind, no
+// bulletin cut short, no other file of the board changed.
+TEST_F(FaultSweep, EveryFaultEndsSafely) { ExpectAllHold(FileSweep(CleanReference()), false); }
+
+TEST_F(FaultSweep, OutOfMemoryAnywhereEndsTheRunCleanly) {
+  if (!kAllocationsCanFail) GTEST_SKIP() << "the sanitizer's allocator never throws std::bad_alloc";
+  ExpectAllHold(MemorySweep(CleanReference()), false);
+}
+
+// Also: each file fault is harmless (exit 0, a clean run's bulletins) or reported (exit 1, a
+// message that names the file and says why, every bulletin yesterday's or a clean run's), and
+// no run that ends for lack of memory leaves a file behind. Disabled in CTest until all hold.
+TEST_F(FaultSweep, EveryFaultIsHarmlessOrReported) {
+  const Reference reference = CleanReference();
+  std::vector<Point> points = FileSweep(reference);
+  if (kAllocationsCanFail) {
+    const std::vector<Point> memory = MemorySweep(reference);
+    points.insert(points.end(), memory.begin(), memory.end());
+  }
+  ExpectAllHold(points, true);
+}
 
 }  // namespace
