@@ -13,9 +13,6 @@
 namespace bulletin {
 namespace {
 
-constexpr std::int32_t kRetries = 10;
-constexpr std::int32_t kDelayMs = 10;
-
 struct BulletinKind {
   std::string_view making;  // the console line before the name
   std::string_view cannot_create;
@@ -40,8 +37,8 @@ std::string UpcasedName(std::string_view name) {
 void WriteBulletin(dosenv::Dos& dos, const BulletinKind& kind, const std::string& name,
                    const std::string& bytes) {
   dosenv::DosFile file{name};
-  if (!dosenv::CreateTextRetrying(dos, file, platform::kOpenReadWriteDenyWrite, kRetries,
-                                  kDelayMs)) {
+  if (!dosenv::CreateTextRetrying(dos, file, platform::kOpenReadWriteDenyWrite,
+                                  dosenv::kBulletinRetry)) {
     dosenv::WriteFramed(dos.console(), std::string(kind.cannot_create) + name);
     dosenv::EndRun(dosenv::kExitFailure);
   }

@@ -14,16 +14,13 @@ constexpr std::uint8_t kEveryKindOfEntry = platform::kAttrReadOnly | platform::k
                                            platform::kAttrSystem | platform::kAttrVolumeLabel |
                                            platform::kAttrDirectory | platform::kAttrArchive;
 static_assert(kEveryKindOfEntry == 63);
-constexpr std::int32_t kRetries = 10;
-constexpr std::int32_t kDelayMs = 10;
 constexpr std::size_t kLineCapacity = textutil::Text<80>::kCapacity;
 
 }  // namespace
 
 std::vector<LanguageFile> FindLanguageFiles(dosenv::Dos& dos) {
-  int dos_error = platform::kDosOk;
   const std::vector<platform::DirEntry> entries =
-      dos.files().Find("VELMORAN.?", kEveryKindOfEntry, dos_error);
+      dos.files().Find("VELMORAN.?", kEveryKindOfEntry).entries;
   if (entries.empty()) {
     dosenv::WriteFramed(dos.console(), "Cannot find language file(s): VELMORAN.? ");
     dosenv::EndRun(dosenv::kExitFailure);
@@ -41,7 +38,8 @@ std::vector<LanguageFile> FindLanguageFiles(dosenv::Dos& dos) {
 BulletinTexts ReadBulletinTexts(dosenv::Dos& dos, textutil::Text<1> letter,
                                 std::string_view file_name) {
   dosenv::DosFile file{std::string(file_name)};
-  if (!dosenv::OpenTextRetrying(dos, file, platform::kOpenReadDenyNone, kRetries, kDelayMs)) {
+  if (!dosenv::OpenTextRetrying(dos, file, platform::kOpenReadDenyNone,
+                               dosenv::kLanguageFileRetry)) {
     dosenv::WriteFramed(dos.console(), textutil::Join("Error reading file: VELMORAN.", letter));
     dosenv::EndRun(dosenv::kExitFailure);
   }

@@ -1,4 +1,4 @@
-// Multitasker detection, time-slice release and the tick-counter wait.
+// Multitasker detection, time-slice release and the wait between attempts.
 #include "dosenv/multitasker.h"
 
 namespace dosenv {
@@ -12,15 +12,14 @@ constexpr std::uint16_t kLevel200 = 0x0200;
 constexpr std::uint16_t kDesqviewPause = 0x1000;
 constexpr std::uint16_t kWindowsEnhancedCheck = 0x1600;
 constexpr std::uint16_t kWindowsReleaseSlice = 0x1680;
-constexpr std::uint32_t kTicksPerSecond = 18;
-constexpr std::uint32_t kLastTickOfDay = platform::kTicksPerDay - 1;  // 001800AFh
+constexpr std::uint8_t kDosRefused = 0xFF;
 
 }  // namespace
 
 MultitaskerKind DetectMultitasker(platform::Interrupts& interrupts) {
   const platform::Registers desqview = interrupts.Call(
       platform::kIntDos, {.ax = kDesqviewPresenceTest, .cx = kLettersDE, .dx = kLettersSQ});
-  if (desqview.al() != 0xFF) {
+  if (desqview.al() != kDosRefused) {
     interrupts.Call(platform::kIntDesqview, {.ax = kDesqviewInterfaceLevel, .bx = kLevel200});
     return MultitaskerKind::DESQview;
   }
@@ -52,26 +51,8 @@ void ReleaseTimeSlice(MultitaskerKind kind, platform::Interrupts& interrupts) {
 
 void WaitMs(std::uint16_t milliseconds, MultitaskerKind kind, platform::Clock& clock,
             platform::Interrupts& interrupts) {
-  const std::uint32_t ticks = (milliseconds / 1000U) * kTicksPerSecond;
-  const std::uint32_t start = clock.BiosTicks();
-  std::uint32_t target = start + ticks;
-  auto poll = [&] {
-    ReleaseTimeSlice(kind, interrupts);
-    return clock.BiosTicks();
-  };
-  if (target > kLastTickOfDay) {
-    // The counter returns to 0 at midnight; subtracting one less than a day's ticks makes a
-    // wait across midnight one tick longer, as the host's own timing always was.
-    target -= kLastTickOfDay;
-    std::uint32_t previous = start;
-    for (;;) {
-      const std::uint32_t reading = poll();
-      if (reading < previous) break;
-      previous = reading;
-    }
-  }
-  while (poll() < target) {
-  }
+  ReleaseTimeSlice(kind, interrupts);
+  clock.Sleep(milliseconds);
 }
 
 }  // namespace dosenv

@@ -1,5 +1,5 @@
-// Which multitasker shares the machine, giving the time slice away, and the wait on the BIOS
-// tick counter that the retrying opens use between attempts.
+// Which multitasker shares the machine, giving the time slice away, and the wait that the
+// retrying opens use between attempts.
 #pragma once
 
 #include <cstdint>
@@ -11,16 +11,14 @@ namespace dosenv {
 
 enum class MultitaskerKind { NoMultitasker, DESQview, WindowsEnhanced };
 
-inline bool MultitaskerPresent(MultitaskerKind kind) {
-  return kind != MultitaskerKind::NoMultitasker;
-}
-
 // Asks DESQview first (and announces interface level 2.00 to it), then enhanced-mode Windows.
 MultitaskerKind DetectMultitasker(platform::Interrupts& interrupts);
 
 void ReleaseTimeSlice(MultitaskerKind kind, platform::Interrupts& interrupts);
 
-// Counts whole seconds of 18 ticks: a wait under 1000 ms is one poll and one release.
+// Gives the time slice away once, then sleeps at least `milliseconds`: the sleep is what hands
+// the processor to the host on Linux, and the host that holds a file gets the whole delay to
+// let go of it.
 void WaitMs(std::uint16_t milliseconds, MultitaskerKind kind, platform::Clock& clock,
             platform::Interrupts& interrupts);
 

@@ -1,10 +1,20 @@
 // Retrying shared opens, the existence test and the extension of a file name.
 #include "dosenv/shared_open.h"
 
-#include <functional>
-#include <vector>
+#include "dosenv/multitasker.h"
 
 namespace dosenv {
+namespace {
+
+constexpr std::size_t kDosPathChars = 79;  // DOS names a file by at most this many characters
+
+// A search for files of every kind a program opens: directories and volume labels left out.
+constexpr std::uint8_t kFilesOfEveryKind = platform::kAttrReadOnly | platform::kAttrHidden |
+                                           platform::kAttrSystem | platform::kAttrArchive;
+
+enum class Operation { kOpen, kCreate };
+
+}  // namespace
 
 std::optional<std::size_t> DosFile::Read(std::span<std::uint8_t> buffer) {
   if (!handle_) return std::nullopt;
@@ -12,7 +22,10 @@ std::optional<std::size_t> DosFile::Read(std::span<std::uint8_t> buffer) {
   std::size_t total = 0;
   while (total < buffer.size()) {
     const std::optional<std::size_t> read = handle_->Read(buffer.subspan(total));
-    if (!read) return std::nullopt;
+    if (!read) {
+      error_ = handle_->LastError();
+      return std::nullopt;
+    }
     if (*read == 0) break;
     total += *read;
   }
@@ -24,74 +37,88 @@ bool DosFile::AtEnd() { return !handle_ || handle_->AtEnd(); }
 bool DosFile::Write(std::string_view bytes) {
   if (!handle_) return false;
   // Texts are bytes; viewing char storage as unsigned bytes is the one reinterpretation here.
-  return handle_->Write(
-      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  const bool written =
+      handle_->Write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  if (!written) error_ = handle_->LastError();
+  return written;
 }
 
 bool DosFile::Close() {
   if (!handle_) return false;
   const bool closed = handle_->Close();
+  if (!closed) error_ = handle_->LastError();
   handle_.reset();
   return closed;
 }
 
-bool AttemptOpen(DosFile& file, platform::OpenAttempt attempt) {
-  if (attempt.dos_error != platform::kDosOk || !attempt.file) return false;
-  file.handle_ = std::move(attempt.file);
-  return true;
-}
-
-namespace {
-
-bool OpenRetrying(Dos& dos, std::int32_t retry_count, std::int32_t delay_ms,
-                  const std::function<bool()>& attempt) {
-  const auto wait_ms = static_cast<std::uint16_t>(static_cast<std::uint32_t>(delay_ms) & 0xFFFFU);
-  std::int64_t attempts_made = 0;
-  bool open = false;
-  for (;;) {
-    open = attempt();
-    if (!open) WaitMs(wait_ms, dos.multitasker, dos.platform.clock, dos.platform.interrupts);
-    ++attempts_made;
-    if (open || attempts_made > retry_count) break;
+// The one loop of the three retrying operations; they differ only in the attempt.
+class RetryingOpen {
+ public:
+  static bool Run(Dos& dos, DosFile& file, std::uint8_t open_mode, const RetryPolicy& policy,
+                  Operation operation) {
+    const auto wait_ms =
+        static_cast<std::uint16_t>(static_cast<std::uint32_t>(policy.delay_ms) & 0xFFFFU);
+    // Decoded once: every attempt asks for the same access and sharing.
+    const std::optional<platform::OpenMode> mode = platform::DecodeOpenMode(open_mode);
+    std::int64_t attempts_made = 0;
+    for (;;) {
+      platform::OpenAttempt attempt;
+      if (!mode) {
+        attempt.error.code = platform::DosError::kInvalidAccess;
+        attempt.error.cause.path = file.name();
+      } else if (operation == Operation::kOpen) {
+        attempt = dos.files().Open(file.name(), *mode);
+      } else {
+        attempt = dos.files().Create(file.name(), *mode);
+      }
+      ++attempts_made;
+      if (!attempt.error.failed() && attempt.file) {
+        file.handle_ = std::move(attempt.file);
+        file.error_ = {};
+        return true;
+      }
+      file.error_ = std::move(attempt.error);
+      if (!policy.retry_missing && file.error_.IsNotFound()) return false;
+      WaitMs(wait_ms, dos.multitasker, dos.platform.clock, dos.platform.interrupts);
+      if (attempts_made > policy.retry_count) return false;
+    }
   }
-  return open;
-}
-
-}  // namespace
+};
 
 bool OpenRecordsRetrying(Dos& dos, DosFile& file, std::uint16_t record_size, std::uint8_t open_mode,
-                         std::int32_t retry_count, std::int32_t delay_ms) {
+                         const RetryPolicy& policy) {
   file.record_size_ = record_size == 0 ? 1 : record_size;
-  return OpenRetrying(dos, retry_count, delay_ms, [&] {
-    return AttemptOpen(file, dos.files().Open(file.name(), open_mode));
-  });
+  return RetryingOpen::Run(dos, file, open_mode, policy, Operation::kOpen);
 }
 
-bool OpenTextRetrying(Dos& dos, DosFile& file, std::uint8_t open_mode, std::int32_t retry_count,
-                      std::int32_t delay_ms) {
-  return OpenRetrying(dos, retry_count, delay_ms, [&] {
-    return AttemptOpen(file, dos.files().Open(file.name(), open_mode));
-  });
+bool OpenTextRetrying(Dos& dos, DosFile& file, std::uint8_t open_mode, const RetryPolicy& policy) {
+  return RetryingOpen::Run(dos, file, open_mode, policy, Operation::kOpen);
 }
 
-bool CreateTextRetrying(Dos& dos, DosFile& file, std::uint8_t open_mode, std::int32_t retry_count,
-                        std::int32_t delay_ms) {
-  return OpenRetrying(dos, retry_count, delay_ms, [&] {
-    return AttemptOpen(file, dos.files().Create(file.name(), open_mode));
-  });
+bool CreateTextRetrying(Dos& dos, DosFile& file, std::uint8_t open_mode,
+                        const RetryPolicy& policy) {
+  return RetryingOpen::Run(dos, file, open_mode, policy, Operation::kCreate);
+}
+
+FileLookup LookUpFile(platform::FileSystem& files, std::string_view path) {
+  FileLookup lookup;
+  if (path.empty()) {
+    lookup.error.code = platform::DosError::kFileNotFound;
+    return lookup;
+  }
+  platform::FindResult found = files.Find(path, kFilesOfEveryKind);
+  lookup.exists = !found.entries.empty();
+  lookup.error = std::move(found.error);
+  return lookup;
 }
 
 bool FileExists(platform::FileSystem& files, std::string_view path) {
-  if (path.empty()) return false;
-  constexpr std::uint8_t kNormalHiddenSystemArchive =
-      platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem | platform::kAttrArchive;
-  int dos_error = platform::kDosOk;
-  const std::vector<platform::DirEntry> found = files.Find(path, kNormalHiddenSystemArchive, dos_error);
-  return !found.empty() || dos_error == platform::kDosAccessDenied;
+  const FileLookup lookup = LookUpFile(files, path);
+  return lookup.exists || lookup.error.code == platform::DosError::kAccessDenied;
 }
 
 textutil::Text<4> ExtOf(std::string_view path) {
-  path = path.substr(0, 79);
+  path = path.substr(0, kDosPathChars);
   const std::size_t directory_end = path.find_last_of("\\:/");
   const std::string_view file_name =
       directory_end == std::string_view::npos ? path : path.substr(directory_end + 1);

@@ -16,6 +16,7 @@ int TextReader::Peek() {
     const std::optional<std::size_t> read = file_.Read(buffer_);
     if (!read || *read == 0) {
       ended_ = true;
+      failed_ = !read;
       return -1;
     }
     filled_ = *read;

@@ -1,6 +1,7 @@
 // Reading a DOS text file line by line: a line ends at CR, an LF right after the CR belongs to
 // the line end (an LF elsewhere is an ordinary character), and Ctrl-Z or the physical end ends
-// the file. A read error counts as the end of the file.
+// the file. A read error ends the reading too, but is told apart: Failed(), and the file's
+// error() says why.
 #pragma once
 
 #include <array>
@@ -21,16 +22,21 @@ class TextReader {
   std::string ReadLine(std::size_t capacity);
   // True at the physical end or at a Ctrl-Z.
   bool Eof();
+  // True when the reading ended at a read error rather than at the end of the file; the lines
+  // read before it are whole, the rest is missing.
+  bool Failed() const { return failed_; }
 
  private:
   // The next byte without taking it, or -1 at the end of the file.
   int Peek();
 
   DosFile& file_;
-  std::array<std::uint8_t, 4096> buffer_{};
+  static constexpr std::size_t kBufferBytes = 4096;
+  std::array<std::uint8_t, kBufferBytes> buffer_{};
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   bool ended_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace dosenv

@@ -13,8 +13,6 @@
 namespace driver {
 namespace {
 
-constexpr std::int32_t kRetries = 10;
-constexpr std::int32_t kDelayMs = 10;
 
 // Everywhere else the program keeps texts as code page 865 bytes and never decodes them. A web
 // page wants UTF-8, so this file alone converts, at the edge where the figures leave the
@@ -178,8 +176,8 @@ std::string RenderRunFiguresJson(const RunFigures& state) {
 
 void WriteRunFiguresJson(dosenv::Dos& dos, const std::string& path, const RunFigures& state) {
   dosenv::DosFile file{path};
-  if (!dosenv::CreateTextRetrying(dos, file, platform::kOpenReadWriteDenyWrite, kRetries,
-                                  kDelayMs)) {
+  if (!dosenv::CreateTextRetrying(dos, file, platform::kOpenReadWriteDenyWrite,
+                                  dosenv::kBulletinRetry)) {
     dosenv::WriteFramed(dos.console(), "Cannot create JSON-figures: " + path);
     dosenv::EndRun(dosenv::kExitFailure);
   }

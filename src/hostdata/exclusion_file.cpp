@@ -16,8 +16,10 @@ void ReadExclusionFile(dosenv::Dos& dos, std::optional<std::string_view> paramet
                                       ? *parameter4
                                       : kDefaultExclusionFile;
   dosenv::DosFile file{std::string(chosen)};
-  // One attempt only: the list is optional, and the host never holds this file.
-  if (!dosenv::OpenTextRetrying(dos, file, platform::kOpenReadDenyNone, 0, 0)) return;
+  if (!dosenv::OpenTextRetrying(dos, file, platform::kOpenReadDenyNone,
+                                dosenv::kExclusionFileRetry)) {
+    return;
+  }
   dosenv::TextReader reader(file);
   // The end test follows the read, so an empty file still gives one (empty) line.
   do {

@@ -13,9 +13,6 @@
 namespace hostdata {
 namespace {
 
-constexpr std::int32_t kRetries = 10;
-constexpr std::int32_t kDelayMs = 100;
-
 [[noreturn]] void StopWith(dosenv::Dos& dos, std::string_view path, std::string_view what) {
   dosenv::WriteFramed(dos.console(),
                       "KESTRA-Configuration file " + std::string(path) + std::string(what));
@@ -34,7 +31,8 @@ HostConfig Decode(const HostConfigBlock& block) {
 HostConfig ReadHostConfig(dosenv::Dos& dos, HostConfigBlock& block, std::string_view path) {
   block.fill(0);
   dosenv::DosFile file{std::string(path)};
-  if (!dosenv::OpenRecordsRetrying(dos, file, 1, platform::kOpenReadDenyNone, kRetries, kDelayMs)) {
+  if (!dosenv::OpenRecordsRetrying(dos, file, 1, platform::kOpenReadDenyNone,
+                                   dosenv::kConfigFileRetry)) {
     StopWith(dos, path, " not found!");
   }
   const std::optional<std::size_t> read = file.Read(block);

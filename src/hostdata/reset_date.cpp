@@ -11,8 +11,6 @@
 namespace hostdata {
 namespace {
 
-constexpr std::int32_t kRetries = 10;
-constexpr std::int32_t kDelayMs = 10;
 
 model::ResetDateRecord Fallback(platform::Console& console, std::string_view path,
                                 std::string_view reason) {
@@ -33,7 +31,7 @@ model::ResetDateRecord Fallback(platform::Console& console, std::string_view pat
 model::ResetDateRecord ReadResetDate(dosenv::Dos& dos, std::string_view path) {
   dosenv::DosFile file{std::string(path)};
   if (!dosenv::OpenRecordsRetrying(dos, file, kResetDateRecordBytes, platform::kOpenReadDenyNone,
-                                   kRetries, kDelayMs)) {
+                                   dosenv::kHostFileRetry)) {
     return Fallback(dos.console(), path, " not found! Therefore the date for");
   }
   std::array<std::uint8_t, kResetDateRecordBytes> record{};

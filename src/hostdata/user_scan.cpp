@@ -15,8 +15,6 @@
 namespace hostdata {
 namespace {
 
-constexpr std::int32_t kRetries = 10;
-constexpr std::int32_t kDelayMs = 10;
 constexpr std::size_t kChunkBytes = kRecordsPerChunk * user_record::kBytes;
 
 }  // namespace
@@ -25,7 +23,8 @@ void ScanUserFile(dosenv::Dos& dos, std::string_view data_directory, UserVisitor
   platform::Console& console = dos.console();
   const std::string path = std::string(data_directory) + "USERS.DAT";
   dosenv::DosFile file{path};
-  if (!dosenv::OpenRecordsRetrying(dos, file, 1, platform::kOpenReadDenyNone, kRetries, kDelayMs)) {
+  if (!dosenv::OpenRecordsRetrying(dos, file, 1, platform::kOpenReadDenyNone,
+                                   dosenv::kHostFileRetry)) {
     console.EndLine();
     console.Write("Maximum number of retries exceeded");
     console.EndLine();

@@ -1,4 +1,4 @@
-// The stand-in for the DOS date and time calls and the BIOS tick counter.
+// The stand-in for the DOS date and time calls, and the sleep a wait between attempts uses.
 #pragma once
 
 #include <cstdint>
@@ -14,16 +14,15 @@ struct LocalDateTime {
   std::uint8_t seconds = 0;
 };
 
-// Ticks in a day of the BIOS counter; it returns to 0 at midnight after 1573039.
-inline constexpr std::uint32_t kTicksPerDay = 1573040;
-
 class Clock {
  public:
   virtual ~Clock() = default;
   virtual LocalDateTime Today() = 0;  // only the date fields are meaningful
   virtual LocalDateTime Now() = 0;    // only the time fields are meaningful
-  // The BIOS tick counter at 0040:006C: ticks since local midnight.
-  virtual std::uint32_t BiosTicks() = 0;
+  // Returns after at least `milliseconds` have passed, measured on a clock that a change of
+  // the date or time does not move, and gives the processor to others meanwhile: the host
+  // that holds a file gets on with it.
+  virtual void Sleep(std::uint32_t milliseconds) = 0;
 };
 
 }  // namespace platform

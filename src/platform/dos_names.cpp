@@ -1,9 +1,11 @@
 // DOS wildcard matching over 11-character name fields and DOS-to-Linux path mapping.
-// Pure string work: the file system itself is asked only by posix_files.cpp.
+// Pure string work: the file system itself is asked only by the POSIX file services.
 #include "platform/dos_names.h"
 
 #include <array>
 #include <cstddef>
+
+#include "platform/files.h"
 
 namespace platform {
 namespace {
@@ -73,6 +75,11 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
     if (pattern_field[i] != '?' && pattern_field[i] != name_field[i]) return false;
   }
   return true;
+}
+
+bool MatchesAttributeMask(std::uint8_t attributes, std::uint8_t mask) {
+  if (mask == kAttrVolumeLabel) return false;
+  return (attributes & kAttrNeedsMask & ~mask) == 0;
 }
 
 std::optional<std::string> DosPathToLinux(std::string_view path, const EnvLookup& getenv) {

@@ -2,6 +2,7 @@
 // it, and the mapping of a DOS path (drive letter, backslashes) to a Linux path.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,6 +25,11 @@ bool IsShortDosName(std::string_view name);
 // not VELMORAN.EN. A pattern without wildcards matches the name equal to it, whatever its form,
 // so that a Linux name such as exclusions.txt can still be found.
 bool MatchesDosPattern(std::string_view name, std::string_view pattern);
+
+// True when a search with attribute mask `mask` finds an entry with `attributes`: hidden,
+// system and directory entries only when the mask names them. A search for the volume label
+// alone finds nothing: Linux folders have none.
+bool MatchesAttributeMask(std::uint8_t attributes, std::uint8_t mask);
 
 // "\" becomes "/"; a leading drive "X:" becomes the folder named by VELMORAN_DRIVE_X, and a
 // drive without such a folder gives nullopt. Any other path, a Linux one too, passes as it is.

@@ -1,4 +1,4 @@
-// The stand-in for the DOS file services: open with an open-mode byte, create, read, write,
+// The stand-in for the DOS file services: open with a decoded open mode, create, read, write,
 // close, and find first/next. Names are passed as the program built them (DOS form or Linux).
 #pragma once
 
@@ -13,17 +13,80 @@
 
 namespace platform {
 
-// DOS error codes as the attempts report them; 0 means success.
-inline constexpr int kDosOk = 0;
-inline constexpr int kDosFileNotFound = 2;
-inline constexpr int kDosPathNotFound = 3;
-inline constexpr int kDosAccessDenied = 5;
-inline constexpr int kDosNoMoreFiles = 18;
-inline constexpr int kDosSharingViolation = 32;
+// DOS error codes as the attempts report them. Only kFileNotFound and kPathNotFound say that
+// something does not exist; every other failure, an I/O error included, has a code of its own,
+// so that no caller can take it for a missing file, the end of a file or the end of a search.
+enum class DosError : std::uint8_t {
+  kNone = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidAccess = 12,  // an open-mode byte with an access or sharing code DOS does not know
+  kNoMoreFiles = 18,
+  kWriteFault = 29,
+  kReadFault = 30,
+  kGeneralFailure = 31,  // any other failure the system reported
+  kSharingViolation = 32,
+  kDiskFull = 39,
+};
+
+// What went wrong in one attempt, in the terms of the system underneath: for the line that tells
+// the SysOp why. The DOS error code is what the program decides on; this is what it shows.
+struct Cause {
+  enum class Kind : std::uint8_t {
+    kNone,
+    kSystemError,    // `system_error` is the errno the system reported for `path`
+    kUnmappedDrive,  // the name's drive letter `drive` has no VELMORAN_DRIVE_<letter>
+    kHeld,           // another process holds a lock that this access conflicts with
+    kReadOnly,       // the file has the DOS read-only attribute (no owner write bit)
+    kNotAFile,       // a device, FIFO or socket where a file was expected
+    kNulInName,      // the name holds a NUL byte, which no Linux path can
+  };
+  Kind kind = Kind::kNone;
+  int system_error = 0;
+  std::string path;  // the Linux path tried; for kUnmappedDrive and kNulInName the name given
+  char drive = 0;    // upper-case drive letter, for kUnmappedDrive
+};
+
+// A failed attempt: its DOS error code and its cause. code is kNone after a success.
+struct FileError {
+  DosError code = DosError::kNone;
+  Cause cause;
+
+  bool failed() const { return code != DosError::kNone; }
+  // True only when the file or a folder of its path does not exist.
+  bool IsNotFound() const {
+    return code == DosError::kFileNotFound || code == DosError::kPathNotFound;
+  }
+};
 
 // DOS open-mode bytes the program uses.
-inline constexpr std::uint8_t kOpenReadDenyNone = 64;   // 40h: read only, deny none
-inline constexpr std::uint8_t kOpenReadWriteDenyWrite = 34;  // 22h: read/write, deny write
+inline constexpr std::uint8_t kOpenReadDenyNone = 0x40;        // read only, deny none
+inline constexpr std::uint8_t kOpenReadWriteDenyWrite = 0x22;  // read and write, deny write
+
+// The open-mode byte decoded, as DOS itself splits it: bits 0 to 2 the access, bits 4 to 6 the
+// sharing, bit 7 set when child processes do not inherit the handle.
+enum class Access : std::uint8_t { kReadOnly = 0, kWriteOnly = 1, kReadWrite = 2 };
+enum class Sharing : std::uint8_t {
+  kCompatibility = 0,
+  kDenyReadWrite = 1,
+  kDenyWrite = 2,
+  kDenyRead = 3,
+  kDenyNone = 4,
+};
+struct OpenMode {
+  Access access = Access::kReadOnly;
+  Sharing sharing = Sharing::kDenyNone;
+  bool not_inherited = false;
+
+  // The byte again, as a call would pass it.
+  std::uint8_t Byte() const;
+  bool operator==(const OpenMode&) const = default;
+};
+// nullopt for a byte with bit 3 set or an access or sharing code DOS does not define; DOS
+// refuses such an open with kInvalidAccess.
+std::optional<OpenMode> DecodeOpenMode(std::uint8_t open_mode);
 
 // DOS file attribute bits, as in a directory entry and a search mask.
 inline constexpr std::uint8_t kAttrReadOnly = 0x01;
@@ -32,26 +95,32 @@ inline constexpr std::uint8_t kAttrSystem = 0x04;
 inline constexpr std::uint8_t kAttrVolumeLabel = 0x08;
 inline constexpr std::uint8_t kAttrDirectory = 0x10;
 inline constexpr std::uint8_t kAttrArchive = 0x20;
+// A search finds hidden, system and directory entries only when the mask names them.
+inline constexpr std::uint8_t kAttrNeedsMask = kAttrHidden | kAttrSystem | kAttrDirectory;
 
 // An open file. A file from Open reads; a file from Create writes, and its new content
-// replaces the named file only when Close succeeds.
+// replaces the named file only when Close succeeds. After a failed call, LastError says why.
 class File {
  public:
   virtual ~File() = default;
-  // Reads up to buffer.size() bytes at the current position. nullopt is an I/O error, after
-  // which the position is unchanged.
+  // Reads up to buffer.size() bytes at the current position; 0 only at the end of the file.
+  // nullopt is a failure (LastError), after which the position is unchanged.
   virtual std::optional<std::size_t> Read(std::span<std::uint8_t> buffer) = 0;
-  // True when the position has reached the file's current size.
+  // True when the position has reached the file's current size. When the size cannot be
+  // learnt the answer is false and the next Read fails with that error, so a caller that reads
+  // while !AtEnd() meets the error instead of a short file.
   virtual bool AtEnd() = 0;
   virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
   // Releases the file; for a created file, makes the written content the file's content.
   // False when that failed, in which case the named file is as it was before the create.
   virtual bool Close() = 0;
+  // Why the last failed Read, Write or Close failed; code kNone when none has.
+  virtual const FileError& LastError() const = 0;
 };
 
 struct OpenAttempt {
-  std::unique_ptr<File> file;  // set exactly when dos_error is kDosOk
-  int dos_error = kDosFileNotFound;
+  std::unique_ptr<File> file;  // set exactly when error.code is kNone
+  FileError error;
 };
 
 struct DirEntry {
@@ -59,18 +128,25 @@ struct DirEntry {
   std::uint8_t attributes = 0;
 };
 
+// Find first and find next in one: the entries found, or why there are none. error.code is
+// kNone when entries is not empty, kNoMoreFiles when the search found nothing, and any other
+// code when the search itself failed (entries is then empty too: a part of a folder is no
+// answer).
+struct FindResult {
+  std::vector<DirEntry> entries;
+  FileError error;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // One attempt to open an existing file with a DOS open-mode byte.
-  virtual OpenAttempt Open(std::string_view path, std::uint8_t open_mode) = 0;
+  // One attempt to open an existing file.
+  virtual OpenAttempt Open(std::string_view path, OpenMode mode) = 0;
   // One attempt to create the file, or to replace it when it exists, for writing.
-  virtual OpenAttempt Create(std::string_view path, std::uint8_t open_mode) = 0;
-  // Find first and find next in one call: every entry matching the DOS wildcard pattern (the
-  // last component of `pattern`) and the attribute mask, in byte order of the names. An empty
-  // result comes with a DOS error code (18 no more files, 3 path not found, ...).
-  virtual std::vector<DirEntry> Find(std::string_view pattern, std::uint8_t attribute_mask,
-                                     int& dos_error) = 0;
+  virtual OpenAttempt Create(std::string_view path, OpenMode mode) = 0;
+  // Every entry matching the DOS wildcard pattern (the last component of `pattern`) and the
+  // attribute mask, in byte order of the names.
+  virtual FindResult Find(std::string_view pattern, std::uint8_t attribute_mask) = 0;
 };
 
 }  // namespace platform

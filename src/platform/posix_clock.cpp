@@ -1,28 +1,22 @@
-// Local time through localtime_r, read once per call; the tick count keeps the sub-second part
-// so that it advances about 18.2 times a second like the BIOS timer.
+// Local time through localtime_r, read once per call; sleeps through nanosleep, which Linux
+// measures on the monotonic clock.
 #include "platform/posix_clock.h"
 
 #include <time.h>
 
+#include <cerrno>
+
 namespace platform {
 namespace {
 
-constexpr std::uint64_t kNanosecondsPerSecond = 1'000'000'000;
-constexpr std::uint64_t kSecondsPerDay = 86'400;
+constexpr long kNanosecondsPerMillisecond = 1'000'000;
+constexpr std::uint32_t kMillisecondsPerSecond = 1000;
 
-struct LocalInstant {
+struct tm ReadLocalTime() {
   struct tm fields {};
-  long nanoseconds = 0;
-};
-
-LocalInstant ReadLocalTime() {
-  LocalInstant instant;
-  struct timespec now {};
-  clock_gettime(CLOCK_REALTIME, &now);
-  time_t seconds = now.tv_sec;
-  localtime_r(&seconds, &instant.fields);
-  instant.nanoseconds = now.tv_nsec;
-  return instant;
+  const time_t seconds = time(nullptr);
+  localtime_r(&seconds, &fields);
+  return fields;
 }
 
 LocalDateTime ToLocalDateTime(const struct tm& fields) {
@@ -39,21 +33,18 @@ LocalDateTime ToLocalDateTime(const struct tm& fields) {
 
 }  // namespace
 
-LocalDateTime PosixClock::Today() { return ToLocalDateTime(ReadLocalTime().fields); }
+LocalDateTime PosixClock::Today() { return ToLocalDateTime(ReadLocalTime()); }
 
-LocalDateTime PosixClock::Now() { return ToLocalDateTime(ReadLocalTime().fields); }
+LocalDateTime PosixClock::Now() { return ToLocalDateTime(ReadLocalTime()); }
 
-std::uint32_t PosixClock::BiosTicks() {
-  LocalInstant instant = ReadLocalTime();
-  std::uint64_t seconds = static_cast<std::uint64_t>(instant.fields.tm_hour) * 3600 +
-                          static_cast<std::uint64_t>(instant.fields.tm_min) * 60 +
-                          static_cast<std::uint64_t>(instant.fields.tm_sec);
-  std::uint64_t nanoseconds =
-      seconds * kNanosecondsPerSecond + static_cast<std::uint64_t>(instant.nanoseconds);
-  // In microseconds a whole day (a leap second too) times kTicksPerDay stays far below 2^64.
-  std::uint64_t ticks = nanoseconds / 1000 * kTicksPerDay / (kSecondsPerDay * 1'000'000);
-  if (ticks >= kTicksPerDay) ticks = kTicksPerDay - 1;
-  return static_cast<std::uint32_t>(ticks);
+void PosixClock::Sleep(std::uint32_t milliseconds) {
+  struct timespec remaining {};
+  remaining.tv_sec = static_cast<time_t>(milliseconds / kMillisecondsPerSecond);
+  remaining.tv_nsec =
+      static_cast<long>(milliseconds % kMillisecondsPerSecond) * kNanosecondsPerMillisecond;
+  // A signal that interrupts the sleep leaves the rest to sleep.
+  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// The DOS date and time calls and the BIOS tick counter, from the Linux local time.
+// The DOS date and time calls from the Linux local time, and sleeps on the monotonic clock.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,7 @@ class PosixClock : public Clock {
  public:
   LocalDateTime Today() override;
   LocalDateTime Now() override;
-  // Local time since midnight scaled to kTicksPerDay, so the counter returns to 0 at local
-  // midnight as the BIOS counter does.
-  std::uint32_t BiosTicks() override;
+  void Sleep(std::uint32_t milliseconds) override;
 };
 
 }  // namespace platform

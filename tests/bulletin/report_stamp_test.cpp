@@ -37,7 +37,7 @@ class FixedClock : public platform::Clock {
       : date_(date), time_(time) {}
   platform::LocalDateTime Today() override { return date_; }
   platform::LocalDateTime Now() override { return time_; }
-  std::uint32_t BiosTicks() override { return 0; }
+  void Sleep(std::uint32_t) override {}
 
  private:
   platform::LocalDateTime date_;
@@ -49,7 +49,7 @@ class MidnightClock : public platform::Clock {
  public:
   platform::LocalDateTime Today() override { return Read(Date(31, 12, 1999), Date(1, 1, 2000)); }
   platform::LocalDateTime Now() override { return Read(Time(23, 59, 59), Time(0, 0, 0)); }
-  std::uint32_t BiosTicks() override { return 0; }
+  void Sleep(std::uint32_t) override {}
 
  private:
   platform::LocalDateTime Read(platform::LocalDateTime before, platform::LocalDateTime after) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/fake_platform.h"
 
 namespace dosenv {
@@ -61,29 +64,32 @@ TEST(MultitaskerTest, ReleaseUsesTheCallOfEachKind) {
   EXPECT_EQ(interrupts.calls[1].in.ax, 0x1680);
 }
 
-TEST(MultitaskerTest, WaitCountsWholeSecondsOf18TicksAndCrossesMidnight) {
+TEST(MultitaskerTest, AWaitReleasesTheTimeSliceOnceAndSleepsTheWholeDelay) {
   struct Case {
-    std::uint16_t milliseconds;
-    std::uint32_t start;
-    std::uint32_t ticks_waited;
+    MultitaskerKind kind;
+    std::uint8_t vector;
+    std::uint16_t release_ax;
   };
-  const Case cases[] = {
-      {0, 1000, 0},       {10, 1000, 0},     {100, 1000, 0},   {999, 1000, 0},
-      {1000, 1000, 18},   {1999, 1000, 18},  {2500, 1000, 36}, {65535, 1000, 1170},
-      {1000, 1573035, 19},  // target 1573053 lies past midnight and becomes 14
-      {1000, 1573021, 18},  // target 1573039 is the day's last tick
+  const Case kinds[] = {
+      {MultitaskerKind::DESQview, platform::kIntDesqview, 0x1000},
+      {MultitaskerKind::WindowsEnhanced, platform::kIntMultiplex, 0x1680},
+      {MultitaskerKind::NoMultitasker, 0, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.milliseconds) + " ms from " + std::to_string(c.start));
-    FakeClock clock;
-    FakeInterrupts interrupts;
-    clock.ticks = c.start;
-    clock.ticks_per_reading = 1;
-    WaitMs(c.milliseconds, MultitaskerKind::WindowsEnhanced, clock, interrupts);
-    // The first reading is the start; every further reading follows one release.
-    const int releases = interrupts.CountCalls(platform::kIntMultiplex, 0x1680);
-    EXPECT_EQ(releases, clock.tick_readings - 1);
-    EXPECT_EQ(static_cast<std::uint32_t>(releases), c.ticks_waited == 0 ? 1U : c.ticks_waited);
+  for (const Case& c : kinds) {
+    for (std::uint16_t milliseconds : std::vector<std::uint16_t>{0, 10, 100, 999, 1000, 65535}) {
+      SCOPED_TRACE(std::to_string(milliseconds) + " ms under kind " +
+                   std::to_string(static_cast<int>(c.kind)));
+      FakeClock clock;
+      FakeInterrupts interrupts;
+      WaitMs(milliseconds, c.kind, clock, interrupts);
+      EXPECT_EQ(clock.sleeps_ms, std::vector<std::uint32_t>{milliseconds});
+      if (c.kind == MultitaskerKind::NoMultitasker) {
+        EXPECT_TRUE(interrupts.calls.empty());
+      } else {
+        EXPECT_EQ(interrupts.calls.size(), 1U);
+        EXPECT_EQ(interrupts.CountCalls(c.vector, c.release_ax), 1);
+      }
+    }
   }
 }
 

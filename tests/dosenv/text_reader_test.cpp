@@ -12,18 +12,20 @@ namespace {
 
 // Reads lines the way the exclusion list does: at least one, until the end of the file.
 std::vector<std::string> ReadAll(const std::string& content, std::size_t capacity,
-                                 int reads_before_error = -1) {
+                                 int reads_before_error = -1, bool* failed = nullptr) {
   testing_support::FakePlatform fake;
   fake.files.files["F"] = content;
   if (reads_before_error >= 0) fake.files.read_errors_after["F"] = reads_before_error;
   Dos dos{fake.services};
   DosFile file("F");
-  EXPECT_TRUE(OpenTextRetrying(dos, file, platform::kOpenReadDenyNone, 0, 10));
+  EXPECT_TRUE(OpenTextRetrying(dos, file, platform::kOpenReadDenyNone, kLanguageFileRetry));
   TextReader reader(file);
   std::vector<std::string> lines;
   do {
     lines.push_back(reader.ReadLine(capacity));
   } while (!reader.Eof());
+  if (failed != nullptr) *failed = reader.Failed();
+  EXPECT_EQ(file.error().failed(), reader.Failed());
   return lines;
 }
 
@@ -39,10 +41,14 @@ TEST(TextReaderTest, LineEndsCtrlZAndCuts) {
       {"CR alone ends a line", "a\rb\r", {"a", "b"}},
       {"LF elsewhere is a character", "a\nb\r\n\nc", {"a\nb", "\nc"}},
       {"empty file gives one empty line", "", {""}},
-      {"Ctrl-Z first gives one empty line", "\x1A" "abc", {""}},
+      {"Ctrl-Z first gives one empty line",
+       "\x1A"
+       "abc",
+       {""}},
       {"Ctrl-Z ends the file", "a\r\nb\x1A\r\nc\r\n", {"a", "b"}},
       {"empty lines count", "\r\n\r\nx", {"", "", "x"}},
-      {"a long line is cut and its rest skipped", std::string(40, 'x') + "\r\ny",
+      {"a long line is cut and its rest skipped",
+       std::string(40, 'x') + "\r\ny",
        {std::string(30, 'x'), "y"}},
       {"trailing blanks stay", "Ann Lee \r\n", {"Ann Lee "}},
   };
@@ -52,11 +58,18 @@ TEST(TextReaderTest, LineEndsCtrlZAndCuts) {
   }
 }
 
-TEST(TextReaderTest, LinesSpanningReadsAndReadErrorsEndTheFile) {
+TEST(TextReaderTest, LinesSpanReadsAndAReadErrorEndsTheReadingAsAFailure) {
+  bool failed = true;
   const std::string long_file = std::string(5000, 'a') + "\r\n" + std::string(5000, 'b');
-  EXPECT_EQ(ReadAll(long_file, 255),
+  EXPECT_EQ(ReadAll(long_file, 255, -1, &failed),
             (std::vector<std::string>{std::string(255, 'a'), std::string(255, 'b')}));
-  EXPECT_EQ(ReadAll("abc\r\ndef\r\n", 30, 0), std::vector<std::string>{""});
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(ReadAll("abc\r\ndef\r\n", 30, 0, &failed), std::vector<std::string>{""});
+  EXPECT_TRUE(failed);
+  // An error after the first buffer: the lines before it stand, the reading is a failure.
+  const std::string two_buffers = std::string(4096, 'x') + "\r\nrest";
+  EXPECT_EQ(ReadAll(two_buffers, 30, 1, &failed), std::vector<std::string>{std::string(30, 'x')});
+  EXPECT_TRUE(failed);
 }
 
 TEST(TextReaderTest, ReadingPastTheEndGivesEmptyLines) {
@@ -64,7 +77,7 @@ TEST(TextReaderTest, ReadingPastTheEndGivesEmptyLines) {
   fake.files.files["F"] = "one\r\n";
   Dos dos{fake.services};
   DosFile file("F");
-  ASSERT_TRUE(OpenTextRetrying(dos, file, platform::kOpenReadDenyNone, 0, 10));
+  ASSERT_TRUE(OpenTextRetrying(dos, file, platform::kOpenReadDenyNone, kLanguageFileRetry));
   TextReader reader(file);
   EXPECT_EQ(reader.ReadLine(80), "one");
   EXPECT_TRUE(reader.Eof());

@@ -152,7 +152,6 @@ void PutBoard(FakePlatform& fake) {
   fake.files.files["D\\USERS.DAT"] =
       testing_support::MakeUsersFile({{.name = "Sysop"}, {.name = "Ann Lee", .ranked_count = 5}});
   fake.files.files["velmoran.e"] = "Title\r\n";
-  fake.files.find_results["VELMORAN.?"] = {{"velmoran.e", platform::kAttrArchive}};
   fake.clock.today = {.year = 2026, .month = 12, .day = 21};
   fake.clock.now = {.hours = 4, .minutes = 15, .seconds = 7};
 }
@@ -204,7 +203,7 @@ TEST(RunFiguresJsonTest, WithoutTheVariableOrAfterAFailureNoFigureFileIsTried) {
     JsonVariable json(c.variable);
     FakePlatform fake;
     PutBoard(fake);
-    if (!c.language_file) fake.files.find_results.clear();
+    if (!c.language_file) fake.files.files.erase("velmoran.e");
     EXPECT_EQ(driver::Run(kRun, fake.services), c.exit_code);
     EXPECT_EQ(fake.console.output.find("JSON"), std::string::npos);
     for (const auto& attempt : fake.files.attempts) {

@@ -88,7 +88,6 @@ TEST(RunTest, AWholeRunClearsTheScreenBeforeTheBannerAndWritesEveryBulletin) {
   fake.files.files["D\\USERS.DAT"] = testing_support::MakeUsersFile(
       {{.name = "Sysop"}, {.name = "Ann Lee", .ranked_count = 5}});
   fake.files.files["velmoran.e"] = "Title\r\n";
-  fake.files.find_results["VELMORAN.?"] = {{"velmoran.e", platform::kAttrArchive}};
   fake.clock.today = {.year = 2026, .month = 12, .day = 21};
   EXPECT_EQ(driver::Run(Parameters({"K.CFG", "out\\bull", "/s"}), fake.services), 0);
   const std::string screen = fake.console.output;

@@ -24,7 +24,6 @@ struct ExclusionFixture {
   // A file that both opens and is found by a directory search.
   void AddFile(const std::string& name, const std::string& content) {
     fake.files.files[name] = content;
-    fake.files.find_results[name] = {platform::DirEntry{name, platform::kAttrArchive}};
   }
   std::vector<std::string> Read(std::optional<std::string_view> parameter4 = std::nullopt) {
     std::vector<std::string> lines;

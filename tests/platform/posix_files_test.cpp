@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,38 +47,128 @@ TEST_F(PosixFilesTest, OpenMapsTheDriveAndFindsNamesWithoutRegardToCase) {
 
   struct Case {
     const char* path;
-    int dos_error;
+    DosError dos_error;
   };
   const Case cases[] = {
-      {"C:\\BBS\\USERS.DAT", kDosOk},
-      {"c:bbs\\users.dat", kDosOk},
-      {"C:\\bbs\\USERS.dat", kDosOk},
-      {"C:\\BBS\\MISSING.DAT", kDosFileNotFound},
-      {"C:\\NOPE\\USERS.DAT", kDosPathNotFound},
-      {"C:\\BBS\\USERS.DAT\\X", kDosPathNotFound},
-      {"D:\\BBS\\USERS.DAT", kDosPathNotFound},  // a drive without mapping
-      {"C:\\BBS\\DATA", kDosAccessDenied},       // a folder is no file
+      {"C:\\BBS\\USERS.DAT", DosError::kNone},
+      {"c:bbs\\users.dat", DosError::kNone},
+      {"C:\\bbs\\USERS.dat", DosError::kNone},
+      {"C:\\BBS\\MISSING.DAT", DosError::kFileNotFound},
+      {"C:\\NOPE\\USERS.DAT", DosError::kPathNotFound},
+      {"C:\\BBS\\USERS.DAT\\X", DosError::kPathNotFound},
+      {"D:\\BBS\\USERS.DAT", DosError::kPathNotFound},  // a drive without mapping
+      {"C:\\BBS\\DATA", DosError::kAccessDenied},       // a folder is no file
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    OpenAttempt attempt = files_.Open(c.path, kOpenReadDenyNone);
-    EXPECT_EQ(attempt.dos_error, c.dos_error);
-    EXPECT_EQ(attempt.file != nullptr, c.dos_error == kDosOk);
+    OpenAttempt attempt = files_.Open(c.path, testing::kReadDenyNone);
+    EXPECT_EQ(attempt.error.code, c.dos_error);
+    EXPECT_EQ(attempt.file != nullptr, c.dos_error == DosError::kNone);
     if (attempt.file) {
       EXPECT_EQ(ReadAll(*attempt.file), "user records");
     }
   }
   // A native Linux path works as it is.
-  EXPECT_EQ(files_.Open(folder_ / "Bbs/Users.Dat", kOpenReadDenyNone).dos_error, kDosOk);
+  EXPECT_EQ(files_.Open(folder_ / "Bbs/Users.Dat", testing::kReadDenyNone).error.code,
+            DosError::kNone);
+}
+
+TEST_F(PosixFilesTest, AFailedOpenSaysWhatTheSystemReportedAndThePathItTried) {
+  MakeFolder(folder_ / "Bbs");
+  WriteFile(folder_ / "Bbs/Users.Dat", "user records");
+  MakeFolder(folder_ / "Bbs/Data");
+  ASSERT_EQ(mkfifo((folder_ / "Bbs/PIPE").c_str(), 0644), 0);
+  using Kind = Cause::Kind;
+  struct Case {
+    std::string path;
+    DosError code;
+    Kind kind;
+    int system_error;
+    std::string cause_path;
+  };
+  const Case cases[] = {
+      {"C:\\BBS\\MISSING.DAT", DosError::kFileNotFound, Kind::kSystemError, ENOENT,
+       folder_ / "Bbs/MISSING.DAT"},
+      {"C:\\NOPE\\USERS.DAT", DosError::kPathNotFound, Kind::kSystemError, ENOENT,
+       folder_ / "NOPE/USERS.DAT"},
+      {"C:\\BBS\\USERS.DAT\\X", DosError::kPathNotFound, Kind::kSystemError, ENOTDIR,
+       folder_ / "Bbs/Users.Dat/X"},
+      {"d:\\BBS\\USERS.DAT", DosError::kPathNotFound, Kind::kUnmappedDrive, 0,
+       "d:\\BBS\\USERS.DAT"},
+      {"C:\\BBS\\DATA", DosError::kAccessDenied, Kind::kSystemError, EISDIR, folder_ / "Bbs/Data"},
+      {"C:\\BBS\\PIPE", DosError::kAccessDenied, Kind::kNotAFile, 0, folder_ / "Bbs/PIPE"},
+      {std::string("C:\\BBS\0\\USERS.DAT", 15), DosError::kGeneralFailure, Kind::kNulInName, 0,
+       std::string("C:\\BBS\0\\USERS.DAT", 15)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cause_path);
+    const OpenAttempt attempt = files_.Open(c.path, testing::kReadDenyNone);
+    EXPECT_EQ(attempt.file, nullptr);
+    EXPECT_EQ(attempt.error.code, c.code);
+    EXPECT_EQ(attempt.error.IsNotFound(),
+              c.code == DosError::kFileNotFound || c.code == DosError::kPathNotFound);
+    EXPECT_EQ(attempt.error.cause.kind, c.kind);
+    EXPECT_EQ(attempt.error.cause.system_error, c.system_error);
+    EXPECT_EQ(attempt.error.cause.path, c.cause_path);
+  }
+}
+
+TEST_F(PosixFilesTest, AnOpenHonoursTheAccessAndSharingItIsGiven) {
+  WriteFile(folder_ / "USERS.DAT", "records");
+  WriteFile(folder_ / "BULLET.E", "old");
+  // Read access only: a write, or a sharing that needs a write lock, is refused.
+  for (const OpenMode mode : {OpenMode{Access::kReadWrite, Sharing::kDenyNone},
+                              OpenMode{Access::kReadOnly, Sharing::kDenyRead}}) {
+    EXPECT_EQ(files_.Open("C:\\USERS.DAT", mode).error.code, DosError::kInvalidAccess);
+  }
+  EXPECT_EQ(files_.Create("C:\\BULLET.E", testing::kReadDenyNone).error.code,
+            DosError::kInvalidAccess);
+  // Deny write holds a read lock: a create (a writer) is refused while the file is open.
+  OpenAttempt reader =
+      files_.Open("C:\\BULLET.E", OpenMode{Access::kReadOnly, Sharing::kDenyWrite});
+  ASSERT_EQ(reader.error.code, DosError::kNone);
+  const OpenAttempt refused = files_.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
+  EXPECT_EQ(refused.error.code, DosError::kSharingViolation);
+  EXPECT_EQ(refused.error.cause.kind, Cause::Kind::kHeld);
+  EXPECT_EQ(refused.error.cause.path, folder_ / "BULLET.E");
+  ASSERT_TRUE(reader.file->Close());
+  // A create with deny none holds nothing: a second writer may come in meanwhile.
+  OpenAttempt first =
+      files_.Create("C:\\BULLET.E", OpenMode{Access::kWriteOnly, Sharing::kDenyNone});
+  ASSERT_EQ(first.error.code, DosError::kNone);
+  OpenAttempt second = files_.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
+  EXPECT_EQ(second.error.code, DosError::kNone);
+  // Deny read/write holds a write lock: not even a deny-none reader gets in.
+  second.file.reset();
+  first.file.reset();
+  OpenAttempt exclusive =
+      files_.Create("C:\\BULLET.E", OpenMode{Access::kReadWrite, Sharing::kDenyReadWrite});
+  ASSERT_EQ(exclusive.error.code, DosError::kNone);
+  EXPECT_EQ(files_.Open("C:\\BULLET.E", testing::kReadDenyNone).error.code,
+            DosError::kSharingViolation);
+}
+
+TEST_F(PosixFilesTest, AReadErrorIsAFailureWithItsCauseNotTheEndOfTheFile) {
+  // The kernel answers a read of this process's own memory at address 0 with EIO.
+  OpenAttempt opened = files_.Open("/proc/self/mem", testing::kReadDenyNone);
+  ASSERT_EQ(opened.error.code, DosError::kNone);
+  std::uint8_t buffer[16];
+  EXPECT_FALSE(opened.file->Read(buffer).has_value());
+  EXPECT_EQ(opened.file->LastError().code, DosError::kReadFault);
+  EXPECT_EQ(opened.file->LastError().cause.system_error, EIO);
+  EXPECT_EQ(opened.file->LastError().cause.path, "/proc/self/mem");
 }
 
 TEST_F(PosixFilesTest, CaseLookupTakesTheFirstNameInByteOrderAndKeepsNewNamesAsGiven) {
   WriteFile(folder_ / "abc", "lower");
   WriteFile(folder_ / "ABC", "upper");
-  EXPECT_EQ(files_.LinuxPathOf("C:\\Abc"), folder_ / "ABC");
-  EXPECT_EQ(files_.LinuxPathOf("C:\\abc"), folder_ / "abc");  // an exact name wins
-  EXPECT_EQ(files_.LinuxPathOf("C:\\New\\Name.E"), folder_ / "New/Name.E");
-  EXPECT_EQ(files_.LinuxPathOf("D:\\Abc"), std::nullopt);
+  EXPECT_EQ(files_.LinuxPathOf("C:\\Abc").path, folder_ / "ABC");
+  EXPECT_EQ(files_.LinuxPathOf("C:\\abc").path, folder_ / "abc");  // an exact name wins
+  EXPECT_EQ(files_.LinuxPathOf("C:\\New\\Name.E").path, folder_ / "New/Name.E");
+  const PosixFileSystem::LinuxPath unmapped = files_.LinuxPathOf("d:\\Abc");
+  EXPECT_EQ(unmapped.error.code, DosError::kPathNotFound);
+  EXPECT_EQ(unmapped.error.cause.kind, Cause::Kind::kUnmappedDrive);
+  EXPECT_EQ(unmapped.error.cause.drive, 'D');
 }
 
 TEST_F(PosixFilesTest, LongPathsAreNotCut) {
@@ -92,8 +183,8 @@ TEST_F(PosixFilesTest, LongPathsAreNotCut) {
   ASSERT_GT(dos_path.size(), 79U);
   WriteFile(linux_folder + "/BULLET.E", "old");
   // Cut at 79 characters this would name a different (new) file.
-  OpenAttempt created = files_.Create(dos_path, kOpenReadWriteDenyWrite);
-  ASSERT_EQ(created.dos_error, kDosOk);
+  OpenAttempt created = files_.Create(dos_path, testing::kReadWriteDenyWrite);
+  ASSERT_EQ(created.error.code, DosError::kNone);
   ASSERT_TRUE(WriteText(*created.file, "new"));
   ASSERT_TRUE(created.file->Close());
   EXPECT_EQ(ReadFile(linux_folder + "/BULLET.E"), "new");
@@ -102,8 +193,8 @@ TEST_F(PosixFilesTest, LongPathsAreNotCut) {
 
 TEST_F(PosixFilesTest, ReadFollowsAFileThatGrowsWhileItIsRead) {
   WriteFile(folder_ / "USERS.DAT", "0123456789");
-  OpenAttempt opened = files_.Open("C:\\USERS.DAT", kOpenReadDenyNone);
-  ASSERT_EQ(opened.dos_error, kDosOk);
+  OpenAttempt opened = files_.Open("C:\\USERS.DAT", testing::kReadDenyNone);
+  ASSERT_EQ(opened.error.code, DosError::kNone);
   std::uint8_t buffer[16];
   EXPECT_EQ(opened.file->Read(std::span(buffer, 4)), 4U);
   EXPECT_FALSE(opened.file->AtEnd());
@@ -121,8 +212,8 @@ TEST_F(PosixFilesTest, ReadFollowsAFileThatGrowsWhileItIsRead) {
 
 TEST_F(PosixFilesTest, CreateReplacesTheOldFileWholeOnCloseAndKeepsItsPermissions) {
   WriteFile(folder_ / "BULLET.E", std::string(3000, 'o'), 0640);
-  OpenAttempt created = files_.Create("C:\\bullet.e", kOpenReadWriteDenyWrite);
-  ASSERT_EQ(created.dos_error, kDosOk);
+  OpenAttempt created = files_.Create("C:\\bullet.e", testing::kReadWriteDenyWrite);
+  ASSERT_EQ(created.error.code, DosError::kNone);
   ASSERT_TRUE(WriteText(*created.file, "new "));
   ASSERT_TRUE(WriteText(*created.file, "bulletin"));
   // Until Close a reader still sees the old bulletin, whole.
@@ -137,9 +228,9 @@ TEST_F(PosixFilesTest, CreateReplacesTheOldFileWholeOnCloseAndKeepsItsPermission
 
 TEST_F(PosixFilesTest, CreateOfANewNameUsesTheUmaskAndAnUnwrittenCreateLeavesAnEmptyFile) {
   mode_t old_umask = umask(027);
-  OpenAttempt created = files_.Create("C:\\BULLET.GRE", kOpenReadWriteDenyWrite);
+  OpenAttempt created = files_.Create("C:\\BULLET.GRE", testing::kReadWriteDenyWrite);
   umask(old_umask);
-  ASSERT_EQ(created.dos_error, kDosOk);
+  ASSERT_EQ(created.error.code, DosError::kNone);
   EXPECT_FALSE(Contains(NamesIn(folder_.path()), "BULLET.GRE"));  // not before Close
   ASSERT_TRUE(created.file->Close());
   EXPECT_EQ(ReadFile(folder_ / "BULLET.GRE"), "");
@@ -150,8 +241,8 @@ TEST_F(PosixFilesTest, CreateOfANewNameUsesTheUmaskAndAnUnwrittenCreateLeavesAnE
 TEST_F(PosixFilesTest, AFileDroppedWithoutCloseLeavesTheOldFileAndNoTemporaryFile) {
   WriteFile(folder_ / "BULLET.E", "old bulletin");
   {
-    OpenAttempt created = files_.Create("C:\\BULLET.E", kOpenReadWriteDenyWrite);
-    ASSERT_EQ(created.dos_error, kDosOk);
+    OpenAttempt created = files_.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
+    ASSERT_EQ(created.error.code, DosError::kNone);
     ASSERT_TRUE(WriteText(*created.file, "half a bul"));
   }
   EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "old bulletin");
@@ -163,21 +254,56 @@ TEST_F(PosixFilesTest, CreateRefusesReadOnlyFilesFoldersAndMissingPlaces) {
   MakeFolder(folder_ / "BULLET.GRE");
   struct Case {
     const char* path;
-    int dos_error;
+    DosError dos_error;
   };
   const Case cases[] = {
-      {"C:\\LOCKED.E", kDosAccessDenied},
-      {"C:\\BULLET.GRE", kDosAccessDenied},
-      {"C:\\NOPE\\BULLET.E", kDosPathNotFound},
-      {"D:\\BULLET.E", kDosPathNotFound},
+      {"C:\\LOCKED.E", DosError::kAccessDenied},
+      {"C:\\BULLET.GRE", DosError::kAccessDenied},
+      {"C:\\NOPE\\BULLET.E", DosError::kPathNotFound},
+      {"D:\\BULLET.E", DosError::kPathNotFound},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    OpenAttempt attempt = files_.Create(c.path, kOpenReadWriteDenyWrite);
-    EXPECT_EQ(attempt.dos_error, c.dos_error);
+    OpenAttempt attempt = files_.Create(c.path, testing::kReadWriteDenyWrite);
+    EXPECT_EQ(attempt.error.code, c.dos_error);
     EXPECT_EQ(attempt.file, nullptr);
   }
   EXPECT_EQ(ReadFile(folder_ / "LOCKED.E"), "kept");
+  EXPECT_EQ(NamesIn(folder_.path()), (std::vector<std::string>{"BULLET.GRE", "LOCKED.E"}));
+}
+
+TEST_F(PosixFilesTest, AFailedCreateSaysWhyAndWhere) {
+  WriteFile(folder_ / "LOCKED.E", "kept", 0444);
+  MakeFolder(folder_ / "BULLET.GRE");
+  using Kind = Cause::Kind;
+  struct Case {
+    std::string path;
+    DosError code;
+    Kind kind;
+    int system_error;
+    std::string cause_path;
+  };
+  const Case cases[] = {
+      {"C:\\LOCKED.E", DosError::kAccessDenied, Kind::kReadOnly, 0, folder_ / "LOCKED.E"},
+      {"C:\\BULLET.GRE", DosError::kAccessDenied, Kind::kSystemError, EISDIR,
+       folder_ / "BULLET.GRE"},
+      // The temporary file could not be made: the folder is named, not the temporary name.
+      {"C:\\NOPE\\BULLET.E", DosError::kPathNotFound, Kind::kSystemError, ENOENT, folder_ / "NOPE"},
+      {"C:\\LOCKED.E\\BULLET.E", DosError::kPathNotFound, Kind::kSystemError, ENOTDIR,
+       folder_ / "LOCKED.E/BULLET.E"},
+      {"X:\\BULLET.E", DosError::kPathNotFound, Kind::kUnmappedDrive, 0, "X:\\BULLET.E"},
+      {std::string("C:\\B\0\\BULLET.E", 13), DosError::kGeneralFailure, Kind::kNulInName, 0,
+       std::string("C:\\B\0\\BULLET.E", 13)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cause_path);
+    const OpenAttempt attempt = files_.Create(c.path, testing::kReadWriteDenyWrite);
+    EXPECT_EQ(attempt.file, nullptr);
+    EXPECT_EQ(attempt.error.code, c.code);
+    EXPECT_EQ(attempt.error.cause.kind, c.kind);
+    EXPECT_EQ(attempt.error.cause.system_error, c.system_error);
+    EXPECT_EQ(attempt.error.cause.path, c.cause_path);
+  }
   EXPECT_EQ(NamesIn(folder_.path()), (std::vector<std::string>{"BULLET.GRE", "LOCKED.E"}));
 }
 
@@ -189,8 +315,8 @@ TEST_F(PosixFilesTest, ASymbolicLinkIsReplacedAtItsTargetAndStaysALink) {
 
   for (const char* name : {"C:\\BULLET.E", "C:\\BULLET.GRE"}) {
     SCOPED_TRACE(name);
-    OpenAttempt created = files_.Create(name, kOpenReadWriteDenyWrite);
-    ASSERT_EQ(created.dos_error, kDosOk);
+    OpenAttempt created = files_.Create(name, testing::kReadWriteDenyWrite);
+    ASSERT_EQ(created.error.code, DosError::kNone);
     ASSERT_TRUE(WriteText(*created.file, "new"));
     ASSERT_TRUE(created.file->Close());
   }
@@ -206,8 +332,8 @@ TEST_F(PosixFilesTest, ASymbolicLinkIsReplacedAtItsTargetAndStaysALink) {
 
 TEST_F(PosixFilesTest, AFailedRenameLeavesWhatWasThereAndRemovesTheTemporaryFile) {
   WriteFile(folder_ / "BULLET.E", "old");
-  OpenAttempt created = files_.Create("C:\\BULLET.E", kOpenReadWriteDenyWrite);
-  ASSERT_EQ(created.dos_error, kDosOk);
+  OpenAttempt created = files_.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
+  ASSERT_EQ(created.error.code, DosError::kNone);
   ASSERT_TRUE(WriteText(*created.file, "new"));
   // Someone puts a folder where the bulletin was: the rename cannot replace it.
   ASSERT_EQ(unlink((folder_ / "BULLET.E").c_str()), 0);
@@ -242,7 +368,7 @@ TEST_F(PosixFindTest, ReturnsMatchingEntriesByAttributeMaskInByteOrder) {
     const char* pattern;
     std::uint8_t mask;
     std::vector<DirEntry> entries;
-    int dos_error;
+    DosError dos_error;
   };
   const Case cases[] = {
       {"VELMORAN.?",
@@ -251,11 +377,11 @@ TEST_F(PosixFindTest, ReturnsMatchingEntriesByAttributeMaskInByteOrder) {
         {"VELMORAN.E", kFile},
         {"VELMORAN.X", kAttrDirectory},
         {"velmoran.n", kFile}},
-       kDosOk},
+       DosError::kNone},
       {"VELMORAN.?",
        0x27,
        {{"VELMORAN", kFile}, {"VELMORAN.E", kFile}, {"velmoran.n", kFile}},
-       kDosOk},
+       DosError::kNone},
       {"*.*",
        0x00,
        {{"READONLY.TXT", kFile | kAttrReadOnly},
@@ -263,36 +389,32 @@ TEST_F(PosixFindTest, ReturnsMatchingEntriesByAttributeMaskInByteOrder) {
         {"VELMORAN.E", kFile},
         {"VELMORAN.EN", kFile},
         {"velmoran.n", kFile}},
-       kDosOk},
-      {"*", 0x10, {{"SubDir", kAttrDirectory}, {"VELMORAN", kFile}}, kDosOk},
-      {"*", 0x04, {{"PIPE", kAttrSystem}, {"VELMORAN", kFile}}, kDosOk},
-      {"exclusions.txt", 0x27, {{"exclusions.txt", kFile}}, kDosOk},
-      {"EXCLUSIONS.TXT", 0x27, {{"exclusions.txt", kFile}}, kDosOk},
-      {".hidden", 0x27, {{".hidden", kFile | kAttrHidden}}, kDosOk},
-      {".hidden", 0x21, {}, kDosNoMoreFiles},
-      {"VELMORAN.X", 0x27, {}, kDosNoMoreFiles},  // a folder needs the directory bit
-      {"DANGLING", 0x3F, {}, kDosNoMoreFiles},
-      {"NOTHING.*", 0x3F, {}, kDosNoMoreFiles},
-      {"*.*", kAttrVolumeLabel, {}, kDosNoMoreFiles},
+       DosError::kNone},
+      {"*", 0x10, {{"SubDir", kAttrDirectory}, {"VELMORAN", kFile}}, DosError::kNone},
+      {"*", 0x04, {{"PIPE", kAttrSystem}, {"VELMORAN", kFile}}, DosError::kNone},
+      {"exclusions.txt", 0x27, {{"exclusions.txt", kFile}}, DosError::kNone},
+      {"EXCLUSIONS.TXT", 0x27, {{"exclusions.txt", kFile}}, DosError::kNone},
+      {".hidden", 0x27, {{".hidden", kFile | kAttrHidden}}, DosError::kNone},
+      {".hidden", 0x21, {}, DosError::kNoMoreFiles},
+      {"VELMORAN.X", 0x27, {}, DosError::kNoMoreFiles},  // a folder needs the directory bit
+      {"DANGLING", 0x3F, {}, DosError::kNoMoreFiles},
+      {"NOTHING.*", 0x3F, {}, DosError::kNoMoreFiles},
+      {"*.*", kAttrVolumeLabel, {}, DosError::kNoMoreFiles},
       {"C:\\velmoran.?",
        0x00,
        {{"VELMORAN", kFile}, {"VELMORAN.E", kFile}, {"velmoran.n", kFile}},
-       kDosOk},
-      {"C:\\SUBDIR\\*.E", 0x00, {{"Inner.E", kFile}}, kDosOk},
-      {"C:\\NOPE\\*.*", 0x3F, {}, kDosPathNotFound},
-      {"C:\\VELMORAN.E\\*.*", 0x3F, {}, kDosPathNotFound},
-      {"D:\\*.*", 0x3F, {}, kDosPathNotFound},
+       DosError::kNone},
+      {"C:\\SUBDIR\\*.E", 0x00, {{"Inner.E", kFile}}, DosError::kNone},
+      {"C:\\NOPE\\*.*", 0x3F, {}, DosError::kPathNotFound},
+      {"C:\\VELMORAN.E\\*.*", 0x3F, {}, DosError::kPathNotFound},
+      {"D:\\*.*", 0x3F, {}, DosError::kPathNotFound},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " mask " + std::to_string(c.mask));
-    int dos_error = -1;
-    std::vector<DirEntry> entries;
-    if (std::string_view(c.pattern).find('\\') == std::string_view::npos) {
-      entries = files_.Find(folder_ / c.pattern, c.mask, dos_error);
-    } else {
-      entries = files_.Find(c.pattern, c.mask, dos_error);
-    }
-    EXPECT_EQ(dos_error, c.dos_error);
+    const bool relative = std::string_view(c.pattern).find('\\') == std::string_view::npos;
+    const FindResult found = files_.Find(relative ? folder_ / c.pattern : c.pattern, c.mask);
+    const std::vector<DirEntry>& entries = found.entries;
+    EXPECT_EQ(found.error.code, c.dos_error);
     ASSERT_EQ(entries.size(), c.entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
       EXPECT_EQ(entries[i].name, c.entries[i].name);
@@ -302,22 +424,21 @@ TEST_F(PosixFindTest, ReturnsMatchingEntriesByAttributeMaskInByteOrder) {
 }
 
 TEST_F(PosixFindTest, ADirectoryFoundByTheLanguageSearchFailsToOpen) {
-  OpenAttempt attempt = files_.Open("C:\\VELMORAN.X", kOpenReadDenyNone);
-  EXPECT_EQ(attempt.dos_error, kDosAccessDenied);
-  EXPECT_EQ(files_.Open("C:\\PIPE", kOpenReadDenyNone).dos_error, kDosAccessDenied);
+  OpenAttempt attempt = files_.Open("C:\\VELMORAN.X", testing::kReadDenyNone);
+  EXPECT_EQ(attempt.error.code, DosError::kAccessDenied);
+  EXPECT_EQ(files_.Open("C:\\PIPE", testing::kReadDenyNone).error.code, DosError::kAccessDenied);
 }
 
 TEST_F(PosixFindTest, ARelativePatternSearchesTheCurrentFolder) {
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(folder_.path().c_str()), 0);
-  int dos_error = -1;
-  std::vector<DirEntry> entries = files_.Find("VELMORAN.?", 0x27, dos_error);
-  OpenAttempt opened = files_.Open("VELMORAN.N", kOpenReadDenyNone);
+  const FindResult found = files_.Find("VELMORAN.?", 0x27);
+  OpenAttempt opened = files_.Open("VELMORAN.N", testing::kReadDenyNone);
   ASSERT_EQ(chdir(previous), 0);
-  EXPECT_EQ(dos_error, kDosOk);
-  EXPECT_EQ(entries.size(), 3U);
-  EXPECT_EQ(opened.dos_error, kDosOk);
+  EXPECT_EQ(found.error.code, DosError::kNone);
+  EXPECT_EQ(found.entries.size(), 3U);
+  EXPECT_EQ(opened.error.code, DosError::kNone);
 }
 
 }  // namespace

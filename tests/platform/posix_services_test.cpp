@@ -1,7 +1,8 @@
-// The fixed interrupt answers, the tick counter against the local time, the heap probe and the
+// The fixed interrupt answers, the date and the sleeps of the clock, the heap probe and the
 // console's bytes on a redirected standard output.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -49,26 +50,23 @@ TEST(PosixInterruptsTest, AnswersAsPlainDosWithShareOnAn80286) {
   EXPECT_EQ(interrupts.FlagsAfterClearingHighNibble() & 0xF000U, 0U);
 }
 
-std::uint32_t SecondsSinceMidnight(const LocalDateTime& time) {
-  return time.hours * 3600U + time.minutes * 60U + time.seconds;
-}
-
-TEST(PosixClockTest, TicksFollowTheLocalTimeAtAboutEighteenASecond) {
+TEST(PosixClockTest, GivesTheDateAndSleepsAtLeastTheTimeAsked) {
   PosixClock clock;
-  LocalDateTime before = clock.Now();
-  std::uint32_t ticks = clock.BiosTicks();
-  LocalDateTime after = clock.Now();
-  ASSERT_LT(ticks, kTicksPerDay);
   LocalDateTime today = clock.Today();
   EXPECT_GE(today.year, 2024);
   EXPECT_GE(today.month, 1);
   EXPECT_LE(today.month, 12);
-  if (SecondsSinceMidnight(after) < SecondsSinceMidnight(before)) return;  // midnight passed
-  // 1573040 ticks a day: the tick count in second s lies between s * 1573040 / 86400 and
-  // (s + 1) * 1573040 / 86400, both rounded down; the tick that ends second s may already have
-  // begun within it.
-  EXPECT_GE(ticks, SecondsSinceMidnight(before) * 1573040ULL / 86400);
-  EXPECT_LE(ticks, (SecondsSinceMidnight(after) + 1) * 1573040ULL / 86400);
+  for (std::uint32_t milliseconds : {0U, 1U, 10U, 30U}) {
+    SCOPED_TRACE(milliseconds);
+    struct timespec before {};
+    struct timespec after {};
+    clock_gettime(CLOCK_MONOTONIC, &before);
+    clock.Sleep(milliseconds);
+    clock_gettime(CLOCK_MONOTONIC, &after);
+    const std::int64_t slept_ns =
+        (after.tv_sec - before.tv_sec) * 1'000'000'000LL + (after.tv_nsec - before.tv_nsec);
+    EXPECT_GE(slept_ns, static_cast<std::int64_t>(milliseconds) * 1'000'000);
+  }
 }
 
 TEST(PosixMemoryTest, FindsAtLeastTheHostConfigurationBlock) {
@@ -106,10 +104,8 @@ TEST(PosixPlatformTest, HandsOutOneOfEachService) {
   PosixPlatform posix;
   Platform& services = posix.services();
   EXPECT_EQ(services.interrupts.Call(kIntMultiplex, Registers{0x1000, 0, 0, 0}).al(), 0xFF);
-  EXPECT_LT(services.clock.BiosTicks(), kTicksPerDay);
-  int dos_error = -1;
-  services.files.Find("/nonexistent-velmoran-folder/*.*", 0x27, dos_error);
-  EXPECT_EQ(dos_error, kDosPathNotFound);
+  EXPECT_EQ(services.files.Find("/nonexistent-velmoran-folder/*.*", 0x27).error.code,
+            DosError::kPathNotFound);
 }
 
 }  // namespace

@@ -97,12 +97,12 @@ TEST_F(PosixSharingTest, ReadDenyNoneFailsOnlyWhileAnotherProcessHoldsAWriteLock
   struct Case {
     const char* name;
     int lock_type;  // F_UNLCK: no second process
-    int dos_error;
+    DosError dos_error;
   };
   const Case cases[] = {
-      {"no lock", F_UNLCK, kDosOk},
-      {"read lock", F_RDLCK, kDosOk},
-      {"write lock", F_WRLCK, kDosSharingViolation},
+      {"no lock", F_UNLCK, DosError::kNone},
+      {"read lock", F_RDLCK, DosError::kNone},
+      {"write lock", F_WRLCK, DosError::kSharingViolation},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,15 +111,15 @@ TEST_F(PosixSharingTest, ReadDenyNoneFailsOnlyWhileAnotherProcessHoldsAWriteLock
       holder = std::make_unique<LockingProcess>(folder_ / "USERS.DAT", c.lock_type);
       ASSERT_TRUE(holder->locked());
     }
-    OpenAttempt attempt = files_.Open("C:\\USERS.DAT", kOpenReadDenyNone);
-    EXPECT_EQ(attempt.dos_error, c.dos_error);
+    OpenAttempt attempt = files_.Open("C:\\USERS.DAT", testing::kReadDenyNone);
+    EXPECT_EQ(attempt.error.code, c.dos_error);
     if (attempt.file) {
       EXPECT_EQ(ReadAll(*attempt.file), "records");
     }
   }
   // Deny none takes no lasting lock: a writer can still lock the file we have open.
-  OpenAttempt opened = files_.Open("C:\\USERS.DAT", kOpenReadDenyNone);
-  ASSERT_EQ(opened.dos_error, kDosOk);
+  OpenAttempt opened = files_.Open("C:\\USERS.DAT", testing::kReadDenyNone);
+  ASSERT_EQ(opened.error.code, DosError::kNone);
   LockingProcess writer(folder_ / "USERS.DAT", F_WRLCK);
   EXPECT_TRUE(writer.locked());
 }
@@ -130,21 +130,21 @@ TEST_F(PosixSharingTest, CreateFailsWhileAnotherProcessHoldsAnyLock) {
     {
       LockingProcess holder(folder_ / "BULLET.E", lock_type);
       ASSERT_TRUE(holder.locked());
-      OpenAttempt attempt = files_.Create("C:\\BULLET.E", kOpenReadWriteDenyWrite);
-      EXPECT_EQ(attempt.dos_error, kDosSharingViolation);
+      OpenAttempt attempt = files_.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
+      EXPECT_EQ(attempt.error.code, DosError::kSharingViolation);
       EXPECT_EQ(attempt.file, nullptr);
       EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "old bulletin");
       EXPECT_EQ(NamesIn(folder_.path()), (std::vector<std::string>{"BULLET.E", "USERS.DAT"}));
     }
     // Free again once the other process lets go.
-    OpenAttempt attempt = files_.Create("C:\\BULLET.E", kOpenReadWriteDenyWrite);
-    EXPECT_EQ(attempt.dos_error, kDosOk);
+    OpenAttempt attempt = files_.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
+    EXPECT_EQ(attempt.error.code, DosError::kNone);
   }
 }
 
 TEST_F(PosixSharingTest, ABulletinBeingWrittenKeepsOtherWritersOutButNotReaders) {
-  OpenAttempt created = files_.Create("C:\\BULLET.E", kOpenReadWriteDenyWrite);
-  ASSERT_EQ(created.dos_error, kDosOk);
+  OpenAttempt created = files_.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
+  ASSERT_EQ(created.error.code, DosError::kNone);
   ASSERT_TRUE(created.file->Write(Bytes("new bulletin, longer than the old one")));
 
   const std::string path = folder_ / "BULLET.E";
@@ -154,11 +154,11 @@ TEST_F(PosixSharingTest, ABulletinBeingWrittenKeepsOtherWritersOutButNotReaders)
     int fd = open(path.c_str(), O_RDWR);
     if (fd >= 0 && !TryOfdLock(fd, F_WRLCK)) result |= 1;
     PosixFileSystem second_run(testing::DriveTable({{"VELMORAN_DRIVE_C", drive}}));
-    if (second_run.Create("C:\\BULLET.E", kOpenReadWriteDenyWrite).dos_error ==
-        kDosSharingViolation) {
+    if (second_run.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite).error.code ==
+        DosError::kSharingViolation) {
       result |= 2;
     }
-    OpenAttempt reader = second_run.Open("C:\\BULLET.E", kOpenReadDenyNone);
+    OpenAttempt reader = second_run.Open("C:\\BULLET.E", testing::kReadDenyNone);
     if (reader.file && ReadAll(*reader.file) == "old bulletin") result |= 4;
     return result;
   });
@@ -184,11 +184,11 @@ TEST_F(PosixSharingTest, ABulletinThisUserMayNotWriteIsRefusedAtTheCreate) {
     constexpr uid_t kNobody = 65534;
     if (setgid(kNobody) != 0 || setuid(kNobody) != 0) return 100;
     PosixFileSystem own_files(testing::DriveTable({{"VELMORAN_DRIVE_C", folder_.path()}}));
-    OpenAttempt attempt = own_files.Create("C:\\BULLET.E", kOpenReadWriteDenyWrite);
+    OpenAttempt attempt = own_files.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
     if (attempt.file) attempt.file->Close();
-    return attempt.dos_error;
+    return static_cast<int>(attempt.error.code);
   });
-  EXPECT_EQ(dos_error, kDosAccessDenied);
+  EXPECT_EQ(dos_error, static_cast<int>(DosError::kAccessDenied));
   EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "old bulletin");
   EXPECT_EQ(NamesIn(folder_.path()), (std::vector<std::string>{"BULLET.E", "USERS.DAT"}));
 }
@@ -202,7 +202,7 @@ TEST_F(PosixSharingTest, AWriteBeyondTheFileSizeLimitLeavesTheOldBulletinByteFor
     limit.rlim_cur = 64;
     limit.rlim_max = 64;
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 100;
-    OpenAttempt created = files_.Create("C:\\BULLET.E", kOpenReadWriteDenyWrite);
+    OpenAttempt created = files_.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
     if (!created.file) return 101;
     int result = 0;
     if (created.file->Write(Bytes(std::string(40, 'n')))) result |= 1;
@@ -213,6 +213,50 @@ TEST_F(PosixSharingTest, AWriteBeyondTheFileSizeLimitLeavesTheOldBulletinByteFor
   EXPECT_EQ(outcome, 7) << "1: first write fits, 2: second write fails, 4: Close fails";
   EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), old_content);
   EXPECT_EQ(NamesIn(folder_.path()), (std::vector<std::string>{"BULLET.E", "USERS.DAT"}));
+}
+
+TEST_F(PosixSharingTest, AFolderThisUserMayNotReadIsAnErrorNeverAMissingFile) {
+  // Root reads every folder: a second user sees what a SysOp's cron job would.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+  ASSERT_EQ(chmod(folder_.path().c_str(), 0755), 0);
+  testing::MakeFolder(folder_ / "SEARCH");  // may be searched, not listed
+  WriteFile(folder_ / "SEARCH/users.dat", "records");
+  ASSERT_EQ(chmod((folder_ / "SEARCH").c_str(), 0711), 0);
+  testing::MakeFolder(folder_ / "CLOSED");  // neither
+  WriteFile(folder_ / "CLOSED/USERS.DAT", "records");
+  ASSERT_EQ(chmod((folder_ / "CLOSED").c_str(), 0700), 0);
+  testing::MakeFolder(folder_ / "LIST");  // may be listed, its entries not looked at
+  WriteFile(folder_ / "LIST/VELMORAN.E", "text");
+  ASSERT_EQ(chmod((folder_ / "LIST").c_str(), 0744), 0);
+
+  const int outcome = RunInChild([&] {
+    constexpr uid_t kNobody = 65534;
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) return 100;
+    PosixFileSystem own_files(testing::DriveTable({{"VELMORAN_DRIVE_C", folder_.path()}}));
+    auto denied = [](const FileError& error, const std::string& path) {
+      return error.code == DosError::kAccessDenied && error.cause.system_error == EACCES &&
+             error.cause.path == path;
+    };
+    int failures = 0;
+    // The exact name is missing and the folder cannot be listed for its case.
+    if (!denied(own_files.Open("C:\\SEARCH\\USERS.DAT", testing::kReadDenyNone).error,
+                folder_ / "SEARCH")) {
+      failures |= 1;
+    }
+    if (!denied(own_files.Open("C:\\CLOSED\\USERS.DAT", testing::kReadDenyNone).error,
+                folder_ / "CLOSED/USERS.DAT")) {
+      failures |= 2;
+    }
+    if (!denied(own_files.Find("C:\\SEARCH\\*.*", 0x27).error, folder_ / "SEARCH")) {
+      failures |= 4;
+    }
+    const FindResult listed = own_files.Find("C:\\LIST\\VELMORAN.?", 0x3F);
+    if (!listed.entries.empty() || !denied(listed.error, folder_ / "LIST/VELMORAN.E")) {
+      failures |= 8;
+    }
+    return failures;
+  });
+  EXPECT_EQ(outcome, 0);
 }
 
 }  // namespace

@@ -42,6 +42,10 @@ std::vector<std::uint8_t> Bytes(std::string_view text);
 // Reads an open file to its end in small pieces.
 std::string ReadAll(File& file);
 
+// The two open modes the program uses, decoded.
+inline constexpr OpenMode kReadDenyNone{Access::kReadOnly, Sharing::kDenyNone};
+inline constexpr OpenMode kReadWriteDenyWrite{Access::kReadWrite, Sharing::kDenyWrite};
+
 // Looks up VELMORAN_DRIVE_<letter> in a table instead of the process environment.
 EnvLookup DriveTable(std::map<std::string, std::string> variables);
 

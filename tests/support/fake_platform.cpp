@@ -2,19 +2,27 @@
 #include "support/fake_platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
+
+#include "platform/dos_names.h"
 
 namespace testing_support {
 namespace {
 
 class FakeReadFile : public platform::File {
  public:
-  FakeReadFile(std::string content, int reads_before_error)
-      : content_(std::move(content)), reads_before_error_(reads_before_error) {}
+  FakeReadFile(std::string name, std::string content, int reads_before_error)
+      : name_(std::move(name)),
+        content_(std::move(content)),
+        reads_before_error_(reads_before_error) {}
 
   std::optional<std::size_t> Read(std::span<std::uint8_t> buffer) override {
-    if (reads_before_error_ == 0) return std::nullopt;
+    if (reads_before_error_ == 0) {
+      last_error_ = SystemError(EIO, name_, platform::DosError::kReadFault);
+      return std::nullopt;
+    }
     if (reads_before_error_ > 0) --reads_before_error_;
     const std::size_t count = std::min(buffer.size(), content_.size() - position_);
     if (count > 0) std::memcpy(buffer.data(), content_.data() + position_, count);
@@ -22,35 +30,51 @@ class FakeReadFile : public platform::File {
     return count;
   }
   bool AtEnd() override { return position_ >= content_.size(); }
-  bool Write(std::span<const std::uint8_t>) override { return false; }
+  bool Write(std::span<const std::uint8_t>) override {
+    last_error_ = SystemError(EBADF, name_, platform::DosError::kAccessDenied);
+    return false;
+  }
   bool Close() override { return true; }
+  const platform::FileError& LastError() const override { return last_error_; }
 
  private:
+  std::string name_;
   std::string content_;
   std::size_t position_ = 0;
   int reads_before_error_;  // -1: never
+  platform::FileError last_error_;
 };
 
 class FakeWriteFile : public platform::File {
  public:
-  FakeWriteFile(std::string& target, bool close_fails) : target_(target), close_fails_(close_fails) {}
+  FakeWriteFile(std::string name, std::string& target, bool close_fails)
+      : name_(std::move(name)), target_(target), close_fails_(close_fails) {}
 
-  std::optional<std::size_t> Read(std::span<std::uint8_t>) override { return std::nullopt; }
+  std::optional<std::size_t> Read(std::span<std::uint8_t>) override {
+    last_error_ = SystemError(EBADF, name_, platform::DosError::kAccessDenied);
+    return std::nullopt;
+  }
   bool AtEnd() override { return true; }
   bool Write(std::span<const std::uint8_t> bytes) override {
     written_.append(bytes.begin(), bytes.end());
     return true;
   }
   bool Close() override {
-    if (close_fails_) return false;
+    if (close_fails_) {
+      last_error_ = SystemError(ENOSPC, name_, platform::DosError::kWriteFault);
+      return false;
+    }
     target_ = written_;
     return true;
   }
+  const platform::FileError& LastError() const override { return last_error_; }
 
  private:
+  std::string name_;
   std::string& target_;
   bool close_fails_;
   std::string written_;
+  platform::FileError last_error_;
 };
 
 bool TakeBusy(std::map<std::string, int>& busy, const std::string& name) {
@@ -60,50 +84,83 @@ bool TakeBusy(std::map<std::string, int>& busy, const std::string& name) {
   return true;
 }
 
+platform::FileError Held(const std::string& name) {
+  platform::FileError error;
+  error.code = platform::DosError::kSharingViolation;
+  error.cause = {platform::Cause::Kind::kHeld, 0, name, 0};
+  return error;
+}
+
+// The folder part of a name, its last "\", "/" or ":" included, and the rest.
+std::pair<std::string_view, std::string_view> SplitFolder(std::string_view name) {
+  const std::size_t end = name.find_last_of("\\/:");
+  if (end == std::string_view::npos) return {{}, name};
+  return {name.substr(0, end + 1), name.substr(end + 1)};
+}
+
 }  // namespace
 
-platform::OpenAttempt FakeFileSystem::Open(std::string_view path, std::uint8_t open_mode) {
+platform::FileError SystemError(int error, std::string_view path, platform::DosError code) {
+  platform::FileError failure;
+  failure.code = error == ENOENT ? platform::DosError::kFileNotFound : code;
+  failure.cause = {platform::Cause::Kind::kSystemError, error, std::string(path), 0};
+  return failure;
+}
+
+platform::OpenAttempt FakeFileSystem::Open(std::string_view path, platform::OpenMode mode) {
   const std::string name(path);
-  attempts.push_back({"open", name, open_mode});
-  if (TakeBusy(busy_attempts, name)) return {nullptr, platform::kDosSharingViolation};
+  attempts.push_back({"open", name, mode.Byte()});
+  if (auto error = open_errors.find(name); error != open_errors.end()) {
+    return {nullptr, error->second};
+  }
+  if (TakeBusy(busy_attempts, name)) return {nullptr, Held(name)};
   auto it = files.find(name);
-  if (it == files.end()) return {nullptr, platform::kDosFileNotFound};
+  if (it == files.end()) return {nullptr, SystemError(ENOENT, name)};
   auto error_it = read_errors_after.find(name);
   const int reads_before_error = error_it == read_errors_after.end() ? -1 : error_it->second;
-  return {std::make_unique<FakeReadFile>(it->second, reads_before_error), platform::kDosOk};
+  return {std::make_unique<FakeReadFile>(name, it->second, reads_before_error), {}};
 }
 
-platform::OpenAttempt FakeFileSystem::Create(std::string_view path, std::uint8_t open_mode) {
+platform::OpenAttempt FakeFileSystem::Create(std::string_view path, platform::OpenMode mode) {
   const std::string name(path);
-  attempts.push_back({"create", name, open_mode});
-  if (TakeBusy(busy_attempts, name)) return {nullptr, platform::kDosSharingViolation};
+  attempts.push_back({"create", name, mode.Byte()});
+  if (auto error = open_errors.find(name); error != open_errors.end()) {
+    return {nullptr, error->second};
+  }
+  if (TakeBusy(busy_attempts, name)) return {nullptr, Held(name)};
   const bool fails = close_fails.count(name) > 0 && close_fails.at(name);
   if (!fails) files[name];  // the entry must exist for the writer to fill it
-  return {std::make_unique<FakeWriteFile>(fails ? discarded : files[name], fails), platform::kDosOk};
+  return {std::make_unique<FakeWriteFile>(name, fails ? discarded : files[name], fails), {}};
 }
 
-std::vector<platform::DirEntry> FakeFileSystem::Find(std::string_view pattern, std::uint8_t,
-                                                     int& dos_error) {
+platform::FindResult FakeFileSystem::Find(std::string_view pattern, std::uint8_t attribute_mask) {
   find_patterns.emplace_back(pattern);
-  auto it = find_results.find(std::string(pattern));
-  if (it == find_results.end() || it->second.empty()) {
-    dos_error = platform::kDosNoMoreFiles;
-    return {};
+  platform::FindResult result;
+  if (auto error = find_errors.find(std::string(pattern)); error != find_errors.end()) {
+    result.error = error->second;
+    return result;
   }
-  dos_error = platform::kDosOk;
-  return it->second;
+  const auto [folder, name_pattern] = SplitFolder(pattern);
+  for (const auto& [name, content] : files) {
+    const auto [name_folder, base] = SplitFolder(name);
+    if (!platform::EqualsIgnoringAsciiCase(name_folder, folder)) continue;
+    if (!platform::MatchesDosPattern(base, name_pattern)) continue;
+    const auto listed = attributes.find(name);
+    const std::uint8_t entry_attributes =
+        listed == attributes.end() ? platform::kAttrArchive : listed->second;
+    if (!platform::MatchesAttributeMask(entry_attributes, attribute_mask)) continue;
+    result.entries.push_back({std::string(base), entry_attributes});
+  }
+  std::sort(
+      result.entries.begin(), result.entries.end(),
+      [](const platform::DirEntry& a, const platform::DirEntry& b) { return a.name < b.name; });
+  if (result.entries.empty()) result.error.code = platform::DosError::kNoMoreFiles;
+  return result;
 }
 
 int FakeFileSystem::AttemptsOn(std::string_view path) const {
   return static_cast<int>(std::count_if(attempts.begin(), attempts.end(),
                                         [&](const Attempt& a) { return a.path == path; }));
-}
-
-std::uint32_t FakeClock::BiosTicks() {
-  ++tick_readings;
-  const std::uint32_t reading = ticks;
-  ticks = (ticks + ticks_per_reading) % platform::kTicksPerDay;
-  return reading;
 }
 
 platform::Registers FakeInterrupts::Call(std::uint8_t vector, platform::Registers in) {
@@ -120,8 +177,8 @@ int FakeInterrupts::CountCalls(std::uint8_t vector, std::uint16_t ax) const {
 
 FakeInterrupts FakeInterrupts::PlainDos() {
   FakeInterrupts interrupts;
-  interrupts.answers[{platform::kIntDos, 0x3000}] = {.ax = 0x0A07};  // DOS 7.10
-  interrupts.answers[{platform::kIntDos, 0x2B01}] = {.ax = 0x2BFF};  // no DESQview
+  interrupts.answers[{platform::kIntDos, 0x3000}] = {.ax = 0x0A07};        // DOS 7.10
+  interrupts.answers[{platform::kIntDos, 0x2B01}] = {.ax = 0x2BFF};        // no DESQview
   interrupts.answers[{platform::kIntMultiplex, 0x1000}] = {.ax = 0x10FF};  // SHARE
   interrupts.answers[{platform::kIntMultiplex, 0x1600}] = {.ax = 0x1600};  // no Windows
   return interrupts;

@@ -1,6 +1,7 @@
 // In-memory stand-ins for the platform, for tests: files that can be scripted busy for the next
-// N attempts, a clock whose ticks advance on every reading, interrupts answered from a table,
-// and a console that records what was written.
+// N attempts or to fail, a directory search that applies the DOS pattern and attribute mask as
+// the real one does, a clock whose sleeps return at once and add up, interrupts answered from
+// a table, and a console that records what was written.
 #pragma once
 
 #include <cstdint>
@@ -23,35 +24,45 @@ class FakeFileSystem : public platform::FileSystem {
     std::uint8_t open_mode;
   };
 
-  // Contents of existing files, by the name the program uses.
+  // Contents of existing files, by the name the program uses. A name's folder part ends at its
+  // last "\", "/" or ":"; a search finds the names of its folder part (compared without
+  // regard to ASCII case) whose last part matches its pattern.
   std::map<std::string, std::string> files;
-  // The next N attempts on a name fail with a sharing violation.
+  // Attributes a search reports for a name of `files`; kAttrArchive when not listed.
+  std::map<std::string, std::uint8_t> attributes;
+  // The next N attempts on a name fail with a sharing violation (held by another process).
   std::map<std::string, int> busy_attempts;
+  // Every open or create attempt on a name fails with this error (see SystemError below).
+  std::map<std::string, platform::FileError> open_errors;
   // Names whose reads fail with an I/O error after this many successful reads.
   std::map<std::string, int> read_errors_after;
   // Names whose created content cannot be completed (a full disk): Close fails.
   std::map<std::string, bool> close_fails;
-  // Scripted directory searches, by pattern.
-  std::map<std::string, std::vector<platform::DirEntry>> find_results;
+  // Searches, by pattern, that fail with this error instead of searching.
+  std::map<std::string, platform::FileError> find_errors;
   std::vector<Attempt> attempts;
   std::vector<std::string> find_patterns;
   std::string discarded;  // where a create whose close fails writes
 
-  platform::OpenAttempt Open(std::string_view path, std::uint8_t open_mode) override;
-  platform::OpenAttempt Create(std::string_view path, std::uint8_t open_mode) override;
-  std::vector<platform::DirEntry> Find(std::string_view pattern, std::uint8_t attribute_mask,
-                                       int& dos_error) override;
+  platform::OpenAttempt Open(std::string_view path, platform::OpenMode mode) override;
+  platform::OpenAttempt Create(std::string_view path, platform::OpenMode mode) override;
+  platform::FindResult Find(std::string_view pattern, std::uint8_t attribute_mask) override;
 
   int AttemptsOn(std::string_view path) const;
 };
 
+// The error the real layer gives for `error` (an errno) on `path`, as the fake reports it: a
+// missing file is kFileNotFound, EIO a kGeneralFailure, and so on.
+platform::FileError SystemError(int error, std::string_view path,
+                                platform::DosError code = platform::DosError::kGeneralFailure);
+
+// Sleeps return at once, so that no test waits: they are recorded, and elapsed_ms adds them up.
 class FakeClock : public platform::Clock {
  public:
   platform::LocalDateTime today;
   platform::LocalDateTime now;
-  std::uint32_t ticks = 0;
-  std::uint32_t ticks_per_reading = 0;  // the counter advances by this after every reading
-  int tick_readings = 0;
+  std::vector<std::uint32_t> sleeps_ms;
+  std::uint64_t elapsed_ms = 0;
   std::vector<std::string> calls;  // "today", "now" in the order asked
 
   platform::LocalDateTime Today() override {
@@ -62,7 +73,10 @@ class FakeClock : public platform::Clock {
     calls.push_back("now");
     return now;
   }
-  std::uint32_t BiosTicks() override;
+  void Sleep(std::uint32_t milliseconds) override {
+    sleeps_ms.push_back(milliseconds);
+    elapsed_ms += milliseconds;
+  }
 };
 
 class FakeInterrupts : public platform::Interrupts {

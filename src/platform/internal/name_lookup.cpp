@@ -1,0 +1,73 @@
+// Case-blind lookup of path components, with every failure of the folder reads kept.
+#include "platform/internal/name_lookup.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
+#include <string_view>
+
+#include "platform/dos_names.h"
+#include "platform/internal/system_errors.h"
+
+namespace platform::internal {
+
+FileError ReadNames(const std::string& folder, std::vector<std::string>& names) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return SystemError(errno, folder);
+  FileError error;
+  for (;;) {
+    errno = 0;  // readdir tells the end from an error only through errno
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) {
+      if (errno != 0) error = SystemError(errno, folder);
+      break;
+    }
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    names.emplace_back(name);
+  }
+  closedir(dir);
+  return error;
+}
+
+LookedUp ResolveCase(const std::string& path) {
+  std::string resolved = (!path.empty() && path.front() == '/') ? "/" : "";
+  bool looking_up = true;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view component(path.data() + start, end - start);
+    start = end + 1;
+    if (component.empty()) continue;
+
+    std::string candidate = Join(resolved, component);
+    struct stat st {};
+    if (looking_up && component != "." && component != ".." && lstat(candidate.c_str(), &st) != 0) {
+      if (errno == ENOTDIR) {
+        looking_up = false;  // below a file nothing exists; the open says "path not found"
+      } else if (errno != ENOENT) {
+        return {{}, SystemError(errno, candidate)};
+      } else {
+        std::vector<std::string> names;
+        const FileError listing = ReadNames(resolved.empty() ? "." : resolved, names);
+        if (listing.failed() && !listing.IsNotFound()) return {{}, listing};
+        std::optional<std::string> match;
+        for (const std::string& name : names) {
+          if (EqualsIgnoringAsciiCase(name, component) && (!match || name < *match)) match = name;
+        }
+        if (match) {
+          candidate = Join(resolved, *match);
+        } else {
+          looking_up = false;
+        }
+      }
+    }
+    resolved = std::move(candidate);
+  }
+  return {resolved, {}};
+}
+
+}  // namespace platform::internal

@@ -1,0 +1,28 @@
+// Finding a DOS name on a Linux disk: a component that does not exist with exactly its name is
+// looked up without regard to ASCII letter case, as DOS and its emulators do.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace platform::internal {
+
+// The names in `folder`, "." and ".." left out, in the order of the directory; an error when
+// the folder cannot be opened or read to its end (never a part of it).
+FileError ReadNames(const std::string& folder, std::vector<std::string>& names);
+
+struct LookedUp {
+  std::string path;  // set when error.code is kNone
+  FileError error;
+};
+
+// Each component of a Linux path that does not exist is replaced by the entry of its folder
+// equal to it without regard to ASCII case (of several, the first in byte order, so the choice
+// does not depend on the order of the directory). Once a component is missing the rest stays
+// as given, so that a new file gets the program's name. A folder that cannot be searched or
+// read is an error, not a missing name.
+LookedUp ResolveCase(const std::string& path);
+
+}  // namespace platform::internal

@@ -1,0 +1,85 @@
+// Reads through pread at a position of our own, so that a failed read leaves it unchanged.
+#include "platform/internal/read_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/internal/system_errors.h"
+
+namespace platform::internal {
+namespace {
+
+class ReadFile : public File {
+ public:
+  ReadFile(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+
+  std::optional<std::size_t> Read(std::span<std::uint8_t> buffer) override {
+    if (closed_) return Fail(SystemError(EBADF, path_, DosError::kReadFault));
+    if (pending_.failed()) return Fail(std::exchange(pending_, {}));
+    std::size_t total = 0;
+    while (total < buffer.size()) {
+      const ssize_t count = pread(fd_.get(), buffer.data() + total, buffer.size() - total,
+                                  static_cast<off_t>(position_ + total));
+      if (count < 0) {
+        if (errno == EINTR) continue;
+        // What was read stands; the failing part is asked for again by the next read.
+        if (total == 0) return Fail(SystemError(errno, path_, DosError::kReadFault));
+        break;
+      }
+      if (count == 0) break;
+      total += static_cast<std::size_t>(count);
+    }
+    position_ += total;
+    return total;
+  }
+
+  bool AtEnd() override {
+    // Asked anew each time: the host may append to the file while it is being scanned.
+    struct stat st {};
+    if (closed_) return true;
+    if (fstat(fd_.get(), &st) != 0) {
+      pending_ = SystemError(errno, path_, DosError::kReadFault);
+      return false;
+    }
+    return position_ >= static_cast<std::uint64_t>(st.st_size);
+  }
+
+  bool Write(std::span<const std::uint8_t>) override {
+    last_error_ = SystemError(EBADF, path_, DosError::kAccessDenied);
+    return false;
+  }
+
+  bool Close() override {
+    if (closed_) return false;
+    closed_ = true;
+    if (fd_.Reset()) return true;
+    last_error_ = SystemError(errno, path_, DosError::kReadFault);
+    return false;
+  }
+
+  const FileError& LastError() const override { return last_error_; }
+
+ private:
+  std::nullopt_t Fail(FileError error) {
+    last_error_ = std::move(error);
+    return std::nullopt;
+  }
+
+  UniqueFd fd_;
+  std::string path_;
+  std::uint64_t position_ = 0;
+  FileError last_error_;
+  FileError pending_;  // a failure of AtEnd, reported by the next Read
+  bool closed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<File> MakeReadFile(UniqueFd fd, std::string path) {
+  return std::make_unique<ReadFile>(std::move(fd), std::move(path));
+}
+
+}  // namespace platform::internal
