@@ -13,7 +13,6 @@
 namespace driver {
 namespace {
 
-
 // Everywhere else the program keeps texts as code page 865 bytes and never decodes them. A web
 // page wants UTF-8, so this file alone converts, at the edge where the figures leave the
 // program: bytes 128 to 255 of code page 865 (code page 437 but for 155 ø, 157 Ø and 175 ¤),
