@@ -14,7 +14,9 @@ constexpr std::uint32_t kMillisecondsPerSecond = 1000;
 
 struct tm ReadLocalTime() {
   struct tm fields {};
-  const time_t seconds = time(nullptr);
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const time_t seconds = now.tv_sec;
   localtime_r(&seconds, &fields);
   return fields;
 }
