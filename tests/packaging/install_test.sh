@@ -7,18 +7,26 @@ build=$1
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmoran-install-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
 prefix=$work/prefix
 
-cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
+  cat "$work/install.log"
+  exit 1
+}
 (cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort) >"$work/files"
 if ! diff -u <(LC_ALL=C sort "$here/installed_files.txt") "$work/files"; then
   echo "FAIL: the installed files differ from installed_files.txt (- expected, + installed)"
   exit 1
 fi
 
-"$prefix/bin/velmoran" --version | grep -q "^velmoran [0-9]"
-"$prefix/bin/mkboard" --version | grep -q "^mkboard [0-9]"
-"$prefix/bin/velmoran-view" --version | grep -q "^velmoran-view [0-9]"
+# Whole outputs first: grep -q on a pipe could stop the program with SIGPIPE.
+version=$("$prefix/bin/velmoran" --version)
+[[ "$version" == "velmoran "[0-9]* ]]
+version=$("$prefix/bin/mkboard" --version)
+[[ "$version" == "mkboard "[0-9]* ]]
+version=$("$prefix/bin/velmoran-view" --version)
+[[ "$version" == "velmoran-view "[0-9]* ]]
 
 run=$work/run
 cp -r "$prefix/share/doc/velmoran/examples/board" "$run"
@@ -40,5 +48,6 @@ for bulletin in BULLET.E:1604 BULLET.N:1604 BULLET.GRE:2195 BULLET.GRN:2195; do
   fi
 done
 grep -q "^Making ANSI -bulletin : BULLET.GRN" "$work/out"
-"$prefix/bin/velmoran-view" BULLET.GRE | grep -q "Kjell Åsmund Lie"
+shown=$("$prefix/bin/velmoran-view" BULLET.GRE)
+[[ "$shown" == *"Kjell Åsmund Lie"* ]]
 echo "installed into $prefix and ran the sample board: 4 bulletins"
