@@ -411,6 +411,12 @@ TEST(Tools, VersionAloneAndTheHostVersionOptionOfMkboard) {
   const Case cases[] = {
       {"mkboard --version", kMkboard, {"--version"}, 0, "mkboard " + version + "\n", ""},
       {"velmoran-view --version", kViewer, {"--version"}, 0, "velmoran-view " + version + "\n", ""},
+      {"velmoran --version", kVelmoran, {"--version"}, 0,
+       "velmoran " + version +
+           "\nDravento v2.01, Copyright (C) 2026 the Velmoran developers, Linux edition\n",
+       ""},
+      {"velmoran --help", kVelmoran, {"--help"}, 0, ReadFile(kGolden / "velmoran_help.txt"), ""},
+      {"velmoran --help with more", kVelmoran, {"--help", "B"}, 2, "", ""},
       {"mkboard --help", kMkboard, {"--help"}, 0, "", ""},
       {"velmoran-view --help", kViewer, {"--help"}, 0, "", ""},
       {"the host's version under its old name",
