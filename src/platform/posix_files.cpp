@@ -97,7 +97,7 @@ OpenAttempt PosixFileSystem::Open(std::string_view path, OpenMode mode) {
 OpenAttempt PosixFileSystem::Create(std::string_view path, OpenMode mode) {
   LinuxPath linux_path = LinuxPathOf(path);
   if (linux_path.error.failed()) return Refused(std::move(linux_path.error));
-  return internal::CreateWholeFile(linux_path.path, mode, temp_serial_);
+  return internal::CreateWholeFile(linux_path.path, mode, temp_files_);
 }
 
 FindResult PosixFileSystem::Find(std::string_view pattern, std::uint8_t attribute_mask) {

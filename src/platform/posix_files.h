@@ -9,6 +9,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/files.h"
+#include "platform/internal/whole_file_writer.h"
 
 namespace platform {
 
@@ -38,7 +39,7 @@ class PosixFileSystem : public FileSystem {
 
  private:
   EnvLookup getenv_;
-  unsigned temp_serial_ = 0;
+  internal::TempFiles temp_files_;
 };
 
 }  // namespace platform

@@ -224,8 +224,8 @@ RunResult Board::RunProgram(const std::string& program, const std::vector<std::s
     if (options.file_size_limit != RLIM_INFINITY) {
       const struct rlimit limit { options.file_size_limit, options.file_size_limit };
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-      // A write past the limit then fails with EFBIG instead of killing the program.
-      signal(SIGXFSZ, SIG_IGN);
+      // SIGXFSZ as a shell leaves it: the program itself must turn it into a write error.
+      signal(SIGXFSZ, SIG_DFL);
     }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);

@@ -4,11 +4,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -342,6 +346,104 @@ TEST_F(PosixFilesTest, AFailedRenameLeavesWhatWasThereAndRemovesTheTemporaryFile
   EXPECT_FALSE(created.file->Close());
   EXPECT_EQ(NamesIn(folder_.path()), std::vector<std::string>{"BULLET.E"});
   EXPECT_EQ(NamesIn(folder_ / "BULLET.E"), std::vector<std::string>{"inside"});
+}
+
+// A pid that no process has: a child's, once it has been waited for.
+pid_t GonePid() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return pid;
+}
+
+void MakeOld(const std::string& path) {
+  struct timespec times[2] = {};
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= 120;  // two minutes ago
+  times[1] = times[0];
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST_F(PosixFilesTest, ACreateFirstRemovesOldTemporaryFilesOfRunsThatAreGone) {
+  const std::string gone = std::to_string(GonePid());
+  const std::string own = std::to_string(getpid());
+  MakeFolder(folder_ / "other");
+  struct Leftover {
+    std::string name;
+    bool old;
+    bool removed;
+  };
+  const Leftover leftovers[] = {
+      {".velmoran-" + gone + "-0.tmp", true, true},
+      {".velmoran-" + gone + "-17.tmp", false, false},  // too young: maybe another namespace's
+      {".velmoran-" + own + "-5.tmp", true, false},     // this process is alive
+      {".velmoran-1-0.tmp", true, false},               // and so is init
+      {".velmoran-" + gone + ".tmp", true, false},      // not of our naming
+      {".velmoran-" + gone + "-x.tmp", true, false},
+      {"velmoran-" + gone + "-0.tmp", true, false},
+      {"other/.velmoran-" + gone + "-0.tmp", true, false},  // a folder this run does not write
+  };
+  for (const Leftover& l : leftovers) {
+    WriteFile(folder_ / l.name, "half a bulletin");
+    if (l.old) MakeOld(folder_ / l.name);
+  }
+  OpenAttempt created = files_.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
+  ASSERT_EQ(created.error.code, DosError::kNone);
+  ASSERT_TRUE(created.file->Close());
+  for (const Leftover& l : leftovers) {
+    SCOPED_TRACE(l.name);
+    EXPECT_EQ(access((folder_ / l.name).c_str(), F_OK) != 0, l.removed);
+  }
+}
+
+TEST_F(PosixFilesTest, TemporaryNamesThatAllExistEndTheCreateInsteadOfLoopingForEver) {
+  // This process's first hundred names are taken, as a NUL byte cut into a folder name once
+  // made every try land on the same existing file.
+  for (int serial = 0; serial < 100; ++serial) {
+    WriteFile(
+        folder_ / (".velmoran-" + std::to_string(getpid()) + "-" + std::to_string(serial) + ".tmp"),
+        "");
+  }
+  WriteFile(folder_ / "BULLET.E", "old");
+  const OpenAttempt refused = files_.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
+  EXPECT_EQ(refused.file, nullptr);
+  EXPECT_EQ(refused.error.code, DosError::kGeneralFailure);
+  EXPECT_EQ(refused.error.cause.system_error, EEXIST);
+  EXPECT_EQ(refused.error.cause.path, folder_.path());
+  EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "old");
+  // The next create goes on with the next names.
+  OpenAttempt created = files_.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
+  ASSERT_EQ(created.error.code, DosError::kNone);
+  ASSERT_TRUE(WriteText(*created.file, "new"));
+  ASSERT_TRUE(created.file->Close());
+  EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "new");
+  EXPECT_EQ(NamesIn(folder_.path()).size(), 101U);
+}
+
+TEST_F(PosixFilesTest, AWriteOverTheFileSizeLimitFailsWithItsCauseAndKeepsTheOldFile) {
+  WriteFile(folder_ / "BULLET.E", "old bulletin");
+  pid_t pid = fork();
+  if (pid == 0) {
+    // As the program runs: SIGXFSZ ignored, so that the limit is a write error.
+    signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit { 1000, 1000 };
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+    OpenAttempt created = files_.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
+    if (!created.file) _exit(11);
+    if (created.file->Write(testing::Bytes(std::string(1604, 'x')))) _exit(12);
+    const FileError& error = created.file->LastError();
+    if (error.code != DosError::kWriteFault || error.cause.system_error != EFBIG) _exit(13);
+    if (error.cause.path != folder_ / "BULLET.E") _exit(14);
+    if (created.file->Close()) _exit(15);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "old bulletin");
+  EXPECT_EQ(NamesIn(folder_.path()), std::vector<std::string>{"BULLET.E"});
 }
 
 class PosixFindTest : public PosixFilesTest {

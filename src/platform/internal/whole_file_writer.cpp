@@ -6,10 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
+#include "platform/internal/name_lookup.h"
 #include "platform/internal/sharing_locks.h"
 #include "platform/internal/system_errors.h"
 #include "platform/internal/unique_fd.h"
@@ -22,6 +26,31 @@ constexpr int kMaxLinkDepth = 40;
 // A name of our own pattern that exists is another run's or a leftover; a few tries with the
 // next serial find a free one, and an endless run of them means something else is wrong.
 constexpr int kMaxTempNameAttempts = 100;
+constexpr std::string_view kTempPrefix = ".velmoran-";
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr time_t kLeftoverAfterSeconds = 60;
+
+std::string TempName(unsigned serial) {
+  return std::string(kTempPrefix) + std::to_string(getpid()) + "-" + std::to_string(serial) +
+         std::string(kTempSuffix);
+}
+
+// Removes what killed runs left in `folder`; see TempFiles.
+void RemoveLeftovers(const std::string& folder) {
+  std::vector<std::string> names;
+  if (ReadNames(folder, names).failed()) return;
+  const time_t now = time(nullptr);
+  for (const std::string& name : names) {
+    const pid_t pid = PidOfTempName(name);
+    if (pid <= 0 || pid == getpid()) continue;
+    if (kill(pid, 0) == 0 || errno != ESRCH) continue;  // alive, or someone else's to judge
+    const std::string path = Join(folder, name);
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - st.st_mtime < kLeftoverAfterSeconds) continue;
+    unlink(path.c_str());
+  }
+}
 
 struct Followed {
   std::string path;
@@ -69,16 +98,22 @@ int HeldLockType(Sharing sharing) {
 
 class WholeFileWriter : public File {
  public:
-  WholeFileWriter(UniqueFd temp_fd, std::string temp_path, std::string target_path, UniqueFd old_fd)
-      : fd_(std::move(temp_fd)),
-        temp_path_(std::move(temp_path)),
-        target_path_(std::move(target_path)),
-        old_fd_(std::move(old_fd)) {}
+  // Made before the temporary file, so that nothing needs to be allocated once it exists.
+  WholeFileWriter(std::string target_path, UniqueFd old_fd)
+      : target_path_(std::move(target_path)), old_fd_(std::move(old_fd)) {}
+
+  // Takes over the temporary file; from here on the destructor removes it unless Close put it
+  // in place.
+  void Adopt(UniqueFd temp_fd, std::string&& temp_path) noexcept {
+    fd_ = std::move(temp_fd);
+    temp_path_ = std::move(temp_path);
+    adopted_ = true;
+  }
   WholeFileWriter(const WholeFileWriter&) = delete;
   WholeFileWriter& operator=(const WholeFileWriter&) = delete;
 
   ~WholeFileWriter() override {
-    if (closed_) return;
+    if (closed_ || !adopted_) return;
     // Abandoned without Close: the old file stays as it was.
     fd_.Reset();
     unlink(temp_path_.c_str());
@@ -113,39 +148,41 @@ class WholeFileWriter : public File {
   bool Close() override {
     if (closed_) return false;
     closed_ = true;
-    bool ok = !last_error_.failed();
-    if (ok && fsync(fd_.get()) != 0) ok = Fail(errno);
-    if (ok) ok = TakeOverPermissions();
-    if (ok && rename(temp_path_.c_str(), target_path_.c_str()) != 0) ok = Fail(errno);
-    if (ok) {
-      SyncFolder();
-    } else {
-      unlink(temp_path_.c_str());
-    }
+    int error = 0;  // the errno of the step that failed
+    const bool ok = !last_error_.failed() && Step(fsync(fd_.get()), error) &&
+                    TakeOverPermissions(error) &&
+                    Step(rename(temp_path_.c_str(), target_path_.c_str()), error);
+    // The temporary file goes before anything is allocated, which could throw.
+    if (!ok) unlink(temp_path_.c_str());
     fd_.Reset();
     old_fd_.Reset();
+    if (ok) {
+      SyncFolder();
+    } else if (error != 0) {
+      last_error_ = SystemError(error, target_path_, DosError::kWriteFault);
+    }
     return ok;
   }
 
   const FileError& LastError() const override { return last_error_; }
 
  private:
-  bool Fail(int error) {
-    last_error_ = SystemError(error, target_path_, DosError::kWriteFault);
+  static bool Step(int result, int& error) {
+    if (result == 0) return true;
+    error = errno;
     return false;
   }
 
   // The new file keeps the old one's permission bits (a new name got 0666 less the umask when
   // the temporary file was made), and its owner where the process may set it.
-  bool TakeOverPermissions() {
+  bool TakeOverPermissions(int& error) {
     if (!old_fd_.valid()) return true;
     struct stat old {};
-    if (fstat(old_fd_.get(), &old) != 0) return Fail(errno);
+    if (!Step(fstat(old_fd_.get(), &old), error)) return false;
     if (fchown(fd_.get(), old.st_uid, old.st_gid) != 0) {
       // Only root may give a file away; the permission bits still follow.
     }
-    if (fchmod(fd_.get(), old.st_mode & 07777) != 0) return Fail(errno);
-    return true;
+    return Step(fchmod(fd_.get(), old.st_mode & 07777), error);
   }
 
   // Makes the rename itself durable; the bulletin is already complete either way.
@@ -160,6 +197,7 @@ class WholeFileWriter : public File {
   UniqueFd old_fd_;  // holds the lock on the file being replaced
   std::uint64_t position_ = 0;
   FileError last_error_;
+  bool adopted_ = false;
   bool closed_ = false;
 };
 
@@ -171,7 +209,7 @@ OpenAttempt Refused(FileError error) {
 
 }  // namespace
 
-OpenAttempt CreateWholeFile(const std::string& linux_path, OpenMode mode, unsigned& serial) {
+OpenAttempt CreateWholeFile(const std::string& linux_path, OpenMode mode, TempFiles& temp_files) {
   if (mode.access == Access::kReadOnly) {
     return Refused(Failure(DosError::kInvalidAccess, Cause::Kind::kNone, linux_path));
   }
@@ -207,14 +245,21 @@ OpenAttempt CreateWholeFile(const std::string& linux_path, OpenMode mode, unsign
 
   // In the target's own folder, so that the rename stays within one file system.
   const std::string folder = DirName(target.path);
-  UniqueFd temp_fd;
-  std::string temp_path;
+  if (temp_files.swept_folders.insert(folder).second) RemoveLeftovers(folder);
+  auto writer = std::make_unique<WholeFileWriter>(std::move(target.path), std::move(old_fd));
   for (int attempt = 1;; ++attempt) {
-    temp_path = Join(
-        folder, ".velmoran-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".tmp");
-    temp_fd =
-        UniqueFd(open(temp_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (temp_fd.valid()) break;
+    std::string temp_path = Join(folder, TempName(temp_files.next_serial++));
+    UniqueFd temp_fd(
+        open(temp_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (temp_fd.valid()) {
+      const int temp = temp_fd.get();
+      writer->Adopt(std::move(temp_fd), std::move(temp_path));
+      if (held_lock != F_UNLCK) {
+        FileError locked = TakeLock(temp, held_lock, folder);
+        if (locked.failed()) return Refused(std::move(locked));  // the writer removes it
+      }
+      break;
+    }
     if (errno != EEXIST || attempt == kMaxTempNameAttempts) {
       // Named by its folder: the temporary name means nothing to the SysOp.
       FileError error = SystemError(errno, temp_path);
@@ -222,19 +267,29 @@ OpenAttempt CreateWholeFile(const std::string& linux_path, OpenMode mode, unsign
       return Refused(std::move(error));
     }
   }
-  if (held_lock != F_UNLCK) {
-    FileError locked = TakeLock(temp_fd.get(), held_lock, temp_path);
-    if (locked.failed()) {
-      temp_fd.Reset();
-      unlink(temp_path.c_str());
-      return Refused(std::move(locked));
-    }
-  }
-
   OpenAttempt attempt;
-  attempt.file = std::make_unique<WholeFileWriter>(std::move(temp_fd), std::move(temp_path),
-                                                   std::move(target.path), std::move(old_fd));
+  attempt.file = std::move(writer);
   return attempt;
+}
+
+pid_t PidOfTempName(std::string_view name) {
+  if (name.substr(0, kTempPrefix.size()) != kTempPrefix || name.size() < kTempSuffix.size() ||
+      name.substr(name.size() - kTempSuffix.size()) != kTempSuffix) {
+    return 0;
+  }
+  const std::string_view middle =
+      name.substr(kTempPrefix.size(), name.size() - kTempPrefix.size() - kTempSuffix.size());
+  const std::size_t dash = middle.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == middle.size()) return 0;
+  long long pid = 0;
+  for (std::size_t i = 0; i < middle.size(); ++i) {
+    const char c = middle[i];
+    if (i == dash) continue;
+    if (c < '0' || c > '9') return 0;
+    // Only the digits of the pid count; a number too large for one is nobody's.
+    if (i < dash && (pid = pid * 10 + (c - '0')) > 0x7FFFFFFF) return 0;
+  }
+  return static_cast<pid_t>(pid);
 }
 
 }  // namespace platform::internal
