@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "dates/date_text.h"
+#include "dosenv/cause_line.h"
 #include "dosenv/run_end.h"
 #include "dosenv/shared_open.h"
 #include "platform/console.h"
@@ -127,6 +128,17 @@ std::string ObjectJson(const std::array<Figure, N>& figures) {
   return out + "  }";
 }
 
+// The framed message with the system's reason directly after it, as every failed file says.
+[[noreturn]] void StopWithCause(platform::Console& console, const std::string& message,
+                                const platform::FileError& error) {
+  console.EndLine();
+  console.Write(message);
+  console.EndLine();
+  dosenv::WriteCauseLine(console, error);
+  console.EndLine();
+  dosenv::EndRun(dosenv::kExitFailure);
+}
+
 }  // namespace
 
 std::optional<std::string> RunFiguresJsonPath() {
@@ -177,16 +189,14 @@ void WriteRunFiguresJson(dosenv::Dos& dos, const std::string& path, const RunFig
   dosenv::DosFile file{path};
   if (!dosenv::CreateTextRetrying(dos, file, platform::kOpenReadWriteDenyWrite,
                                   dosenv::kBulletinRetry)) {
-    dosenv::WriteFramed(dos.console(), "Cannot create JSON-figures: " + path);
-    dosenv::EndRun(dosenv::kExitFailure);
+    StopWithCause(dos.console(), "Cannot create JSON-figures: " + path, file.error());
   }
   dos.console().Write("Making JSON-figures   : " + path);
   dos.console().EndLine();
   // Close puts the new file in place; after a failed write it must not.
   const bool written = file.Write(RenderRunFiguresJson(state));
   if (!(written && file.Close())) {
-    dosenv::WriteFramed(dos.console(), "Cannot write JSON-figures: " + path);
-    dosenv::EndRun(dosenv::kExitFailure);
+    StopWithCause(dos.console(), "Cannot write JSON-figures: " + path, file.error());
   }
 }
 

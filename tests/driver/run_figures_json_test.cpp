@@ -219,9 +219,12 @@ TEST(RunFiguresJsonTest, AFigureFileThatCannotBeMadeEndsTheRunWithExitCode1) {
     bool close_fails;
     std::string message;
   } const cases[] = {
-      {"held through every attempt", true, false, "\nCannot create JSON-figures: figures.json\n\n"},
+      {"held through every attempt", true, false,
+       "\nCannot create JSON-figures: figures.json\n"
+       "  (held by another process: figures.json)\n\n"},
       {"disk full", false, true,
-       "Making JSON-figures   : figures.json\n\nCannot write JSON-figures: figures.json\n\n"},
+       "Making JSON-figures   : figures.json\n\nCannot write JSON-figures: figures.json\n"
+       "  (no space left on device: figures.json)\n\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -411,7 +411,10 @@ TEST(Tools, VersionAloneAndTheHostVersionOptionOfMkboard) {
   const Case cases[] = {
       {"mkboard --version", kMkboard, {"--version"}, 0, "mkboard " + version + "\n", ""},
       {"velmoran-view --version", kViewer, {"--version"}, 0, "velmoran-view " + version + "\n", ""},
-      {"velmoran --version", kVelmoran, {"--version"}, 0,
+      {"velmoran --version",
+       kVelmoran,
+       {"--version"},
+       0,
        "velmoran " + version +
            "\nDravento v2.01, Copyright (C) 2026 the Velmoran developers, Linux edition\n",
        ""},
@@ -571,6 +574,34 @@ TEST(Figures, NoFigureFileWithoutTheVariableNorAfterAFailedRun) {
     const RunResult run = RunOnSampleBoard(board, {"VELMORAN_JSON=figures.json"});
     EXPECT_EQ(run.exit_code, 1) << run.out;
     EXPECT_EQ(ReadFile(board / "figures.json"), "yesterday's figures");
+  }
+}
+
+TEST(Figures, AFigureFileThatCannotBeMadeSaysWhyAndEndsWithExitCode1) {
+  if (access(kFaketime.c_str(), X_OK) != 0) GTEST_SKIP() << "needs faketime";
+  struct Case {
+    const char* label;
+    std::string path;
+    std::string end;  // the last lines on the console
+  } const cases[] = {
+      {"its folder is missing", "nofolder/figures.json",
+       "Making ANSI -bulletin : BULLET.GRN\n\nCannot create JSON-figures: nofolder/figures.json\n"
+       "  (path not found: nofolder)\n\n"},
+      {"a folder of that name", "webroot",
+       "Making ANSI -bulletin : BULLET.GRN\n\nCannot create JSON-figures: webroot\n"
+       "  (is a folder: webroot)\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    const fs::path board = dir.path() / "board";
+    fs::copy(kSampleBoard, board, fs::copy_options::recursive);
+    fs::create_directory(board / "webroot");
+    const RunResult run = RunOnSampleBoard(board, {"VELMORAN_JSON=" + c.path});
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_TRUE(run.out.ends_with(c.end)) << run.out;
+    // The bulletins were written before the figures were tried.
+    EXPECT_EQ(fs::file_size(board / "BULLET.GRN"), 2195u);
   }
 }
 
