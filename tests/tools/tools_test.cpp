@@ -350,6 +350,9 @@ TEST(View, AFileThatCannotBeReadIsNamedAndTheOthersAreStillShown) {
   std::vector<Case> cases = {
       {"a folder", "FOLDER", "velmoran-view: FOLDER: cannot be read (is a folder)\n"},
       {"missing", "NOWHERE.E", "velmoran-view: NOWHERE.E: cannot be read (no such file)\n"},
+      // Opens, but its first read fails: memory at address 0 is never mapped.
+      {"a read that fails", "/proc/self/mem",
+       "velmoran-view: /proc/self/mem: cannot be read (input/output error)\n"},
   };
   // The superuser reads whatever the permissions say.
   if (geteuid() != 0) {

@@ -31,6 +31,8 @@ std::string Reason(int error) {
       return "permission denied";
     case EISDIR:
       return "is a folder";
+    case EIO:
+      return "input/output error";
     default:
       return std::strerror(error);
   }
