@@ -6,14 +6,24 @@ include(GNUInstallDirs)
 set(VELMORAN_BINDIR ${CMAKE_INSTALL_FULL_BINDIR})
 set(VELMORAN_DOCDIR ${CMAKE_INSTALL_FULL_DOCDIR})
 
+# Installed compressed, as Debian keeps man pages; -n leaves out the name and time, so the same
+# page always gives the same bytes.
+find_program(VELMORAN_GZIP gzip REQUIRED)
 set(velmoran_man_pages velmoran mkboard velmoran-view)
-set(velmoran_built_man_pages)
+set(velmoran_installed_man_pages)
 foreach(page ${velmoran_man_pages})
   # build/man is a man path of its own: man -M build/man velmoran
-  configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1.in ${PROJECT_BINARY_DIR}/man/man1/${page}.1
-                 @ONLY)
-  list(APPEND velmoran_built_man_pages ${PROJECT_BINARY_DIR}/man/man1/${page}.1)
+  set(built ${PROJECT_BINARY_DIR}/man/man1/${page}.1)
+  configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1.in ${built} @ONLY)
+  add_custom_command(
+    OUTPUT ${PROJECT_BINARY_DIR}/man/gz/${page}.1.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man/gz
+    COMMAND ${VELMORAN_GZIP} -9 -n -c ${built} > ${PROJECT_BINARY_DIR}/man/gz/${page}.1.gz
+    DEPENDS ${built} ${PROJECT_SOURCE_DIR}/man/${page}.1.in
+    VERBATIM)
+  list(APPEND velmoran_installed_man_pages ${PROJECT_BINARY_DIR}/man/gz/${page}.1.gz)
 endforeach()
+add_custom_target(man_pages ALL DEPENDS ${velmoran_installed_man_pages})
 configure_file(${PROJECT_SOURCE_DIR}/contrib/systemd/velmoran.service.in
                ${PROJECT_BINARY_DIR}/contrib/systemd/velmoran.service @ONLY)
 
@@ -23,7 +33,7 @@ endif()
 if(TARGET mkboard)
   install(TARGETS mkboard velmoran-view RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-install(FILES ${velmoran_built_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${velmoran_installed_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Beside the README as in the source tree, so its links work.
 install(FILES docs/tools.md docs/figures-json.md docs/sample-bulletin.png
