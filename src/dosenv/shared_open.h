@@ -50,7 +50,6 @@ class DosFile {
 
   const std::string& name() const { return name_; }
   bool is_open() const { return handle_ != nullptr; }
-  platform::File& handle() { return *handle_; }
   std::uint16_t record_size() const { return record_size_; }
   // Why the last failed open, Read, Write or Close failed; code kNone when none has.
   const platform::FileError& error() const { return error_; }

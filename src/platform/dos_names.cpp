@@ -78,7 +78,6 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
 }
 
 bool MatchesAttributeMask(std::uint8_t attributes, std::uint8_t mask) {
-  if (mask == kAttrVolumeLabel) return false;
   return (attributes & kAttrNeedsMask & ~mask) == 0;
 }
 

@@ -27,8 +27,8 @@ bool IsShortDosName(std::string_view name);
 bool MatchesDosPattern(std::string_view name, std::string_view pattern);
 
 // True when a search with attribute mask `mask` finds an entry with `attributes`: hidden,
-// system and directory entries only when the mask names them. A search for the volume label
-// alone finds nothing: Linux folders have none.
+// system and directory entries only when the mask names them. The volume-label bit asks for
+// nothing more: Linux folders have no label.
 bool MatchesAttributeMask(std::uint8_t attributes, std::uint8_t mask);
 
 // "\" becomes "/"; a leading drive "X:" becomes the folder named by VELMORAN_DRIVE_X, and a

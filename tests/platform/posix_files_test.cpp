@@ -501,7 +501,6 @@ TEST_F(PosixFindTest, ReturnsMatchingEntriesByAttributeMaskInByteOrder) {
       {"VELMORAN.X", 0x27, {}, DosError::kNoMoreFiles},  // a folder needs the directory bit
       {"DANGLING", 0x3F, {}, DosError::kNoMoreFiles},
       {"NOTHING.*", 0x3F, {}, DosError::kNoMoreFiles},
-      {"*.*", kAttrVolumeLabel, {}, DosError::kNoMoreFiles},
       {"C:\\velmoran.?",
        0x00,
        {{"VELMORAN", kFile}, {"VELMORAN.E", kFile}, {"velmoran.n", kFile}},
