@@ -137,8 +137,9 @@ FindResult PosixFileSystem::Find(std::string_view pattern, std::uint8_t attribut
     const std::string entry_path = internal::Join(folder.path, name);
     struct stat st {};
     if (stat(entry_path.c_str(), &st) != 0) {
-      // A dangling link, or an entry removed since the listing, names nothing to open.
-      if (errno == ENOENT) continue;
+      // A dangling link, a loop of links, or an entry removed since the listing names nothing
+      // that could be opened.
+      if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) continue;
       result.entries.clear();
       result.error = SystemError(errno, entry_path);
       return result;

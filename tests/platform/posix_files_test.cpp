@@ -460,6 +460,7 @@ class PosixFindTest : public PosixFilesTest {
     MakeFolder(folder_ / "SubDir");
     WriteFile(folder_ / "SubDir/Inner.E", "");
     ASSERT_EQ(symlink("nowhere", (folder_ / "DANGLING").c_str()), 0);
+    ASSERT_EQ(symlink("LOOP", (folder_ / "LOOP").c_str()), 0);
     ASSERT_EQ(mkfifo((folder_ / "PIPE").c_str(), 0644), 0);
   }
 };
@@ -500,6 +501,7 @@ TEST_F(PosixFindTest, ReturnsMatchingEntriesByAttributeMaskInByteOrder) {
       {".hidden", 0x21, {}, DosError::kNoMoreFiles},
       {"VELMORAN.X", 0x27, {}, DosError::kNoMoreFiles},  // a folder needs the directory bit
       {"DANGLING", 0x3F, {}, DosError::kNoMoreFiles},
+      {"LOOP", 0x3F, {}, DosError::kNoMoreFiles},
       {"NOTHING.*", 0x3F, {}, DosError::kNoMoreFiles},
       {"C:\\velmoran.?",
        0x00,
