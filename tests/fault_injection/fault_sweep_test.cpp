@@ -428,7 +428,7 @@ class FaultSweep : public ::testing::Test {
 
   // Whether the run's messages name the file the failed call was about: its own name; for a
   // temporary file, the bulletin it stood for; for a folder, a file in it or the language
-  // files searched for there.
+  // files searched for there; for a language file, the search too.
   static bool NamesFile(const fs::path& board, const std::string& path, const std::string& message,
                         const Reference& reference) {
     const std::string text = Upper(message);
@@ -444,6 +444,10 @@ class FaultSweep : public ::testing::Test {
       if (path == ".") names.push_back("LANGUAGE FILE");
     } else {
       names.push_back(base);
+      // A language file is looked at by the search for them, which may report the search.
+      if (path == base && base.size() == 10 && Upper(base).rfind("VELMORAN.", 0) == 0) {
+        names.push_back("LANGUAGE FILE");
+      }
     }
     return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
       return text.find(Upper(name)) != std::string::npos;
