@@ -55,7 +55,8 @@ struct FileError {
   Cause cause;
 
   bool failed() const { return code != DosError::kNone; }
-  // True only when the file or a folder of its path does not exist.
+  // True only when the file or a folder of its path does not exist, or its drive has no
+  // mapping (nothing can exist there).
   bool IsNotFound() const {
     return code == DosError::kFileNotFound || code == DosError::kPathNotFound;
   }

@@ -273,7 +273,8 @@ OpenAttempt CreateWholeFile(const std::string& linux_path, OpenMode mode, TempFi
 }
 
 pid_t PidOfTempName(std::string_view name) {
-  if (name.substr(0, kTempPrefix.size()) != kTempPrefix || name.size() < kTempSuffix.size() ||
+  if (name.size() < kTempPrefix.size() + kTempSuffix.size() ||
+      name.substr(0, kTempPrefix.size()) != kTempPrefix ||
       name.substr(name.size() - kTempSuffix.size()) != kTempSuffix) {
     return 0;
   }
