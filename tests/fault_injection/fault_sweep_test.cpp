@@ -505,15 +505,14 @@ class FaultSweep : public ::testing::Test {
   }
 
   // Every allocation of the run failing in turn: one line, exit 203, every bulletin yesterday's
-  // or a clean run's (one that was being written was still its temporary file).
+  // or a clean run's (one that was being written was still its temporary file, now gone).
   std::vector<Point> MemorySweep(const Reference& reference) {
     std::vector<Point> points = PointsOf(reference, {"new"}, {ENOMEM});
     EXPECT_GT(points.size(), 10U) << "the shim sees no allocations";
     RunPoints(points, [&](const fs::path&, Point& point) {
       const Bulletins bulletins = CheckFiles(reference, point);
-      // Strict for now: the file layer still loses a temporary file whose object it cannot make.
-      point.unstrict.insert(point.unstrict.end(), bulletins.left_behind.begin(),
-                            bulletins.left_behind.end());
+      point.unsafe.insert(point.unsafe.end(), bulletins.left_behind.begin(),
+                          bulletins.left_behind.end());
       if (!point.fired.fired) point.unsafe.push_back("the fault never fired");
       if (point.result.exit_code != 203) point.unsafe.push_back("not exit 203");
       const std::string& out = point.result.output;
@@ -558,7 +557,7 @@ TEST_F(FaultSweep, OutOfMemoryAnywhereEndsTheRunCleanly) {
 
 // Also: each file fault is harmless (exit 0, a clean run's bulletins) or reported (exit 1, a
 // message that names the file and says why, every bulletin yesterday's or a clean run's), and
-// no run that ends for lack of memory leaves a file behind. Disabled in CTest until all hold.
+// every allocation failure holds as well. Disabled in CTest until all hold.
 TEST_F(FaultSweep, EveryFaultIsHarmlessOrReported) {
   const Reference reference = CleanReference();
   std::vector<Point> points = FileSweep(reference);
