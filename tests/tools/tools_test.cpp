@@ -548,6 +548,10 @@ TEST(Figures, TheSampleBoardsRunWritesItsFiguresAsJson) {
   if (std::getenv("UPDATE_GOLDEN") != nullptr)
     WriteFile(kGolden / "sample_board_figures.json", json);
   EXPECT_TRUE(SameBytes(json, ReadFile(kGolden / "sample_board_figures.json")));
+  // The documentation's example is this file, word for word.
+  const std::string doc = ReadFile(fs::path(VELMORAN_SOURCE_DIR) / "docs" / "figures-json.md");
+  EXPECT_NE(doc.find("```json\n" + json + "```\n"), std::string::npos)
+      << "docs/figures-json.md must show the sample board's figures as they are written";
   for (const fs::directory_entry& entry : fs::directory_iterator(board)) {
     EXPECT_EQ(entry.path().filename().string().rfind(".velmoran-", 0), std::string::npos)
         << "a temporary was left: " << entry.path();
