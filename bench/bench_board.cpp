@@ -17,17 +17,70 @@ namespace {
 namespace fs = std::filesystem;
 
 // Code page 865: æ 91h, Æ 92h, ø 9Bh, Ø 9Dh, å 86h, Å 8Fh, ö 94h, ä 84h, ü 81h.
-constexpr std::array<std::string_view, 24> kFirstNames = {
-    "Kjell",  "\x8f" "se",    "Bj\x94" "rn",  "Sigurd", "Ingrid",        "Tor",
-    "\x92" "rlig", "Solveig", "Per",     "Kari",   "\x9d" "ystein",     "Liv",
-    "Mats",   "Br\x86" "d",   "Jens",    "Sm\x86" "rs", "Astrid",        "Eirik",
-    "Hege",   "Lars",    "S\x9b" "ren", "Ulla",   "Gunnhild",      "M\x81" "ller"};
-constexpr std::array<std::string_view, 24> kSurnames = {
-    "Hansen",      "Johansen",  "\x9d" "deg\x86" "rd", "Str\x94" "m",  "Lie",
-    "Nordmann",    "Bj\x9b" "rnstad", "Haugen",   "Berg",       "Dahl",
-    "Kv\x91" "rne",  "Solberg",   "Eriksen",    "Fjeld",       "Holm",
-    "Sand\x91" "r", "Lund",     "Moen",       "S\x91" "ther", "Aas",
-    "Tveit",       "Rasmussen", "Gr\x9b" "nlund", "Vik"};
+constexpr std::array<std::string_view, 24> kFirstNames = {"Kjell",
+                                                          "\x8f"
+                                                          "se",
+                                                          "Bj\x94"
+                                                          "rn",
+                                                          "Sigurd",
+                                                          "Ingrid",
+                                                          "Tor",
+                                                          "\x92"
+                                                          "rlig",
+                                                          "Solveig",
+                                                          "Per",
+                                                          "Kari",
+                                                          "\x9d"
+                                                          "ystein",
+                                                          "Liv",
+                                                          "Mats",
+                                                          "Br\x86"
+                                                          "d",
+                                                          "Jens",
+                                                          "Sm\x86"
+                                                          "rs",
+                                                          "Astrid",
+                                                          "Eirik",
+                                                          "Hege",
+                                                          "Lars",
+                                                          "S\x9b"
+                                                          "ren",
+                                                          "Ulla",
+                                                          "Gunnhild",
+                                                          "M\x81"
+                                                          "ller"};
+constexpr std::array<std::string_view, 24> kSurnames = {"Hansen",
+                                                        "Johansen",
+                                                        "\x9d"
+                                                        "deg\x86"
+                                                        "rd",
+                                                        "Str\x94"
+                                                        "m",
+                                                        "Lie",
+                                                        "Nordmann",
+                                                        "Bj\x9b"
+                                                        "rnstad",
+                                                        "Haugen",
+                                                        "Berg",
+                                                        "Dahl",
+                                                        "Kv\x91"
+                                                        "rne",
+                                                        "Solberg",
+                                                        "Eriksen",
+                                                        "Fjeld",
+                                                        "Holm",
+                                                        "Sand\x91"
+                                                        "r",
+                                                        "Lund",
+                                                        "Moen",
+                                                        "S\x91"
+                                                        "ther",
+                                                        "Aas",
+                                                        "Tveit",
+                                                        "Rasmussen",
+                                                        "Gr\x9b"
+                                                        "nlund",
+                                                        "Vik"};
 constexpr std::size_t kMinName = 7;
 constexpr std::size_t kMaxName = 30;
 
@@ -57,7 +110,8 @@ class Random {
 
 std::string Name(Random& random, std::int64_t number) {
   std::string name(kFirstNames[random.Below(kFirstNames.size())]);
-  if (random.Below(4) == 0) name += " " + std::string(kFirstNames[random.Below(kFirstNames.size())]);
+  if (random.Below(4) == 0)
+    name += " " + std::string(kFirstNames[random.Below(kFirstNames.size())]);
   name += " " + std::string(kSurnames[random.Below(kSurnames.size())]);
   if (random.Below(3) == 0) name += " " + std::to_string(number);  // many boards number alikes
   if (name.size() > kMaxName) name.resize(kMaxName);
@@ -95,7 +149,8 @@ mkboard::UserRow RisingUser(Random& random, std::int64_t number) {
 
 void WriteBytes(const fs::path& path, const mkboard::Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
@@ -133,13 +188,15 @@ void WriteBoard(const fs::path& folder, std::int64_t users, BoardKind kind) {
     if (number % 20000 == 1) exclusions << batch.back().name_cp865 << "\r\n";
     if (batch.size() == kBatch || number == users) {
       const mkboard::Bytes bytes = mkboard::MakeUsersFile(batch);
-      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      out.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
       batch.clear();
     }
   }
   if (!batch.empty()) {
     const mkboard::Bytes bytes = mkboard::MakeUsersFile(batch);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
   for (int i = 0; i < 20; ++i) exclusions << "Nobody Here " << i << "\r\n";
   if (!out || !exclusions) throw std::runtime_error("cannot write the board in " + folder.string());

@@ -95,8 +95,7 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
   try {
     TemporaryFolder folder;
-    std::printf("%-20s %9s %11s %12s %10s\n", "board", "users", "USERS.DAT", "median run",
-                "MB/s");
+    std::printf("%-20s %9s %11s %12s %10s\n", "board", "users", "USERS.DAT", "median run", "MB/s");
     for (const Board& board : kBoards) {
       const fs::path path = folder.path() / (std::to_string(board.users) + "-" +
                                              std::to_string(static_cast<int>(board.kind)));

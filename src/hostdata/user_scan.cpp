@@ -16,6 +16,7 @@ namespace hostdata {
 namespace {
 
 constexpr std::size_t kChunkBytes = kRecordsPerChunk * user_record::kBytes;
+constexpr std::size_t kReadBytes = kChunksPerRead * kChunkBytes;
 
 }  // namespace
 
@@ -49,17 +50,29 @@ void ScanUserFile(dosenv::Dos& dos, std::string_view data_directory, UserVisitor
   if (!file.Read(sysop_record)) stop_on_read_error();
   visitor.VisitSysOp(DecodeUserRecord(sysop_record));
 
-  std::array<std::uint8_t, kChunkBytes> chunk;
-  do {
-    const std::optional<std::size_t> read = file.Read(chunk);
-    console.Write("..");
-    if (!read) stop_on_read_error();
+  // The end of the file is the first read that does not fill the buffer: a block read delivers
+  // all the file has up to the request, so no size needs asking for after every read.
+  std::array<std::uint8_t, kReadBytes> buffer;
+  std::uint64_t delivered = 0;
+  std::uint64_t chunks_shown = 0;
+  for (;;) {
+    const std::optional<std::size_t> read = file.Read(buffer);
+    if (!read) {
+      console.Write("..");  // the chunk that could not be read, as a chunk-sized read shows it
+      stop_on_read_error();
+    }
+    delivered += *read;
+    for (; chunks_shown < (delivered + kChunkBytes - 1) / kChunkBytes; ++chunks_shown) {
+      console.Write("..");
+    }
     const std::size_t whole_records = *read / user_record::kBytes;
     for (std::size_t i = 0; i < whole_records; ++i) {
       visitor.VisitUser(DecodeUserRecord(
-          UserRecordBytes(chunk.data() + i * user_record::kBytes, user_record::kBytes)));
+          UserRecordBytes(buffer.data() + i * user_record::kBytes, user_record::kBytes)));
     }
-  } while (!file.AtEnd());
+    if (*read < buffer.size()) break;
+  }
+  if (chunks_shown == 0) console.Write("..");  // nothing after the SysOp is one empty chunk
   file.Close();
   console.EndLine();
   console.EndLine();

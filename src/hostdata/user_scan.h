@@ -12,7 +12,11 @@ struct Dos;
 
 namespace hostdata {
 
+// The screen shows ".." per chunk of 31 records, as the host's own tools read the file. A read
+// takes eight chunks (248 KiB) at once: fewer calls into the kernel, and the buffer still sits
+// in the processor's cache when the records are decoded.
 inline constexpr std::size_t kRecordsPerChunk = 31;
+inline constexpr std::size_t kChunksPerRead = 8;
 
 // What the scan hands each decoded record to. A user's name is valid only during the call.
 class UserVisitor {
@@ -26,9 +30,10 @@ class UserVisitor {
   ~UserVisitor() = default;
 };
 
-// Reads DataDirectory + "USERS.DAT" in chunks of 31 records into one fixed buffer, writing
-// ".." per chunk. Ends the run (exit code 1) when the file cannot be opened within its retries
-// or a read fails with an I/O error.
+// Reads DataDirectory + "USERS.DAT" into one fixed buffer, eight chunks of 31 records at a time,
+// writing ".." per chunk of records as it arrives (one for a file with nothing after the
+// SysOp); a read that fails shows one more ".." for the chunk it could not read. Ends the run (exit
+// code 1) when the file cannot be opened within its retries or a read fails with an I/O error.
 void ScanUserFile(dosenv::Dos& dos, std::string_view data_directory, UserVisitor& visitor);
 
 }  // namespace hostdata

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -13,15 +14,25 @@ namespace ranking {
 // hidden.
 class ExclusionList {
  public:
+  static constexpr std::size_t kEntryCapacity = 30;  // a ranked name's capacity
+
   // One line of the exclusion file; duplicate lines collapse into one entry but still count.
   void Add(std::string_view line);
-  // `name` is compared after UpcaseByTable, exactly, in length and every byte.
+  // `name` is compared after UpcaseByTable, exactly, in length and every byte. Allocates
+  // nothing.
   bool Excludes(std::string_view name) const;
   // The lines added.
   std::size_t count() const { return count_; }
 
  private:
-  std::unordered_set<std::string> entries_;
+  // Looked up by string_view, so that a lookup builds no std::string.
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+  std::unordered_set<std::string, Hash, std::equal_to<>> entries_;
   std::size_t count_ = 0;
 };
 

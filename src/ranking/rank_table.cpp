@@ -30,7 +30,11 @@ RankName SurnameKey(std::string_view name) {
 }
 
 void OfferToTable(RankTable& table, const RankEntry& candidate, const ExclusionList& exclusions) {
-  if (exclusions.Excludes(candidate.name)) return;
+  if (!MayEnter(table, candidate.value) || exclusions.Excludes(candidate.name)) return;
+  InsertRanked(table, candidate);
+}
+
+void InsertRanked(RankTable& table, const RankEntry& candidate) {
   // Keys are needed only on ties; the candidate's is made at the first one.
   std::optional<RankName> candidate_key;
   for (std::size_t i = 0; i < kRankPlaces; ++i) {

@@ -27,7 +27,16 @@ using RankTable = std::array<RankEntry, kRankPlaces>;
 // The key that puts the surname first: "JOHN SMITH" gives "SMITHJOHN".
 RankName SurnameKey(std::string_view name);
 
+// False when a value cannot enter the table: strictly below place 10 (a tie with place 10 can
+// still enter by the surname key). The test every user meets first, so it must stay cheap.
+inline bool MayEnter(const RankTable& table, std::int32_t value) {
+  return value >= table[kRankPlaces - 1].value;
+}
+
 // Inserts the candidate at its place unless its name is excluded; place 10 drops out.
 void OfferToTable(RankTable& table, const RankEntry& candidate, const ExclusionList& exclusions);
+
+// The same for a candidate whose name is known not to be excluded.
+void InsertRanked(RankTable& table, const RankEntry& candidate);
 
 }  // namespace ranking

@@ -6,24 +6,22 @@
 namespace ranking {
 namespace {
 
-constexpr std::size_t kAtMarkFromEnd = 4;
 constexpr std::string_view kSysOpSuffix = " (SysOp)";
-
-void Offer(Standings& standings, const RankName& name, const model::Totals& counters,
-           const ExclusionList& exclusions) {
-  const RankEntry all_time{name, counters.ranked_count};
-  const RankEntry period{name,
-                         model::WrappingSub(counters.ranked_count, counters.ranked_count_at_reset)};
-  OfferToTable(standings.all_time_top, all_time, exclusions);
-  OfferToTable(standings.period_top, period, exclusions);
-}
 
 }  // namespace
 
-bool MarkedWithAt(std::string_view name) {
-  if (name.empty()) return false;
-  const std::size_t index = name.size() >= kAtMarkFromEnd ? name.size() - kAtMarkFromEnd : 0;
-  return name[index] == '@';
+void OfferToBoth(Standings& standings, std::string_view name, const model::Totals& counters,
+                 const ExclusionList& exclusions) {
+  const std::int32_t all_time = counters.ranked_count;
+  const std::int32_t period =
+      model::WrappingSub(counters.ranked_count, counters.ranked_count_at_reset);
+  const bool to_all_time = MayEnter(standings.all_time_top, all_time);
+  const bool to_period = MayEnter(standings.period_top, period);
+  if (!to_all_time && !to_period) return;
+  const RankName ranked_name(name);
+  if (exclusions.Excludes(ranked_name)) return;
+  if (to_all_time) InsertRanked(standings.all_time_top, {ranked_name, all_time});
+  if (to_period) InsertRanked(standings.period_top, {ranked_name, period});
 }
 
 void TallySysOp(Standings& standings, const model::User& sysop, model::SysOpMode mode,
@@ -31,14 +29,9 @@ void TallySysOp(Standings& standings, const model::User& sysop, model::SysOpMode
   if (mode == model::SysOpMode::None) return;
   model::AddToTotals(standings.totals, sysop.counters);
   if (mode == model::SysOpMode::Include) {
-    Offer(standings, textutil::Join(sysop.name, kSysOpSuffix), sysop.counters, exclusions);
+    OfferToBoth(standings, textutil::Join(sysop.name, kSysOpSuffix).view(), sysop.counters,
+                exclusions);
   }
-}
-
-void TallyUser(Standings& standings, const model::User& user, const ExclusionList& exclusions) {
-  model::AddToTotals(standings.totals, user.counters);
-  if (user.not_ranked || MarkedWithAt(user.name)) return;
-  Offer(standings, user.name, user.counters, exclusions);
 }
 
 }  // namespace ranking

@@ -2,6 +2,10 @@
 // TOP-10 tables, as the SysOp option, NotRanked and the "@" mark decide.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
 #include "model/sysop_mode.h"
 #include "model/totals.h"
 #include "model/user.h"
@@ -19,14 +23,37 @@ struct Standings {
 
 // Names of four or more characters are tested at the fourth character from the end, shorter
 // ones at the first; the host marks some accounts this way, and they are never ranked.
-bool MarkedWithAt(std::string_view name);
+inline constexpr std::size_t kAtMarkFromEnd = 4;
+inline bool MarkedWithAt(std::string_view name) {
+  if (name.empty()) return false;
+  const std::size_t index = name.size() >= kAtMarkFromEnd ? name.size() - kAtMarkFromEnd : 0;
+  return name[index] == '@';
+}
+
+// Offers a name with its counters to both tables. The value tests come first: nearly every user
+// of a big board is below place 10 of both tables, and only one who may enter needs his name cut
+// to a table's width and looked up in the exclusion list.
+void OfferToBoth(Standings& standings, std::string_view name, const model::Totals& counters,
+                 const ExclusionList& exclusions);
 
 // Record 0: totalled unless the mode is None; under Include also offered as "<name> (SysOp)",
 // which neither NotRanked nor the "@" mark keeps out.
 void TallySysOp(Standings& standings, const model::User& sysop, model::SysOpMode mode,
                 const ExclusionList& exclusions);
 
-// Every other record: totalled; offered unless NotRanked or marked with "@".
-void TallyUser(Standings& standings, const model::User& user, const ExclusionList& exclusions);
+// Every other record: totalled; offered unless NotRanked or marked with "@". Inline, with the
+// value tests, because the scan hands on every record of a big board.
+inline void TallyUser(Standings& standings, const model::User& user,
+                      const ExclusionList& exclusions) {
+  model::AddToTotals(standings.totals, user.counters);
+  if (user.not_ranked || MarkedWithAt(user.name)) return;
+  const std::int32_t all_time = user.counters.ranked_count;
+  const std::int32_t period =
+      model::WrappingSub(user.counters.ranked_count, user.counters.ranked_count_at_reset);
+  if (!MayEnter(standings.all_time_top, all_time) && !MayEnter(standings.period_top, period)) {
+    return;
+  }
+  OfferToBoth(standings, user.name, user.counters, exclusions);
+}
 
 }  // namespace ranking

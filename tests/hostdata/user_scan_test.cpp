@@ -120,39 +120,60 @@ TEST(UserScanTest, TheLengthByteIsTakenAsItStands) {
   EXPECT_EQ(scan.recorder.seen[1].counters.counter_a, 7);
 }
 
-TEST(UserScanTest, AFileCutAtEveryLengthUpToTwoChunksAndARecord) {
-  // The SysOp, then 63 users: record 64 begins the third chunk.
-  std::string full = MakeUserRecord({.name = "Sysop", .ranked_count = 9});
-  constexpr std::size_t kUsers = 2 * 31 + 1;
-  for (std::size_t i = 0; i < kUsers; ++i) {
-    full += MakeUserRecord(
+// The SysOp, then `users` users numbered from 0, with RankedCount one more than the number.
+std::string NumberedUsers(std::size_t users) {
+  std::string file = MakeUserRecord({.name = "Sysop", .ranked_count = 9});
+  for (std::size_t i = 0; i < users; ++i) {
+    file += MakeUserRecord(
         {.name = "U" + std::to_string(i), .ranked_count = static_cast<std::int32_t>(i + 1)});
   }
+  return file;
+}
+
+// Scans `full` cut to `length` bytes: one ".." per 31 records whatever the size of the reads,
+// the SysOp always, and the whole records after him.
+void ExpectCutScan(const std::string& full, std::size_t length) {
+  SCOPED_TRACE(length);
+  Scan scan(full.substr(0, length));
+  scan.Run();
+  ASSERT_EQ(scan.exit_code, std::nullopt);
+  const std::size_t after_sysop = length > kRecord ? length - kRecord : 0;
+  const std::size_t chunks = std::max<std::size_t>(1, (after_sysop + kChunk - 1) / kChunk);
+  ASSERT_EQ(scan.fake.console.output, Output(chunks));
+  // The SysOp is handed on even when cut; what is missing reads as zeros.
+  ASSERT_FALSE(scan.recorder.seen.empty());
+  const Seen& sysop = scan.recorder.seen[0];
+  EXPECT_TRUE(sysop.sysop);
+  std::string sysop_name = length == 0 ? "" : std::string("Sysop").substr(0, length - 1);
+  if (length > 0) sysop_name.resize(5, '\0');
+  EXPECT_EQ(sysop.name, sysop_name);
+  EXPECT_EQ(sysop.counters.ranked_count, length > 223 ? 9 : 0);
+  // Only whole records follow, a cut one is left out.
+  const std::size_t whole = after_sysop / kRecord;
+  ASSERT_EQ(scan.users(), whole);
+  if (whole > 0) {
+    const Seen& last = scan.recorder.seen.back();
+    EXPECT_EQ(last.name, "U" + std::to_string(whole - 1));
+    EXPECT_EQ(last.counters.ranked_count, static_cast<std::int32_t>(whole));
+  }
+}
+
+TEST(UserScanTest, AFileCutAtEveryLengthUpToTwoChunksAndARecord) {
+  // Record 64 begins the third chunk.
+  const std::string full = NumberedUsers(2 * kRecordsPerChunk + 1);
   ASSERT_EQ(full.size(), kRecord + 2 * kChunk + kRecord);
-  for (std::size_t length = 0; length <= full.size(); ++length) {
-    SCOPED_TRACE(length);
-    Scan scan(full.substr(0, length));
-    scan.Run();
-    ASSERT_EQ(scan.exit_code, std::nullopt);
-    const std::size_t after_sysop = length > kRecord ? length - kRecord : 0;
-    const std::size_t chunks = std::max<std::size_t>(1, (after_sysop + kChunk - 1) / kChunk);
-    ASSERT_EQ(scan.fake.console.output, Output(chunks));
-    // The SysOp is handed on even when cut; what is missing reads as zeros.
-    ASSERT_FALSE(scan.recorder.seen.empty());
-    const Seen& sysop = scan.recorder.seen[0];
-    EXPECT_TRUE(sysop.sysop);
-    std::string sysop_name = length == 0 ? "" : std::string("Sysop").substr(0, length - 1);
-    if (length > 0) sysop_name.resize(5, '\0');
-    EXPECT_EQ(sysop.name, sysop_name);
-    EXPECT_EQ(sysop.counters.ranked_count, length > 223 ? 9 : 0);
-    // Only whole records follow, a cut one is left out.
-    const std::size_t whole = after_sysop / kRecord;
-    ASSERT_EQ(scan.users(), whole);
-    if (whole > 0) {
-      const Seen& last = scan.recorder.seen.back();
-      EXPECT_EQ(last.name, "U" + std::to_string(whole - 1));
-      EXPECT_EQ(last.counters.ranked_count, static_cast<std::int32_t>(whole));
-    }
+  for (std::size_t length = 0; length <= full.size(); ++length) ExpectCutScan(full, length);
+}
+
+TEST(UserScanTest, AFileCutAroundTheEndOfAReadAndAtEveryRecordOfTwoReads) {
+  constexpr std::size_t kPerRead = kRecordsPerChunk * kChunksPerRead;
+  const std::string full = NumberedUsers(2 * kPerRead + 1);
+  const std::size_t read_end = kRecord + kPerRead * kRecord;
+  for (std::size_t length = read_end - 2 * kRecord; length <= read_end + 2 * kRecord; ++length) {
+    ExpectCutScan(full, length);
+  }
+  for (std::size_t length = 0; length <= full.size(); length += kRecord) {
+    ExpectCutScan(full, length);
   }
 }
 
@@ -169,21 +190,41 @@ TEST(UserScanTest, ABusyOrMissingUserFileEndsTheRun) {
 }
 
 TEST(UserScanTest, AReadErrorEndsTheRunInsteadOfRepeating) {
-  for (int good_reads : {0, 1, 2}) {
-    SCOPED_TRACE(good_reads);
-    std::string file = MakeUserRecord({});
-    for (int i = 0; i < 40; ++i) file += MakeUserRecord({.name = "U", .ranked_count = 1});
+  // The SysOp and two reads' worth of users, the second read short. A failed read shows one
+  // ".." more than the chunks delivered, for the chunk it could not read, as a read of one
+  // chunk at a time would show it.
+  constexpr std::size_t kPerRead = kRecordsPerChunk * kChunksPerRead;
+  constexpr std::size_t kUsers = kPerRead + 52;
+  struct Case {
+    int good_reads;      // platform reads before the failing one
+    std::size_t chunks;  // ".." shown
+    std::size_t seen;    // users handed on before the run ends, the SysOp included
+  };
+  const Case cases[] = {
+      {0, 0, 0},                              // the SysOp's record cannot be read
+      {1, 1, 1},                              // the first read fails
+      {2, kChunksPerRead + 1, 1 + kPerRead},  // the second read fails
+      {3, kChunksPerRead + 1, 1 + kPerRead},  // the same, after a part of it was delivered
+  };
+  std::string file = MakeUserRecord({});
+  for (std::size_t i = 0; i < kUsers; ++i) file += MakeUserRecord({.name = "U", .ranked_count = 1});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.good_reads);
     Scan scan(file);
-    scan.fake.files.read_errors_after[kUsersPath] = good_reads;
+    scan.fake.files.read_errors_after[kUsersPath] = c.good_reads;
     scan.Run();
     EXPECT_EQ(scan.exit_code, 1);
-    const std::string marks =
-        good_reads == 0 ? "" : std::string(2 * static_cast<std::size_t>(good_reads), '.');
-    EXPECT_EQ(scan.fake.console.output, "Reading C:\\BBS\\DATA\\USERS.DAT\n" + marks +
-                                            "\nError reading " + std::string(kUsersPath) + "\n\n");
+    EXPECT_EQ(scan.fake.console.output, "Reading C:\\BBS\\DATA\\USERS.DAT\n" +
+                                            std::string(2 * c.chunks, '.') + "\nError reading " +
+                                            std::string(kUsersPath) + "\n\n");
     // Users already handed on stay handed on; the run ends before anything is published.
-    EXPECT_EQ(scan.recorder.seen.size(), good_reads == 0 ? 0U : good_reads == 1 ? 1U : 32U);
+    EXPECT_EQ(scan.recorder.seen.size(), c.seen);
   }
+  Scan whole(file);
+  whole.Run();
+  EXPECT_EQ(whole.exit_code, std::nullopt);
+  EXPECT_EQ(whole.fake.console.output, Output((kUsers + kRecordsPerChunk - 1) / kRecordsPerChunk));
+  EXPECT_EQ(whole.users(), kUsers);
 }
 
 }  // namespace

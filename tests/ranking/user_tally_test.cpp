@@ -152,5 +152,37 @@ TEST(UserTallyTest, NamesAreCutTo30ForTheTablesAndTheExclusions) {
   EXPECT_EQ(standings.totals.ranked_count, 22);
 }
 
+TEST(UserTallyTest, OnlyAValueStrictlyBelowPlace10OfAFullTableStaysOut) {
+  // Ten users of 50 fill both tables; place 10 is the last by surname key: "ZZZ Zed".
+  Standings standings;
+  ExclusionList exclusions;
+  exclusions.Add("Aaa Excluded");
+  std::vector<std::string> names;
+  for (int i = 0; i < 9; ++i) names.push_back("Mid" + std::to_string(i) + " Name");
+  names.push_back("Zed ZZZ");
+  for (const std::string& name : names) TallyUser(standings, Ranked(name, 50), exclusions);
+  ASSERT_EQ(standings.all_time_top[9].name.str(), "Zed ZZZ");
+  TallyUser(standings, Ranked("Low One", 49), exclusions);       // below: stays out
+  TallyUser(standings, Ranked("Aaa Excluded", 50), exclusions);  // would enter, but excluded
+  EXPECT_EQ(standings.all_time_top[9].name.str(), "Zed ZZZ");
+  TallyUser(standings, Ranked("Kim Aaa", 50), exclusions);  // a tie that wins by surname key
+  EXPECT_EQ(standings.all_time_top[0].name.str(), "Kim Aaa");
+  EXPECT_EQ(standings.all_time_top[9].name.str(), "Mid8 Name");
+  EXPECT_EQ(standings.period_top[0].name.str(), "Kim Aaa");
+  EXPECT_EQ(standings.totals.ranked_count, 10 * 50 + 49 + 50 + 50);
+}
+
+TEST(UserTallyTest, AUserWhoMayEnterOnlyOneTableEntersThatOne) {
+  Standings standings;
+  ExclusionList none;
+  for (int i = 0; i < 10; ++i) {
+    TallyUser(standings, Ranked("Old" + std::to_string(i), 100, 0), none);  // period 100 each
+  }
+  TallyUser(standings, Ranked("New Comer", 5, 0), none);     // enters neither
+  TallyUser(standings, Ranked("Big Past", 500, 499), none);  // all-time only: period is 1
+  EXPECT_EQ(standings.all_time_top[0].name.str(), "Big Past");
+  for (const RankEntry& place : standings.period_top) EXPECT_EQ(place.value, 100);
+}
+
 }  // namespace
 }  // namespace ranking
