@@ -110,12 +110,11 @@ class Random {
 
 std::string Name(Random& random, std::int64_t number) {
   std::string name(kFirstNames[random.Below(kFirstNames.size())]);
-  if (random.Below(4) == 0)
-    name += " " + std::string(kFirstNames[random.Below(kFirstNames.size())]);
-  name += " " + std::string(kSurnames[random.Below(kSurnames.size())]);
-  if (random.Below(3) == 0) name += " " + std::to_string(number);  // many boards number alikes
+  if (random.Below(4) == 0) name.append(" ").append(kFirstNames[random.Below(kFirstNames.size())]);
+  name.append(" ").append(kSurnames[random.Below(kSurnames.size())]);
+  if (random.Below(3) == 0) name.append(" ").append(std::to_string(number));  // numbered alikes
   if (name.size() > kMaxName) name.resize(kMaxName);
-  while (name.size() < kMinName) name += "sen";
+  while (name.size() < kMinName) name.append("sen");
   return name;
 }
 
