@@ -6,6 +6,7 @@
 
 #include "bulletin/ansi_bulletin.h"
 #include "bulletin/ascii_bulletin.h"
+#include "dosenv/cause_line.h"
 #include "dosenv/run_end.h"
 #include "dosenv/shared_open.h"
 #include "textutil/upcase.h"
@@ -39,7 +40,8 @@ void WriteBulletin(dosenv::Dos& dos, const BulletinKind& kind, const std::string
   dosenv::DosFile file{name};
   if (!dosenv::CreateTextRetrying(dos, file, platform::kOpenReadWriteDenyWrite,
                                   dosenv::kBulletinRetry)) {
-    dosenv::WriteFramed(dos.console(), std::string(kind.cannot_create) + name);
+    dosenv::WriteFramedWithCause(dos.console(), std::string(kind.cannot_create) + name,
+                                 file.error());
     dosenv::EndRun(dosenv::kExitFailure);
   }
   dos.console().Write(std::string(kind.making) + UpcasedName(name));
@@ -48,7 +50,8 @@ void WriteBulletin(dosenv::Dos& dos, const BulletinKind& kind, const std::string
   // Close puts the new bulletin in place; after a failed write it must not.
   const bool completed = written && file.Close();
   if (!completed) {
-    dosenv::WriteFramed(dos.console(), std::string(kind.cannot_write) + name);
+    dosenv::WriteFramedWithCause(dos.console(), std::string(kind.cannot_write) + name,
+                                 file.error());
     dosenv::EndRun(dosenv::kExitFailure);
   }
 }

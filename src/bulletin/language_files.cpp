@@ -1,6 +1,7 @@
 // Finding and reading the language files.
 #include "bulletin/language_files.h"
 
+#include "dosenv/cause_line.h"
 #include "dosenv/run_end.h"
 #include "dosenv/shared_open.h"
 #include "dosenv/text_reader.h"
@@ -19,10 +20,15 @@ constexpr std::size_t kLineCapacity = textutil::Text<80>::kCapacity;
 }  // namespace
 
 std::vector<LanguageFile> FindLanguageFiles(dosenv::Dos& dos) {
-  const std::vector<platform::DirEntry> entries =
-      dos.files().Find("VELMORAN.?", kEveryKindOfEntry).entries;
+  const platform::FindResult found = dos.files().Find("VELMORAN.?", kEveryKindOfEntry);
+  const std::vector<platform::DirEntry>& entries = found.entries;
   if (entries.empty()) {
-    dosenv::WriteFramed(dos.console(), "Cannot find language file(s): VELMORAN.? ");
+    // Only "no more files" means there is none; a search that failed may have missed some.
+    if (found.error.code == platform::DosError::kNoMoreFiles) {
+      dosenv::WriteFramed(dos.console(), "Cannot find language file(s): VELMORAN.? ");
+    } else {
+      dosenv::WriteFramedWithCause(dos.console(), "Cannot search for language files", found.error);
+    }
     dosenv::EndRun(dosenv::kExitFailure);
   }
   std::vector<LanguageFile> languages;
@@ -38,14 +44,24 @@ std::vector<LanguageFile> FindLanguageFiles(dosenv::Dos& dos) {
 BulletinTexts ReadBulletinTexts(dosenv::Dos& dos, textutil::Text<1> letter,
                                 std::string_view file_name) {
   dosenv::DosFile file{std::string(file_name)};
-  if (!dosenv::OpenTextRetrying(dos, file, platform::kOpenReadDenyNone,
-                               dosenv::kLanguageFileRetry)) {
-    dosenv::WriteFramed(dos.console(), textutil::Join("Error reading file: VELMORAN.", letter));
+  auto stop = [&](const platform::FileError& error) {
+    dosenv::WriteFramedWithCause(dos.console(),
+                                 textutil::Join("Error reading file: VELMORAN.", letter), error);
     dosenv::EndRun(dosenv::kExitFailure);
+  };
+  if (!dosenv::OpenTextRetrying(dos, file, platform::kOpenReadDenyNone,
+                                dosenv::kLanguageFileRetry)) {
+    stop(file.error());
   }
   dosenv::TextReader reader(file);
   BulletinTexts texts;
   for (textutil::Text<80>& line : texts) line.Assign(reader.ReadLine(kLineCapacity));
+  // Lines missing after a read error would be published as empty ones.
+  if (reader.Failed()) {
+    const platform::FileError error = file.error();
+    file.Close();
+    stop(error);
+  }
   file.Close();
   return texts;
 }

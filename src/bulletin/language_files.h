@@ -20,11 +20,11 @@ struct LanguageFile {
 };
 
 // Every entry matching "VELMORAN.?", in name order. Ends the run (exit code 1) when there is
-// none.
+// none, or when the search itself fails.
 std::vector<LanguageFile> FindLanguageFiles(dosenv::Dos& dos);
 
 // Reads L1 to L10 from `file_name` (the entry found); messages name it "VELMORAN." + letter.
-// Ends the run (exit code 1) when the file cannot be opened.
+// Ends the run (exit code 1) when the file cannot be opened or read.
 BulletinTexts ReadBulletinTexts(dosenv::Dos& dos, textutil::Text<1> letter,
                                 std::string_view file_name);
 

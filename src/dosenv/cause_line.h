@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/console.h"
 #include "platform/files.h"
@@ -19,5 +20,10 @@ std::string CauseLine(const platform::FileError& error);
 // Writes CauseLine(error) and ends the line: the caller puts it directly after its message's
 // last non-empty line.
 void WriteCauseLine(platform::Console& console, const platform::FileError& error);
+
+// A message that ends the run, framed as every such message is (a line end before it, an empty
+// line after it), with the cause line directly after the message.
+void WriteFramedWithCause(platform::Console& console, std::string_view message,
+                          const platform::FileError& error);
 
 }  // namespace dosenv

@@ -86,8 +86,9 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform, Run
     WriteUsage(console);
     dosenv::EndRun(dosenv::kExitUsage);
   }
-  hostdata::ReadExclusionFile(dos, command_line.OptionalParameter(4),
-                              [&](std::string_view line) { state.exclusions.Add(line); });
+  const hostdata::ExclusionFileChoice exclusion_file =
+      hostdata::ReadExclusionFile(dos, command_line.OptionalParameter(4),
+                                  [&](std::string_view line) { state.exclusions.Add(line); });
 
   state.host_config = ReadHostConfig(dos, command_line.Parameter(1));
   hostdata::CheckHostVersion(console, kProductText, state.host_config.version_word);
@@ -99,6 +100,8 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform, Run
   console.Write(kBanner);
   console.EndLine();
   console.EndLine();
+  // Only now: the screen clear would have wiped it.
+  hostdata::WriteExclusionFileNote(console, command_line.OptionalParameter(4), exclusion_file);
 
   Tally tally(state);
   hostdata::ScanUserFile(dos, data_directory, tally);

@@ -3,29 +3,81 @@
 
 #include <string>
 
+#include "dosenv/cause_line.h"
 #include "dosenv/dos.h"
+#include "dosenv/run_end.h"
 #include "dosenv/shared_open.h"
 #include "dosenv/text_reader.h"
+#include "platform/console.h"
 #include "platform/files.h"
 
 namespace hostdata {
+namespace {
 
-void ReadExclusionFile(dosenv::Dos& dos, std::optional<std::string_view> parameter4,
-                       const std::function<void(std::string_view line)>& add_line) {
-  const std::string_view chosen = parameter4 && dosenv::FileExists(dos.files(), *parameter4)
-                                      ? *parameter4
-                                      : kDefaultExclusionFile;
+[[noreturn]] void StopReading(dosenv::Dos& dos, std::string_view name,
+                              const platform::FileError& error) {
+  dosenv::WriteFramedWithCause(dos.console(), "Error reading exclusion file: " + std::string(name),
+                               error);
+  dosenv::EndRun(dosenv::kExitFailure);
+}
+
+bool NothingThere(const platform::FileError& error) {
+  return error.code == platform::DosError::kNoMoreFiles || error.IsNotFound();
+}
+
+}  // namespace
+
+ExclusionFileChoice ReadExclusionFile(dosenv::Dos& dos, std::optional<std::string_view> parameter4,
+                                      const std::function<void(std::string_view line)>& add_line) {
+  ExclusionFileChoice choice;
+  std::string_view chosen = kDefaultExclusionFile;
+  bool named = false;  // parameter 4 was found and is the file to read
+  if (parameter4) {
+    const dosenv::FileLookup lookup = dosenv::LookUpFile(dos.files(), *parameter4);
+    const bool exists = lookup.exists || lookup.error.code == platform::DosError::kAccessDenied;
+    // A search that failed cannot tell whether the file is there.
+    if (!exists && !NothingThere(lookup.error)) StopReading(dos, *parameter4, lookup.error);
+    if (exists) {
+      chosen = *parameter4;
+      named = true;
+    } else {
+      choice.parameter4_missing = true;
+    }
+  }
+
   dosenv::DosFile file{std::string(chosen)};
   if (!dosenv::OpenTextRetrying(dos, file, platform::kOpenReadDenyNone,
                                 dosenv::kExclusionFileRetry)) {
-    return;
+    // Only VELMORAN.EXC may be absent; a parameter 4 that was found and then cannot be opened
+    // (a wildcard, or a file removed meanwhile) is a failure like any other.
+    if (named || !file.error().IsNotFound()) {
+      StopReading(dos, chosen, file.error());
+    }
+    choice.default_missing = true;
+    return choice;
   }
   dosenv::TextReader reader(file);
   // The end test follows the read, so an empty file still gives one (empty) line.
   do {
     add_line(reader.ReadLine(kExclusionLineCapacity));
   } while (!reader.Eof());
+  if (reader.Failed()) {
+    const platform::FileError error = file.error();
+    file.Close();
+    StopReading(dos, chosen, error);
+  }
   file.Close();
+  return choice;
+}
+
+void WriteExclusionFileNote(platform::Console& console, std::optional<std::string_view> parameter4,
+                            const ExclusionFileChoice& choice) {
+  if (!parameter4 || !choice.parameter4_missing) return;
+  console.Write("Exclusion file " + std::string(*parameter4) +
+                (choice.default_missing ? " not found: nobody is excluded"
+                                        : " not found: using VELMORAN.EXC"));
+  console.EndLine();
+  console.EndLine();
 }
 
 }  // namespace hostdata

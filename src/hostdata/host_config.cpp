@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "dosenv/cause_line.h"
 #include "dosenv/run_end.h"
 #include "dosenv/shared_open.h"
 #include "hostdata/internal/little_endian.h"
@@ -13,9 +14,15 @@
 namespace hostdata {
 namespace {
 
-[[noreturn]] void StopWith(dosenv::Dos& dos, std::string_view path, std::string_view what) {
-  dosenv::WriteFramed(dos.console(),
-                      "KESTRA-Configuration file " + std::string(path) + std::string(what));
+// `error` is what the system reported, when it did: a short record is corrupt with no cause.
+[[noreturn]] void StopWith(dosenv::Dos& dos, std::string_view path, std::string_view what,
+                           const platform::FileError& error) {
+  const std::string message = "KESTRA-Configuration file " + std::string(path) + std::string(what);
+  if (error.failed()) {
+    dosenv::WriteFramedWithCause(dos.console(), message, error);
+  } else {
+    dosenv::WriteFramed(dos.console(), message);
+  }
   dosenv::EndRun(dosenv::kExitFailure);
 }
 
@@ -33,14 +40,15 @@ HostConfig ReadHostConfig(dosenv::Dos& dos, HostConfigBlock& block, std::string_
   dosenv::DosFile file{std::string(path)};
   if (!dosenv::OpenRecordsRetrying(dos, file, 1, platform::kOpenReadDenyNone,
                                    dosenv::kConfigFileRetry)) {
-    StopWith(dos, path, " not found!");
+    StopWith(dos, path, " not found!", file.error());
   }
   const std::optional<std::size_t> read = file.Read(block);
+  const platform::FileError read_error = read ? platform::FileError{} : file.error();
   file.Close();
   // A file that ends before the end of DataDirectory would give a directory of zero bytes.
   const bool holds_directory = read && *read > kDataDirectoryOffset &&
                                *read >= kDataDirectoryOffset + 1 + block[kDataDirectoryOffset];
-  if (!holds_directory) StopWith(dos, path, " is corrupt!");
+  if (!holds_directory) StopWith(dos, path, " is corrupt!", read_error);
   return Decode(block);
 }
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "dosenv/cause_line.h"
 #include "dosenv/run_end.h"
 #include "dosenv/shared_open.h"
 #include "hostdata/user_record.h"
@@ -31,6 +32,7 @@ void ScanUserFile(dosenv::Dos& dos, std::string_view data_directory, UserVisitor
     console.EndLine();
     console.Write("Please re-run VELMORAN when USERS.DAT is less busy");
     console.EndLine();
+    dosenv::WriteCauseLine(console, file.error());
     dosenv::EndRun(dosenv::kExitFailure);
   }
   console.Write("Reading ");
@@ -41,8 +43,9 @@ void ScanUserFile(dosenv::Dos& dos, std::string_view data_directory, UserVisitor
   // A read that fails would deliver no record; reading on would only repeat it, so the run
   // stops and publishes nothing rather than figures with users missing.
   auto stop_on_read_error = [&] {
+    const platform::FileError error = file.error();
     file.Close();
-    dosenv::WriteFramed(console, "Error reading " + path);
+    dosenv::WriteFramedWithCause(console, "Error reading " + path, error);
     dosenv::EndRun(dosenv::kExitFailure);
   };
 

@@ -40,7 +40,9 @@ TEST(RunTest, HelpAndVersionOnlyAsTheOneParameter) {
       {{"--version", "--help"}, 2, kUsage},
       {{"-h"}, 2, kUsage},
       {{"--HELP"}, 2, kUsage},
-      {{"--version", "B", "/S"}, 1, "\nKESTRA-Configuration file --version not found!\n\n"},
+      {{"--version", "B", "/S"},
+       1,
+       "\nKESTRA-Configuration file --version not found!\n  (no such file: --version)\n\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parameters.front());

@@ -54,17 +54,26 @@ const std::string kBanner =
 const std::string kScan = "Reading C:\\BBS\\DATA\\USERS.DAT\n..\n\n";
 
 std::string Framed(const std::string& message) { return "\n" + message + "\n\n"; }
+// What the system reported, in the line after a message; "$RUN" in it stands for the run folder.
+std::string Cause(const std::string& what) { return "  (" + what + ")\n"; }
+std::string Framed(const std::string& message, const std::string& cause) {
+  return "\n" + message + "\n" + Cause(cause) + "\n";
+}
 std::string MakingAscii(const std::string& name) {
   return "Making ASCII-bulletin : " + name + "\n";
 }
 std::string MakingAnsi(const std::string& name) { return "Making ANSI -bulletin : " + name + "\n"; }
-std::string ResetDateFallback(const std::string& reason) {
+std::string ResetDateFallback(const std::string& reason, const std::string& cause = "") {
   return "\nFile: C:\\BBS\\DATA\\STATFILE" + reason +
-         "\nthe last statistic-reset cannot be determined.\n\nUsing dummy-date : 01/01/80\n\n";
+         "\nthe last statistic-reset cannot be determined.\n\nUsing dummy-date : 01/01/80\n" +
+         (cause.empty() ? "" : Cause(cause)) + "\n";
 }
 const std::string kEnglishBulletins = MakingAscii("BULLET.E") + MakingAnsi("BULLET.GRE");
-const std::string kBusyUsers =
-    "\nMaximum number of retries exceeded\nPlease re-run VELMORAN when USERS.DAT is less busy\n";
+std::string BusyUsers(const std::string& cause) {
+  return "\nMaximum number of retries exceeded\n"
+         "Please re-run VELMORAN when USERS.DAT is less busy\n" +
+         Cause(cause);
+}
 
 // --- files ----------------------------------------------------------------------------------
 
@@ -317,7 +326,13 @@ TEST(EndToEnd, EveryStopHasItsMessageAndExitCode) {
        .exit_code = 2},
       {.name = "configuration missing, named as typed",
        .parameters = {"C:\\Bbs\\Kestra.cfg", "BULLET", "/S"},
-       .out = Framed("KESTRA-Configuration file C:\\Bbs\\Kestra.cfg not found!"),
+       .out = Framed("KESTRA-Configuration file C:\\Bbs\\Kestra.cfg not found!",
+                     "no such file: $RUN/drive-c/bbs/Kestra.cfg"),
+       .exit_code = 1},
+      {.name = "configuration on a drive without a mapping",
+       .parameters = {"D:\\BBS\\KESTRA.CFG", "BULLET", "/S"},
+       .out = Framed("KESTRA-Configuration file D:\\BBS\\KESTRA.CFG not found!",
+                     "drive D: has no mapping: set VELMORAN_DRIVE_D"),
        .exit_code = 1},
       {.name = "configuration ends inside DataDirectory",
        .arrange =
@@ -344,8 +359,22 @@ TEST(EndToEnd, EveryStopHasItsMessageAndExitCode) {
        .exit_code = 1},
       {.name = "STATFILE missing",
        .arrange = [](Board& b) { b.Remove(Board::DataDir() / "statfile"); },
-       .out = ResetDateFallback(" not found! Therefore the date for") + kBanner + kScan +
-              kEnglishBulletins,
+       .out = ResetDateFallback(" not found! Therefore the date for",
+                                "no such file: $RUN/drive-c/bbs/data/STATFILE") +
+              kBanner + kScan + kEnglishBulletins,
+       .exit_code = 0,
+       .bulletins = {"BULLET.E", "BULLET.GRE"},
+       .bulletin_e_holds = "01/01/80"},
+      // There, but not a file that can be read: corrupt, not missing.
+      {.name = "STATFILE a folder",
+       .arrange =
+           [](Board& b) {
+             b.Remove(Board::DataDir() / "statfile");
+             fs::create_directory(b.run_dir() / Board::DataDir() / "statfile");
+           },
+       .out = ResetDateFallback(" is corrupt! Therefore the date for",
+                                "is a folder: $RUN/drive-c/bbs/data/statfile") +
+              kBanner + kScan + kEnglishBulletins,
        .exit_code = 0,
        .bulletins = {"BULLET.E", "BULLET.GRE"},
        .bulletin_e_holds = "01/01/80"},
@@ -361,11 +390,45 @@ TEST(EndToEnd, EveryStopHasItsMessageAndExitCode) {
        .bulletin_e_holds = "01/01/80"},
       {.name = "USERS.DAT missing",
        .arrange = [](Board& b) { b.Remove(Board::DataDir() / "users.dat"); },
-       .out = kBanner + kBusyUsers,
+       .out = kBanner + BusyUsers("no such file: $RUN/drive-c/bbs/data/USERS.DAT"),
        .exit_code = 1},
       {.name = "USERS.DAT held under the host's write lock",
        .arrange = [](Board& b) { b.HoldWriteLock(Board::DataDir() / "users.dat"); },
-       .out = kBanner + kBusyUsers,
+       .out = kBanner + BusyUsers("held by another process: $RUN/drive-c/bbs/data/users.dat"),
+       .exit_code = 1},
+      {.name = "exclusion file named but missing: VELMORAN.EXC instead",
+       .parameters = {"KESTRA.CFG", "BULLET", "/S", "NOSUCH.EXC"},
+       .out = kBanner + "Exclusion file NOSUCH.EXC not found: using VELMORAN.EXC\n\n" + kScan +
+              kEnglishBulletins,
+       .exit_code = 0,
+       .bulletins = {"BULLET.E", "BULLET.GRE"}},
+      {.name = "exclusion file named but missing, and no VELMORAN.EXC",
+       .arrange = [](Board& b) { b.Remove("VELMORAN.EXC"); },
+       .parameters = {"KESTRA.CFG", "BULLET", "/S", "C:\\BBS\\NOSUCH.EXC"},
+       .out = kBanner + "Exclusion file C:\\BBS\\NOSUCH.EXC not found: nobody is excluded\n\n" +
+              kScan + kEnglishBulletins,
+       .exit_code = 0,
+       .bulletins = {"BULLET.E", "BULLET.GRE"}},
+      {.name = "VELMORAN.EXC a folder: nothing is read or written",
+       .arrange =
+           [](Board& b) {
+             b.Remove("VELMORAN.EXC");
+             fs::create_directory(b.run_dir() / "VELMORAN.EXC");
+             b.Put("BULLET.E", kOldBulletin);
+           },
+       .out = Framed("Error reading exclusion file: VELMORAN.EXC", "is a folder: VELMORAN.EXC"),
+       .exit_code = 1,
+       .bulletins = {"BULLET.E"},
+       .kept_old = {"BULLET.E"}},
+      // A wildcard that matches a file counts as a file that exists; DOS does not open it.
+      {.name = "exclusion file given as a wildcard",
+       .parameters = {"KESTRA.CFG", "BULLET", "/S", "*.EXC"},
+       .out = Framed("Error reading exclusion file: *.EXC", "no such file: *.EXC"),
+       .exit_code = 1},
+      {.name = "exclusion file held under a write lock",
+       .arrange = [](Board& b) { b.HoldWriteLock("VELMORAN.EXC"); },
+       .out = Framed("Error reading exclusion file: VELMORAN.EXC",
+                     "held by another process: VELMORAN.EXC"),
        .exit_code = 1},
       {.name = "no language file",
        .arrange = [](Board& b) { b.Remove("VELMORAN.E"); },
@@ -373,7 +436,8 @@ TEST(EndToEnd, EveryStopHasItsMessageAndExitCode) {
        .exit_code = 1},
       {.name = "a folder VELMORAN.X after VELMORAN.E",
        .arrange = [](Board& b) { fs::create_directory(b.run_dir() / "VELMORAN.X"); },
-       .out = kBanner + kScan + kEnglishBulletins + Framed("Error reading file: VELMORAN.X"),
+       .out = kBanner + kScan + kEnglishBulletins +
+              Framed("Error reading file: VELMORAN.X", "is a folder: VELMORAN.X"),
        .exit_code = 1,
        .bulletins = {"BULLET.E", "BULLET.GRE"}},
       {.name = "read-only ASCII bulletin",
@@ -382,7 +446,8 @@ TEST(EndToEnd, EveryStopHasItsMessageAndExitCode) {
              b.Put("BULLET.E", kOldBulletin);
              fs::permissions(b.run_dir() / "BULLET.E", fs::perms(0444));
            },
-       .out = kBanner + kScan + Framed("Cannot create ASCII-bulletin: BULLET.E"),
+       .out = kBanner + kScan +
+              Framed("Cannot create ASCII-bulletin: BULLET.E", "read-only file: BULLET.E"),
        .exit_code = 1,
        .bulletins = {"BULLET.E"},
        .kept_old = {"BULLET.E"}},
@@ -393,14 +458,14 @@ TEST(EndToEnd, EveryStopHasItsMessageAndExitCode) {
              fs::permissions(b.run_dir() / "BULLET.GRE", fs::perms(0444));
            },
        .out = kBanner + kScan + MakingAscii("BULLET.E") +
-              Framed("Cannot create ANSI-bulletin: BULLET.GRE"),
+              Framed("Cannot create ANSI-bulletin: BULLET.GRE", "read-only file: BULLET.GRE"),
        .exit_code = 1,
        .bulletins = {"BULLET.E", "BULLET.GRE"},
        .kept_old = {"BULLET.GRE"}},
       {.name = "ASCII bulletin larger than the file size limit",
        .arrange = [](Board& b) { b.Put("BULLET.E", kOldBulletin); },
        .out = kBanner + kScan + MakingAscii("BULLET.E") +
-              Framed("Cannot write ASCII-bulletin: BULLET.E"),
+              Framed("Cannot write ASCII-bulletin: BULLET.E", "file too large: BULLET.E"),
        .exit_code = 1,
        .bulletins = {"BULLET.E"},
        .kept_old = {"BULLET.E"},
@@ -413,7 +478,13 @@ TEST(EndToEnd, EveryStopHasItsMessageAndExitCode) {
     c.arrange(board);
     const RunResult run = board.Run(c.parameters, c.options);
     EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
-    EXPECT_EQ(run.out, c.out);
+    std::string expected_out = c.out;
+    const std::string run_dir = board.run_dir().string();
+    for (std::size_t at = expected_out.find("$RUN"); at != std::string::npos;
+         at = expected_out.find("$RUN", at + run_dir.size())) {
+      expected_out.replace(at, 4, run_dir);
+    }
+    EXPECT_EQ(run.out, expected_out);
     EXPECT_EQ(board.NamesStartingWith("BULLET"), c.bulletins);
     EXPECT_EQ(board.NamesStartingWith(".velmoran-"), std::vector<std::string>{});
     for (const std::string& name : c.bulletins) {
@@ -495,6 +566,7 @@ TEST(EndToEnd, WholeRunsWriteEveryLanguageAsTheSysOpOptionSays) {
     const char* name;
     std::vector<std::string> parameters;
     std::vector<std::string> goldens;  // of Bullet.E, Bullet.GRE, Bullet.N, Bullet.GRN
+    std::string note = "";             // the line or lines after the banner
   };
   const Case cases[] = {
       // sysop.exc exists, so VELMORAN.EXC is not read: Dina Holm is ranked, Bjørn Ås is not.
@@ -505,7 +577,8 @@ TEST(EndToEnd, WholeRunsWriteEveryLanguageAsTheSysOpOptionSays) {
       // NOSUCH.EXC is missing, so VELMORAN.EXC is: Dina Holm is left out, Bjørn Ås is ranked.
       {"totals only, missing exclusion file",
        {"KESTRA.CFG", "Bullet", "/X", "NOSUCH.EXC"},
-       {"end_to_end_totals_only.E.txt"}},
+       {"end_to_end_totals_only.E.txt"},
+       "Exclusion file NOSUCH.EXC not found: using VELMORAN.EXC\n\n"},
       {"none", {"KESTRA.CFG", "Bullet", "/N"}, {"end_to_end_none.E.txt"}},
   };
   const std::vector<std::string> bulletins = {"Bullet.E", "Bullet.GRE", "Bullet.GRN", "Bullet.N"};
@@ -516,7 +589,7 @@ TEST(EndToEnd, WholeRunsWriteEveryLanguageAsTheSysOpOptionSays) {
     const RunResult run = board.Run(c.parameters, {.fake_time = true});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     // The console shows the names upper-cased; the files keep the base name as typed.
-    EXPECT_EQ(run.out, kBanner + "Reading C:\\BBS\\DATA\\USERS.DAT\n....\n\n" +
+    EXPECT_EQ(run.out, kBanner + c.note + "Reading C:\\BBS\\DATA\\USERS.DAT\n....\n\n" +
                            MakingAscii("BULLET.E") + MakingAnsi("BULLET.GRE") +
                            MakingAscii("BULLET.N") + MakingAnsi("BULLET.GRN"));
     ASSERT_EQ(board.NamesStartingWith("Bullet"), bulletins);

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dosenv/dos.h"
 #include "support/fake_platform.h"
+#include "support/run_step.h"
 
 namespace hostdata {
 namespace {
@@ -27,9 +29,21 @@ struct ExclusionFixture {
   }
   std::vector<std::string> Read(std::optional<std::string_view> parameter4 = std::nullopt) {
     std::vector<std::string> lines;
-    ReadExclusionFile(dos, parameter4, [&](std::string_view line) { lines.emplace_back(line); });
+    choice = ReadExclusionFile(dos, parameter4,
+                               [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
   }
+  // The exit code when the reading ends the run.
+  std::optional<int> ReadEnds(std::optional<std::string_view> parameter4) {
+    return testing_support::ExitCodeOf([&] { Read(parameter4); });
+  }
+  std::string Note(std::optional<std::string_view> parameter4) {
+    testing_support::RecordingConsole console;
+    WriteExclusionFileNote(console, parameter4, choice);
+    return console.output;
+  }
+
+  ExclusionFileChoice choice;
 };
 
 TEST(ExclusionFileTest, ChoosesTheFileAndOpensItOnce) {
@@ -64,6 +78,96 @@ TEST(ExclusionFileTest, ChoosesTheFileAndOpensItOnce) {
     EXPECT_EQ(fixture.fake.files.attempts[0].open_mode, platform::kOpenReadDenyNone);
     EXPECT_EQ(fixture.fake.console.output, "");
   }
+}
+
+TEST(ExclusionFileTest, AParameter4ThatNamesNoFileIsSaidAfterTheBanner) {
+  struct Case {
+    const char* what;
+    std::optional<std::string_view> parameter4;
+    bool parameter4_exists;
+    bool default_exists;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"found: nothing to say", "HIDE.LST", true, true, ""},
+      {"no parameter 4: nothing to say", std::nullopt, false, false, ""},
+      {"missing, VELMORAN.EXC read", "c:\\bbs\\Hide.lst", false, true,
+       "Exclusion file c:\\bbs\\Hide.lst not found: using VELMORAN.EXC\n\n"},
+      {"missing, no VELMORAN.EXC either", "HIDE.LST", false, false,
+       "Exclusion file HIDE.LST not found: nobody is excluded\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExclusionFixture fixture;
+    if (c.parameter4_exists) fixture.AddFile(std::string(*c.parameter4), "a\r\n");
+    if (c.default_exists) fixture.AddFile(kDefault, "c\r\n");
+    fixture.Read(c.parameter4);
+    EXPECT_EQ(fixture.fake.console.output, "");  // the reading itself says nothing
+    EXPECT_EQ(fixture.Note(c.parameter4), c.note);
+  }
+}
+
+// A file that is there but cannot be opened or read would let the names it holds be published:
+// the run stops before anything is written, and says which file and why.
+TEST(ExclusionFileTest, AFileThatIsThereButFailsEndsTheRun) {
+  using testing_support::FakeFileSystem;
+  using testing_support::SystemError;
+  struct Case {
+    const char* what;
+    std::optional<std::string_view> parameter4;
+    void (*arrange)(FakeFileSystem&);
+    std::string output;
+  };
+  const Case cases[] = {
+      {"VELMORAN.EXC held through every attempt", std::nullopt,
+       [](FakeFileSystem& files) { files.busy_attempts[kDefault] = 11; },
+       "\nError reading exclusion file: VELMORAN.EXC\n"
+       "  (held by another process: VELMORAN.EXC)\n\n"},
+      {"VELMORAN.EXC refused", std::nullopt,
+       [](FakeFileSystem& files) {
+         files.open_errors[kDefault] =
+             SystemError(EACCES, "/bbs/VELMORAN.EXC", platform::DosError::kAccessDenied);
+       },
+       "\nError reading exclusion file: VELMORAN.EXC\n"
+       "  (permission denied: /bbs/VELMORAN.EXC)\n\n"},
+      {"VELMORAN.EXC fails in mid-file", std::nullopt,
+       [](FakeFileSystem& files) { files.read_errors_after[kDefault] = 1; },
+       "\nError reading exclusion file: VELMORAN.EXC\n"
+       "  (input/output error: VELMORAN.EXC)\n\n"},
+      {"parameter 4 fails in its first read", "HIDE.LST",
+       [](FakeFileSystem& files) {
+         files.files["HIDE.LST"] = "a\r\n";
+         files.read_errors_after["HIDE.LST"] = 0;
+       },
+       "\nError reading exclusion file: HIDE.LST\n  (input/output error: HIDE.LST)\n\n"},
+      // A wildcard that matches counts as an existing file, which DOS then will not open.
+      {"a wildcard parameter 4 that matches", "*.LST",
+       [](FakeFileSystem& files) { files.files["HIDE.LST"] = "a\r\n"; },
+       "\nError reading exclusion file: *.LST\n  (no such file: *.LST)\n\n"},
+      {"the search for parameter 4 fails", "HIDE.LST",
+       [](FakeFileSystem& files) {
+         files.find_errors["HIDE.LST"] = SystemError(EIO, ".", platform::DosError::kReadFault);
+       },
+       "\nError reading exclusion file: HIDE.LST\n  (input/output error: .)\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExclusionFixture fixture;
+    // VELMORAN.EXC is there: a failure never falls back on it.
+    fixture.AddFile(kDefault, "x\r\ny\r\nz\r\n");
+    c.arrange(fixture.fake.files);
+    EXPECT_EQ(fixture.ReadEnds(c.parameter4), 1);
+    EXPECT_EQ(fixture.fake.console.output, c.output);
+  }
+}
+
+TEST(ExclusionFileTest, AHeldFileIsWaitedForLikeEveryOtherOpen) {
+  ExclusionFixture fixture;
+  fixture.AddFile(kDefault, "a\r\n");
+  fixture.fake.files.busy_attempts[kDefault] = 10;
+  EXPECT_EQ(fixture.Read(), std::vector<std::string>{"a"});
+  EXPECT_EQ(fixture.fake.files.AttemptsOn(kDefault), 11);
+  EXPECT_EQ(fixture.fake.clock.elapsed_ms, 100U);
 }
 
 TEST(ExclusionFileTest, EveryLineAsWritten) {

@@ -42,7 +42,8 @@ TEST(HostConfigTest, AMissingFileIsNotFoundAfterElevenAttempts) {
   ConfigFixture f;
   EXPECT_EQ(f.Read("c:\\bbs\\Kestra.cfg"), 1);
   EXPECT_EQ(f.fake.console.output,
-            "\nKESTRA-Configuration file c:\\bbs\\Kestra.cfg not found!\n\n");
+            "\nKESTRA-Configuration file c:\\bbs\\Kestra.cfg not found!\n"
+            "  (no such file: c:\\bbs\\Kestra.cfg)\n\n");
   EXPECT_EQ(f.fake.files.AttemptsOn("c:\\bbs\\Kestra.cfg"), 11);
 }
 
@@ -77,7 +78,8 @@ TEST(HostConfigTest, AReadErrorIsCorrupt) {
   f.fake.files.files["K.CFG"] = MakeHostConfig(10, "C:\\");
   f.fake.files.read_errors_after["K.CFG"] = 0;
   EXPECT_EQ(f.Read("K.CFG"), 1);
-  EXPECT_EQ(f.fake.console.output, "\nKESTRA-Configuration file K.CFG is corrupt!\n\n");
+  EXPECT_EQ(f.fake.console.output,
+            "\nKESTRA-Configuration file K.CFG is corrupt!\n  (input/output error: K.CFG)\n\n");
 }
 
 TEST(HostConfigTest, OnlyVersionWord8MarksAnOlderHost) {

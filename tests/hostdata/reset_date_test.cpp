@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "dosenv/dos.h"
@@ -11,9 +12,12 @@
 namespace hostdata {
 namespace {
 
-std::string FallbackMessage(const std::string& path, const std::string& reason) {
+// The cause line, when there is one, stands right after the dummy date.
+std::string FallbackMessage(const std::string& path, const std::string& reason,
+                            const std::string& cause = "") {
   return "\nFile: " + path + reason +
-         "\nthe last statistic-reset cannot be determined.\n\nUsing dummy-date : 01/01/80\n\n";
+         "\nthe last statistic-reset cannot be determined.\n\nUsing dummy-date : 01/01/80\n" +
+         (cause.empty() ? "" : "  (" + cause + ")\n") + "\n";
 }
 
 TEST(ResetDateTest, ReadsTheFirstThreeBytesAndFallsBackOnMissingOrShortFiles) {
@@ -30,7 +34,7 @@ TEST(ResetDateTest, ReadsTheFirstThreeBytesAndFallsBackOnMissingOrShortFiles) {
       {"exactly six bytes", testing_support::MakeStatFile(1, 2, 3), {1, 2, 3}, ""},
       {"no validation", std::string("\xFF\x00\x20\x00\x00\x00", 6), {255, 0, 32}, ""},
       {"missing", std::nullopt, {80, 1, 1},
-       FallbackMessage(path, " not found! Therefore the date for")},
+       FallbackMessage(path, " not found! Therefore the date for", "no such file: " + path)},
       {"three bytes", std::string("\x5F\x07\x0E", 3), {80, 1, 1},
        FallbackMessage(path, " is corrupt! Therefore the date for")},
       {"five bytes", std::string("\x5F\x07\x0E\x00\x00", 5), {80, 1, 1},
@@ -51,14 +55,38 @@ TEST(ResetDateTest, ReadsTheFirstThreeBytesAndFallsBackOnMissingOrShortFiles) {
   }
 }
 
-TEST(ResetDateTest, AReadErrorIsCorrupt) {
-  testing_support::FakePlatform fake;
-  fake.files.files["STATFILE"] = testing_support::MakeStatFile(95, 7, 14);
-  fake.files.read_errors_after["STATFILE"] = 0;
-  dosenv::Dos dos{fake.services};
-  EXPECT_EQ(ReadResetDate(dos, "STATFILE").year, 80);
-  EXPECT_EQ(fake.console.output,
-            FallbackMessage("STATFILE", " is corrupt! Therefore the date for"));
+// A STATFILE that is there but cannot be opened or read is corrupt, never "not found", and the
+// line after the dummy date says why.
+TEST(ResetDateTest, AFileThatFailsIsCorruptAndSaysWhy) {
+  struct Case {
+    const char* what;
+    void (*arrange)(testing_support::FakeFileSystem&);
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"a read error",
+       [](testing_support::FakeFileSystem& files) { files.read_errors_after["STATFILE"] = 0; },
+       "input/output error: STATFILE"},
+      {"held through every attempt",
+       [](testing_support::FakeFileSystem& files) { files.busy_attempts["STATFILE"] = 11; },
+       "held by another process: STATFILE"},
+      {"an open refused",
+       [](testing_support::FakeFileSystem& files) {
+         files.open_errors["STATFILE"] =
+             testing_support::SystemError(EACCES, "STATFILE", platform::DosError::kAccessDenied);
+       },
+       "permission denied: STATFILE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::FakePlatform fake;
+    fake.files.files["STATFILE"] = testing_support::MakeStatFile(95, 7, 14);
+    c.arrange(fake.files);
+    dosenv::Dos dos{fake.services};
+    EXPECT_EQ(ReadResetDate(dos, "STATFILE").year, 80);
+    EXPECT_EQ(fake.console.output,
+              FallbackMessage("STATFILE", " is corrupt! Therefore the date for", c.cause));
+  }
 }
 
 }  // namespace

@@ -178,15 +178,25 @@ TEST(UserScanTest, AFileCutAroundTheEndOfAReadAndAtEveryRecordOfTwoReads) {
 }
 
 TEST(UserScanTest, ABusyOrMissingUserFileEndsTheRun) {
-  Scan scan("");
-  scan.fake.files.busy_attempts[kUsersPath] = 11;
-  scan.Run();
-  EXPECT_EQ(scan.exit_code, 1);
-  EXPECT_EQ(scan.fake.console.output,
-            "\nMaximum number of retries exceeded\n"
-            "Please re-run VELMORAN when USERS.DAT is less busy\n");
-  EXPECT_EQ(scan.fake.files.AttemptsOn(kUsersPath), 11);
-  EXPECT_TRUE(scan.recorder.seen.empty());
+  for (const bool missing : {false, true}) {
+    SCOPED_TRACE(missing ? "missing" : "busy");
+    Scan scan("");
+    if (missing) {
+      scan.fake.files.files.erase(std::string(kUsersPath));
+    } else {
+      scan.fake.files.busy_attempts[kUsersPath] = 11;
+    }
+    scan.Run();
+    EXPECT_EQ(scan.exit_code, 1);
+    // The same two lines either way; the last attempt's cause tells them apart.
+    EXPECT_EQ(scan.fake.console.output,
+              "\nMaximum number of retries exceeded\n"
+              "Please re-run VELMORAN when USERS.DAT is less busy\n" +
+                  std::string(missing ? "  (no such file: " : "  (held by another process: ") +
+                  std::string(kUsersPath) + ")\n");
+    EXPECT_EQ(scan.fake.files.AttemptsOn(kUsersPath), 11);
+    EXPECT_TRUE(scan.recorder.seen.empty());
+  }
 }
 
 TEST(UserScanTest, AReadErrorEndsTheRunInsteadOfRepeating) {
@@ -216,7 +226,8 @@ TEST(UserScanTest, AReadErrorEndsTheRunInsteadOfRepeating) {
     EXPECT_EQ(scan.exit_code, 1);
     EXPECT_EQ(scan.fake.console.output, "Reading C:\\BBS\\DATA\\USERS.DAT\n" +
                                             std::string(2 * c.chunks, '.') + "\nError reading " +
-                                            std::string(kUsersPath) + "\n\n");
+                                            std::string(kUsersPath) + "\n  (input/output error: " +
+                                            std::string(kUsersPath) + ")\n\n");
     // Users already handed on stay handed on; the run ends before anything is published.
     EXPECT_EQ(scan.recorder.seen.size(), c.seen);
   }
