@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -527,6 +528,20 @@ class FaultSweep : public ::testing::Test {
     return points;
   }
 
+  // How the runs ended, for the record: "602 fault points: 180 end with exit 0, ...".
+  static std::string Summary(const std::vector<Point>& points) {
+    std::map<int, std::size_t> by_exit_code;
+    for (const Point& point : points) ++by_exit_code[point.result.exit_code];
+    std::string summary = std::to_string(points.size()) + " fault points:";
+    for (const auto& [exit_code, count] : by_exit_code) {
+      summary += " " + std::to_string(count) + " end with " +
+                 (exit_code < 0 ? "signal " + std::to_string(-exit_code)
+                                : "exit " + std::to_string(exit_code)) +
+                 ";";
+    }
+    return summary;
+  }
+
   static void ExpectAllHold(const std::vector<Point>& points, bool strict) {
     const bool any = std::any_of(points.begin(), points.end(), [&](const Point& point) {
       return !point.unsafe.empty() || (strict && !point.unstrict.empty());
@@ -557,12 +572,14 @@ TEST_F(FaultSweep, OutOfMemoryAnywhereEndsTheRunCleanly) {
 
 // Also: each file fault is harmless (exit 0, a clean run's bulletins) or reported (exit 1, a
 // message that names the file and says why, every bulletin yesterday's or a clean run's), and
-// every allocation failure holds as well. Disabled in CTest until all hold.
+// every allocation failure holds as well.
 TEST_F(FaultSweep, EveryFaultIsHarmlessOrReported) {
   const Reference reference = CleanReference();
   std::vector<Point> points = FileSweep(reference);
+  std::printf("file faults: %s\n", Summary(points).c_str());
   if (kAllocationsCanFail) {
     const std::vector<Point> memory = MemorySweep(reference);
+    std::printf("allocation faults: %s\n", Summary(memory).c_str());
     points.insert(points.end(), memory.begin(), memory.end());
   }
   ExpectAllHold(points, true);
