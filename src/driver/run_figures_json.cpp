@@ -82,8 +82,10 @@ std::string IsoDate(std::string_view stamp_date) {
                               dates::DateLayout::kDdMmYyyy);
   const std::string_view d = full.view();  // DD/MM/YYYY
   if (d.size() != 10 || d[0] == ' ') return "null";
-  return "\"" + std::string(d.substr(6, 4)) + "-" + std::string(d.substr(3, 2)) + "-" +
-         std::string(d.substr(0, 2)) + "\"";
+  std::string iso = "\"";
+  iso.append(d.substr(6, 4)).append("-").append(d.substr(3, 2)).append("-");
+  iso.append(d.substr(0, 2)).append("\"");
+  return iso;
 }
 
 const char* SysOpOptionLetter(model::SysOpMode mode) {

@@ -16,7 +16,7 @@ void ExclusionList::Add(std::string_view line) {
 bool ExclusionList::Excludes(std::string_view name) const {
   // Not cut to 30: a longer name can equal no entry, as an exact comparison says.
   if (entries_.empty() || name.size() > kEntryCapacity) return false;
-  std::array<char, kEntryCapacity> upper;
+  std::array<char, kEntryCapacity> upper{};
   for (std::size_t i = 0; i < name.size(); ++i) {
     upper[i] = static_cast<char>(textutil::UpcaseTable[static_cast<std::uint8_t>(name[i])]);
   }

@@ -100,7 +100,8 @@ static void log_line(const char* line) {
 
 static void remember_fd(int fd, const char* path) {
   if (fd < 0 || fd >= MAX_FDS) return;
-  snprintf(fd_paths[fd], sizeof fd_paths[fd], "%s", path);
+  // A longer path is only shown cut in the shim's log.
+  snprintf(fd_paths[fd], sizeof fd_paths[fd], "%.*s", (int)(sizeof fd_paths[fd] - 1), path);
 }
 
 static const char* fd_path(int fd) {

@@ -68,7 +68,11 @@ bool SplitCsvLine(std::string_view line, std::vector<std::string>& fields, std::
   }
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  quoted.append(text).append("\"");
+  return quoted;
+}
 
 }  // namespace
 
