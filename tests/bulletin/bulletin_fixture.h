@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bulletin/bulletin_content.h"
+#include "support/bytes.h"
 
 namespace bulletin_test {
 
@@ -82,21 +83,7 @@ inline textutil::Text255 Letters(std::size_t count) {
   return text;
 }
 
-// The lines of a file whose every line ends in CR LF; a missing last line end is a failure the
-// caller sees as a last line holding "<no line end>".
-inline std::vector<std::string> SplitCrLf(std::string_view file) {
-  std::vector<std::string> lines;
-  while (!file.empty()) {
-    const std::size_t end = file.find("\r\n");
-    if (end == std::string_view::npos) {
-      lines.push_back("<no line end>");
-      break;
-    }
-    lines.emplace_back(file.substr(0, end));
-    file.remove_prefix(end + 2);
-  }
-  return lines;
-}
+using support::SplitCrLf;
 
 // 1-based, inclusive column range of a line, as the layouts count columns.
 inline std::string_view Columns(std::string_view line, std::size_t first, std::size_t last) {

@@ -15,9 +15,9 @@
 namespace bulletin {
 namespace {
 
-using testing_support::ExitCodeOf;
-using testing_support::FakePlatform;
-using testing_support::SystemError;
+using support::ExitCodeOf;
+using support::FakePlatform;
+using support::SystemError;
 
 TEST(LanguageFilesTest, FindsEveryLanguageInNameOrder) {
   FakePlatform fake;
@@ -74,18 +74,18 @@ TEST(LanguageFilesTest, ReadsTenLinesAndMissingOnesAreEmpty) {
 TEST(LanguageFilesTest, AFileThatCannotBeOpenedOrReadEndsTheRun) {
   struct Case {
     const char* what;
-    void (*arrange)(testing_support::FakeFileSystem&);
+    void (*arrange)(support::FakeFileSystem&);
     std::string cause;
   };
   const Case cases[] = {
       {"held through every attempt",
-       [](testing_support::FakeFileSystem& files) { files.busy_attempts["velmoran.n"] = 11; },
+       [](support::FakeFileSystem& files) { files.busy_attempts["velmoran.n"] = 11; },
        "held by another process: velmoran.n"},
       {"its first read fails",
-       [](testing_support::FakeFileSystem& files) { files.read_errors_after["velmoran.n"] = 0; },
+       [](support::FakeFileSystem& files) { files.read_errors_after["velmoran.n"] = 0; },
        "input/output error: velmoran.n"},
       {"a read in mid-file fails",
-       [](testing_support::FakeFileSystem& files) { files.read_errors_after["velmoran.n"] = 1; },
+       [](support::FakeFileSystem& files) { files.read_errors_after["velmoran.n"] = 1; },
        "input/output error: velmoran.n"},
   };
   for (const Case& c : cases) {

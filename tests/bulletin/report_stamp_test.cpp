@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "support/fake_platform.h"
+
 namespace bulletin_test {
 namespace {
 
@@ -30,34 +32,6 @@ platform::LocalDateTime Time(std::uint8_t hours, std::uint8_t minutes, std::uint
   return time;
 }
 
-// A clock that stops at one moment.
-class FixedClock : public platform::Clock {
- public:
-  FixedClock(platform::LocalDateTime date, platform::LocalDateTime time)
-      : date_(date), time_(time) {}
-  platform::LocalDateTime Today() override { return date_; }
-  platform::LocalDateTime Now() override { return time_; }
-  void Sleep(std::uint32_t) override {}
-
- private:
-  platform::LocalDateTime date_;
-  platform::LocalDateTime time_;
-};
-
-// A clock that passes midnight after its first reading, whichever of date or time that is.
-class MidnightClock : public platform::Clock {
- public:
-  platform::LocalDateTime Today() override { return Read(Date(31, 12, 1999), Date(1, 1, 2000)); }
-  platform::LocalDateTime Now() override { return Read(Time(23, 59, 59), Time(0, 0, 0)); }
-  void Sleep(std::uint32_t) override {}
-
- private:
-  platform::LocalDateTime Read(platform::LocalDateTime before, platform::LocalDateTime after) {
-    return readings_++ == 0 ? before : after;
-  }
-  int readings_ = 0;
-};
-
 model::ResetDateRecord ResetDate(std::uint8_t day, std::uint8_t month, std::uint8_t year) {
   model::ResetDateRecord record;
   record.day = day;
@@ -69,7 +43,7 @@ model::ResetDateRecord ResetDate(std::uint8_t day, std::uint8_t month, std::uint
 ReportStamp StampAt(platform::LocalDateTime date, platform::LocalDateTime time,
                     const model::ResetDateRecord& reset = {},
                     const model::Totals& totals = {}) {
-  FixedClock clock(date, time);
+  support::FakeClock clock(date, time);
   return BuildReportStamp(reset, totals, clock);
 }
 
@@ -181,7 +155,9 @@ TEST(ReportStamp, RunTimeWithTwoDigitFields) {
 }
 
 TEST(ReportStamp, DateIsReadBeforeTimeSoMidnightKeepsTheOldDate) {
-  MidnightClock clock;
+  // Midnight passes after the first reading, whichever of date or time that is.
+  support::FakeClock clock(Date(31, 12, 1999), Time(23, 59, 59));
+  clock.after_first_reading = Date(1, 1, 2000);  // at 00:00:00
   const ReportStamp stamp = BuildReportStamp({}, {}, clock);
   EXPECT_EQ(stamp.today_text.str(), "31/12/99");
   EXPECT_EQ(stamp.now_text.str(), "00:00:00");

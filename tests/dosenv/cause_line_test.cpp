@@ -65,7 +65,7 @@ TEST(CauseLineTest, SaysWhatTheSystemReportedAndThePathItTried) {
 }
 
 TEST(CauseLineTest, IsWrittenAsOneLine) {
-  testing_support::RecordingConsole console;
+  support::RecordingConsole console;
   WriteCauseLine(console,
                  Make(DosError::kPathNotFound, Cause::Kind::kUnmappedDrive, 0, "D:\\X", 'D'));
   EXPECT_EQ(console.output, "  (drive D: has no mapping: set VELMORAN_DRIVE_D)\n");

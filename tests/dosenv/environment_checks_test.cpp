@@ -8,9 +8,9 @@
 namespace dosenv {
 namespace {
 
-using testing_support::FakeInterrupts;
-using testing_support::FakeMemory;
-using testing_support::RecordingConsole;
+using support::FakeInterrupts;
+using support::FakeMemory;
+using support::RecordingConsole;
 
 TEST(EnvironmentChecksTest, OnlyTheFirstFailingTestIsReportedWithExitCode99) {
   struct Case {

@@ -10,8 +10,8 @@
 namespace dosenv {
 namespace {
 
-using testing_support::FakeClock;
-using testing_support::FakeInterrupts;
+using support::FakeClock;
+using support::FakeInterrupts;
 
 TEST(MultitaskerTest, DetectionAsksDesqviewFirstThenWindows) {
   struct Case {

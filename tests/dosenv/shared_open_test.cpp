@@ -13,7 +13,7 @@ namespace dosenv {
 namespace {
 
 using platform::DosError;
-using testing_support::FakePlatform;
+using support::FakePlatform;
 
 // Under enhanced-mode Windows every wait releases the time slice exactly once, so the
 // releases count the waits; the fake clock adds up the time they sleep.
@@ -124,7 +124,7 @@ TEST(SharedOpenTest, TheLastAttemptsCauseIsKept) {
   EXPECT_FALSE(OpenTextRetrying(f.dos, file, platform::kOpenReadDenyNone, kHostFileRetry));
   EXPECT_EQ(file.error().code, DosError::kFileNotFound);
   // And an I/O error is never reported as a missing file.
-  f.fake.files.open_errors["G"] = testing_support::SystemError(EIO, "/srv/G");
+  f.fake.files.open_errors["G"] = support::SystemError(EIO, "/srv/G");
   DosFile other("G");
   EXPECT_FALSE(OpenTextRetrying(f.dos, other, platform::kOpenReadDenyNone, kHostFileRetry));
   EXPECT_FALSE(other.error().IsNotFound());
@@ -258,7 +258,7 @@ TEST(SharedOpenTest, FileExistsAsksForFilesAndTellsAFailedSearchFromNothingThere
   fake.files.files[".HIDDEN"] = "";
   fake.files.attributes[".HIDDEN"] = platform::kAttrArchive | platform::kAttrHidden;
   fake.files.find_errors["DENIED.TXT"].code = DosError::kAccessDenied;
-  fake.files.find_errors["BROKEN.TXT"] = testing_support::SystemError(EIO, "/srv");
+  fake.files.find_errors["BROKEN.TXT"] = support::SystemError(EIO, "/srv");
   struct Case {
     const char* path;
     bool exists;

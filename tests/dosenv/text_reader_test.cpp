@@ -13,7 +13,7 @@ namespace {
 // Reads lines the way the exclusion list does: at least one, until the end of the file.
 std::vector<std::string> ReadAll(const std::string& content, std::size_t capacity,
                                  int reads_before_error = -1, bool* failed = nullptr) {
-  testing_support::FakePlatform fake;
+  support::FakePlatform fake;
   fake.files.files["F"] = content;
   if (reads_before_error >= 0) fake.files.read_errors_after["F"] = reads_before_error;
   Dos dos{fake.services};
@@ -73,7 +73,7 @@ TEST(TextReaderTest, LinesSpanReadsAndAReadErrorEndsTheReadingAsAFailure) {
 }
 
 TEST(TextReaderTest, ReadingPastTheEndGivesEmptyLines) {
-  testing_support::FakePlatform fake;
+  support::FakePlatform fake;
   fake.files.files["F"] = "one\r\n";
   Dos dos{fake.services};
   DosFile file("F");

@@ -15,7 +15,7 @@
 namespace driver {
 namespace {
 
-using testing_support::FakePlatform;
+using support::FakePlatform;
 
 // The JSON text of a name at place 1 of the all-time table, as the file shows it.
 std::string NameInJson(const std::string& cp865_name) {
@@ -147,10 +147,10 @@ TEST(RunFiguresJsonTest, TheSysOpOptionLetterAndTheCenturyOfTheDates) {
 
 // A board that runs to its end, in the fake file system.
 void PutBoard(FakePlatform& fake) {
-  fake.files.files["K.CFG"] = testing_support::MakeHostConfig(10, "D\\");
-  fake.files.files["D\\STATFILE"] = testing_support::MakeStatFile(96, 3, 1);
+  fake.files.files["K.CFG"] = support::MakeHostConfig(10, "D\\");
+  fake.files.files["D\\STATFILE"] = support::MakeStatFile(96, 3, 1);
   fake.files.files["D\\USERS.DAT"] =
-      testing_support::MakeUsersFile({{.name = "Sysop"}, {.name = "Ann Lee", .ranked_count = 5}});
+      support::MakeUsersFile({{.name = "Sysop"}, {.name = "Ann Lee", .ranked_count = 5}});
   fake.files.files["velmoran.e"] = "Title\r\n";
   fake.clock.today = {.year = 2026, .month = 12, .day = 21};
   fake.clock.now = {.hours = 4, .minutes = 15, .seconds = 7};

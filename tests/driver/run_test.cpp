@@ -10,9 +10,9 @@
 namespace driver {
 namespace {
 
-using testing_support::FakePlatform;
+using support::FakePlatform;
 
-const auto& kUsage = testing_support::kExpectedUsage;
+const auto& kUsage = support::kExpectedUsage;
 
 CommandLine Parameters(std::vector<std::string> parameters) { return CommandLine{parameters}; }
 
@@ -78,7 +78,7 @@ TEST(RunTest, TheHeapGuardStopsBeforeTheConfigurationIsRead) {
 
 TEST(RunTest, AnOlderHostEndsTheRunBeforeItsFilesAreRead) {
   FakePlatform fake;
-  fake.files.files["K.CFG"] = testing_support::MakeHostConfig(8, "D\\");
+  fake.files.files["K.CFG"] = support::MakeHostConfig(8, "D\\");
   EXPECT_EQ(driver::Run(Parameters({"K.CFG", "B", "/S"}), fake.services), 1);
   EXPECT_EQ(fake.console.output, "\nDravento v2.01 needs KESTRA v10.0 or better!\n\n");
   EXPECT_EQ(fake.files.AttemptsOn("D\\STATFILE"), 0);
@@ -86,8 +86,8 @@ TEST(RunTest, AnOlderHostEndsTheRunBeforeItsFilesAreRead) {
 
 TEST(RunTest, AWholeRunClearsTheScreenBeforeTheBannerAndWritesEveryBulletin) {
   FakePlatform fake;
-  fake.files.files["K.CFG"] = testing_support::MakeHostConfig(10, "D\\");
-  fake.files.files["D\\USERS.DAT"] = testing_support::MakeUsersFile(
+  fake.files.files["K.CFG"] = support::MakeHostConfig(10, "D\\");
+  fake.files.files["D\\USERS.DAT"] = support::MakeUsersFile(
       {{.name = "Sysop"}, {.name = "Ann Lee", .ranked_count = 5}});
   fake.files.files["velmoran.e"] = "Title\r\n";
   fake.clock.today = {.year = 2026, .month = 12, .day = 21};

@@ -3,34 +3,31 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/console_texts.h"
+#include "support/files.h"
 #include "support/golden.h"
 #include "support/host_files.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::MakeHostConfig;
-using testing_support::MakeStatFile;
-using testing_support::MakeUsersFile;
-using testing_support::UserSpec;
+using support::MakeHostConfig;
+using support::MakeStatFile;
+using support::MakeUsersFile;
+using support::UserSpec;
 
 const std::string kVelmoran = std::string(VELMORAN_BINARY_DIR) + "/velmoran";
 const std::string kViewer = std::string(VELMORAN_BINARY_DIR) + "/velmoran-view";
@@ -47,7 +44,7 @@ const std::string kOeCapital = "\x9D";  // Ø
 
 // --- expected console text ------------------------------------------------------------------
 
-const auto& kUsage = testing_support::kExpectedUsage;
+const auto& kUsage = support::kExpectedUsage;
 const std::string kBanner =
     "Dravento v2.01, Copyright (C) 2026 the Velmoran developers, Linux edition\n\n";
 // One chunk read: the small board has fewer than 32 users.
@@ -76,11 +73,6 @@ std::string BusyUsers(const std::string& cause) {
 }
 
 // --- files ----------------------------------------------------------------------------------
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // A DOS text file: every line ends in CR LF.
 std::string DosLines(std::initializer_list<std::string> lines) {
@@ -121,26 +113,15 @@ struct RunOptions {
   rlim_t file_size_limit = RLIM_INFINITY;
 };
 
-struct RunResult {
-  int exit_code = -1;  // the signal number, negated, when the child was killed
-  std::string out;
-  std::string err;
-};
+using RunResult = support::ChildResult;
 
 // A run folder in a temporary folder of its own; drive C: is its subfolder drive-c, and the
 // host's DataDirectory C:\BBS\DATA\ lies there in lower case, as a Linux host might keep it.
 class Board {
  public:
-  Board() {
-    std::string pattern = (fs::temp_directory_path() / "velmoran-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-    root_ = pattern;
-    fs::create_directories(run_dir());
-  }
+  Board() { fs::create_directories(run_dir()); }
   ~Board() {
     if (lock_fd_ >= 0) close(lock_fd_);
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
   }
   Board(const Board&) = delete;
   Board& operator=(const Board&) = delete;
@@ -150,11 +131,11 @@ class Board {
 
   // Paths are relative to the run folder.
   void Put(const fs::path& relative, const std::string& bytes) const {
-    const fs::path path = run_dir() / relative;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    support::WriteFile(run_dir() / relative, bytes);
   }
-  std::string Get(const fs::path& relative) const { return ReadFile(run_dir() / relative); }
+  std::string Get(const fs::path& relative) const {
+    return support::ReadFile(run_dir() / relative);
+  }
   void Remove(const fs::path& relative) const { fs::remove_all(run_dir() / relative); }
 
   // The host writing the file: an OFD write lock over all of it, held until the board goes.
@@ -185,84 +166,25 @@ class Board {
                        const RunOptions& options = {}) const;
 
  private:
-  fs::path root_;
+  support::TempFolder folder_{"velmoran-e2e"};
+  fs::path root_ = folder_.path();
   int lock_fd_ = -1;
 };
 
-std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (std::string& s : strings) pointers.push_back(s.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 RunResult Board::RunProgram(const std::string& program, const std::vector<std::string>& parameters,
                             const RunOptions& options) const {
-  std::vector<std::string> args;
+  support::ChildSpec child;
   // Frozen (-f): started at kRunTime the clock would keep the real fraction of a second, and
   // now and then the footer would show the next second. The run's waits are all one poll.
-  if (options.fake_time) args = {kFaketime, "-f", kRunTime};
-  args.push_back(program);
-  args.insert(args.end(), parameters.begin(), parameters.end());
-
-  // faketime needs date(1) from PATH; its preload would upset the sanitizers' link-order check.
-  std::string asan_options = "verify_asan_link_order=0";
-  if (const char* inherited = std::getenv("ASAN_OPTIONS"))
-    asan_options += std::string(":") + inherited;
-  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TZ=UTC", "ASAN_OPTIONS=" + asan_options,
-                                  "VELMORAN_DRIVE_C=" + (run_dir() / "drive-c").string()};
-  if (const char* ubsan = std::getenv("UBSAN_OPTIONS"))
-    env.push_back(std::string("UBSAN_OPTIONS=") + ubsan);
-
-  std::vector<char*> argv = NullTerminated(args);
-  std::vector<char*> envp = NullTerminated(env);
-  const std::string dir = run_dir().string();
-  const std::string err_path = (root_ / "stderr").string();
-
-  // Everything the child needs is made before the fork: it calls only async-signal-safe functions.
-  int out_pipe[2];
-  if (pipe2(out_pipe, O_CLOEXEC) != 0) return {};
-  const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  const int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(null_fd, 0);
-    dup2(out_pipe[1], 1);
-    dup2(err_fd, 2);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    if (options.file_size_limit != RLIM_INFINITY) {
-      const struct rlimit limit { options.file_size_limit, options.file_size_limit };
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-      // SIGXFSZ as a shell leaves it: the program itself must turn it into a write error.
-      signal(SIGXFSZ, SIG_DFL);
-    }
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  close(out_pipe[1]);
-  close(err_fd);
-  close(null_fd);
-  if (pid < 0) {
-    close(out_pipe[0]);
-    ADD_FAILURE() << "fork: " << std::strerror(errno);
-    return {};
-  }
-
-  RunResult result;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t count = read(out_pipe[0], buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) break;
-    result.out.append(buffer, static_cast<std::size_t>(count));
-  }
-  close(out_pipe[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-  result.err = ReadFile(err_path);
-  return result;
+  if (options.fake_time) child.argv = {kFaketime, "-f", kRunTime};
+  child.argv.push_back(program);
+  child.argv.insert(child.argv.end(), parameters.begin(), parameters.end());
+  // faketime needs date(1) from PATH.
+  child.environment = support::ProgramEnvironment();
+  child.environment->push_back("VELMORAN_DRIVE_C=" + (run_dir() / "drive-c").string());
+  child.folder = run_dir();
+  child.file_size_limit = options.file_size_limit;
+  return support::RunChild(child);
 }
 
 // --- the boards -----------------------------------------------------------------------------

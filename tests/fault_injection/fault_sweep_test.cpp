@@ -2,10 +2,8 @@
 // fails the Nth call of one family of file calls with EIO or ENOSPC, for every N that a clean
 // run reaches. Each run must end safely; the strict sweep also asks that every failure is
 // either harmless or reported as a failure naming the file.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,14 +13,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "support/child_process.h"
+#include "support/files.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -43,29 +44,9 @@ const std::vector<std::string> kOtherFamilies = {"opendir", "closedir", "readlin
                                                  "unlink",  "fchmod",   "fchown"};
 const std::vector<std::string> kBulletins = {"BULLET.E", "BULLET.GRE", "BULLET.N", "BULLET.GRN"};
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
-}
-
-// Every file under a folder, by its path relative to the folder.
-std::map<std::string, std::string> FilesUnder(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) {
-      files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path());
-    }
-  }
-  return files;
 }
 
 std::set<std::string> LinesOf(const std::string& text) {
@@ -93,73 +74,45 @@ struct RunResult {
   std::map<std::string, std::string> files;
 };
 
-std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (std::string& s : strings) pointers.push_back(s.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-// A started run: the child and where its board and output lie.
+// A started run: the child and where its board and the shim's log lie.
 struct Child {
-  pid_t pid = -1;
+  support::StartedChild process;
   fs::path board;
-  fs::path output;
   fs::path log;
 };
 
 Child Start(const fs::path& board, const fs::path& scratch, const Fault* fault) {
-  Child child{-1, board, scratch.string() + ".out", scratch.string() + ".log"};
-  std::vector<std::string> args = {kVelmoran, "KESTRA.CFG", "BULLET", "/S"};
+  Child child{{}, board, scratch.string() + ".log"};
+  support::ChildSpec spec;
+  spec.argv = {kVelmoran, "KESTRA.CFG", "BULLET", "/S"};
   // The shim comes before the sanitizer's runtime. The heap probe's first try, 2 GiB, would
   // have the sanitizer write 256 MiB of shadow in every run; refused, it costs nothing.
-  std::string asan_options =
-      "verify_asan_link_order=0:max_allocation_size_mb=64:allocator_may_return_null=1";
-  if (const char* inherited = std::getenv("ASAN_OPTIONS"))
-    asan_options += std::string(":") + inherited;
-  std::vector<std::string> env = {"PATH=/usr/bin:/bin",
-                                  "TZ=UTC",
-                                  "LD_PRELOAD=" + kShim,
-                                  "ASAN_OPTIONS=" + asan_options,
-                                  "VELMORAN_DRIVE_C=" + (board / "C").string(),
-                                  "VELMORAN_FAULT_LOG=" + child.log.string(),
-                                  std::string("VELMORAN_FAULT_CLOCK=") + kFrozenClock};
-  if (const char* ubsan = std::getenv("UBSAN_OPTIONS"))
-    env.push_back(std::string("UBSAN_OPTIONS=") + ubsan);
+  spec.environment =
+      support::ProgramEnvironment("max_allocation_size_mb=64:allocator_may_return_null=1");
+  spec.environment->insert(spec.environment->end(),
+                           {"LD_PRELOAD=" + kShim, "VELMORAN_DRIVE_C=" + (board / "C").string(),
+                            "VELMORAN_FAULT_LOG=" + child.log.string(),
+                            std::string("VELMORAN_FAULT_CLOCK=") + kFrozenClock});
   if (fault != nullptr) {
-    env.push_back("VELMORAN_FAULT_CALL=" + fault->family);
-    env.push_back("VELMORAN_FAULT_AT=" + std::to_string(fault->at));
-    env.push_back("VELMORAN_FAULT_ERRNO=" + std::to_string(fault->error));
+    spec.environment->insert(spec.environment->end(),
+                             {"VELMORAN_FAULT_CALL=" + fault->family,
+                              "VELMORAN_FAULT_AT=" + std::to_string(fault->at),
+                              "VELMORAN_FAULT_ERRNO=" + std::to_string(fault->error)});
   }
-  std::vector<char*> argv = NullTerminated(args);
-  std::vector<char*> envp = NullTerminated(env);
-  const std::string dir = board.string();
-
-  // Everything the child needs is made before the fork: it calls only async-signal-safe functions.
-  const int out_fd = open(child.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  const int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  child.pid = fork();
-  if (child.pid == 0) {
-    dup2(null_fd, 0);
-    dup2(out_fd, 1);
-    dup2(out_fd, 2);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    alarm(kHangSeconds);  // survives the exec
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  close(out_fd);
-  close(null_fd);
-  if (child.pid < 0) ADD_FAILURE() << "fork: " << std::strerror(errno);
+  spec.folder = board.string();
+  spec.error_into_output = true;
+  spec.hang_seconds = kHangSeconds;
+  child.process = support::StartChild(spec);
   return child;
 }
 
 RunResult Collect(const Child& child, int status) {
+  const support::ChildResult run = child.process.Collect(status);
   RunResult result;
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-  result.output = ReadFile(child.output);
-  result.log = ReadFile(child.log);
-  result.files = FilesUnder(child.board);
+  result.exit_code = run.exit_code;
+  result.output = run.out;
+  result.log = support::ReadFile(child.log);
+  result.files = support::FilesUnder(child.board);
   return result;
 }
 
@@ -222,19 +175,13 @@ struct Point {
 class FaultSweep : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velmoran-faults-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-    root_ = pattern;
+    root_ = folder_.path();
     ASSERT_TRUE(fs::exists(kSampleBoard / "KESTRA.CFG")) << "the sample board is not built";
     template_ = root_ / "template";
     fs::copy(kSampleBoard, template_, fs::copy_options::recursive);
     // Yesterday's bulletins, each its own, so that a run that keeps or replaces one shows.
     for (const std::string& name : kBulletins)
-      WriteFile(template_ / name, "Yesterday's " + name + "\r\n");
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
+      support::WriteFile(template_ / name, "Yesterday's " + name + "\r\n");
   }
 
   fs::path NewBoard(const std::string& name) {
@@ -244,21 +191,21 @@ class FaultSweep : public ::testing::Test {
   }
 
   RunResult RunOnce(const fs::path& board, const Fault* fault) {
-    Child child = Start(board, root_ / board.filename(), fault);
+    const Child child = Start(board, root_ / board.filename(), fault);
     int status = 0;
-    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(child.process.pid(), &status, 0) < 0 && errno == EINTR) {
     }
     return Collect(child, status);
   }
 
   Reference MakeReference() {
     Reference reference;
-    reference.before = FilesUnder(template_);
+    reference.before = support::FilesUnder(template_);
     reference.clean = RunOnce(NewBoard("clean"), nullptr);
     reference.clean_lines = LinesOf(reference.clean.output);
     // A STATFILE that cannot be read sends the run on with the dummy reset date.
     const fs::path dummy = NewBoard("dummy-date");
-    WriteFile(dummy / "C" / "BBS" / "DATA" / "STATFILE", "");
+    support::WriteFile(dummy / "C" / "BBS" / "DATA" / "STATFILE", "");
     RunResult dummy_run = RunOnce(dummy, nullptr);
     for (const std::string& name : kBulletins)
       reference.dummy_date_bulletins[name] = dummy_run.files[name];
@@ -291,8 +238,9 @@ class FaultSweep : public ::testing::Test {
       while (next < points.size() && running.size() < parallel) {
         const std::string name = "point-" + std::to_string(next);
         Child child = Start(NewBoard(name), root_ / name, &points[next].fault);
-        if (child.pid < 0) return;
-        running.emplace(child.pid, std::make_pair(next, child));
+        if (!child.process.started()) return;
+        const pid_t pid = child.process.pid();
+        running.emplace(pid, std::make_pair(next, std::move(child)));
         ++next;
       }
       int status = 0;
@@ -550,6 +498,7 @@ class FaultSweep : public ::testing::Test {
   }
 
   static constexpr const char* kNotEnoughMemory = "\nNot enough memory to run VELMORAN\n\n";
+  support::TempFolder folder_{"velmoran-faults"};
   fs::path root_;
   fs::path template_;
 };

@@ -15,7 +15,7 @@
 namespace hostdata {
 namespace {
 
-using testing_support::FakePlatform;
+using support::FakePlatform;
 
 constexpr const char* kDefault = "VELMORAN.EXC";
 
@@ -35,10 +35,10 @@ struct ExclusionFixture {
   }
   // The exit code when the reading ends the run.
   std::optional<int> ReadEnds(std::optional<std::string_view> parameter4) {
-    return testing_support::ExitCodeOf([&] { Read(parameter4); });
+    return support::ExitCodeOf([&] { Read(parameter4); });
   }
   std::string Note(std::optional<std::string_view> parameter4) {
-    testing_support::RecordingConsole console;
+    support::RecordingConsole console;
     WriteExclusionFileNote(console, parameter4, choice);
     return console.output;
   }
@@ -110,8 +110,8 @@ TEST(ExclusionFileTest, AParameter4ThatNamesNoFileIsSaidAfterTheBanner) {
 // A file that is there but cannot be opened or read would let the names it holds be published:
 // the run stops before anything is written, and says which file and why.
 TEST(ExclusionFileTest, AFileThatIsThereButFailsEndsTheRun) {
-  using testing_support::FakeFileSystem;
-  using testing_support::SystemError;
+  using support::FakeFileSystem;
+  using support::SystemError;
   struct Case {
     const char* what;
     std::optional<std::string_view> parameter4;

@@ -13,9 +13,9 @@
 namespace hostdata {
 namespace {
 
-using testing_support::ExitCodeOf;
-using testing_support::FakePlatform;
-using testing_support::MakeHostConfig;
+using support::ExitCodeOf;
+using support::FakePlatform;
+using support::MakeHostConfig;
 
 struct ConfigFixture {
   FakePlatform fake;
@@ -85,7 +85,7 @@ TEST(HostConfigTest, AReadErrorIsCorrupt) {
 TEST(HostConfigTest, OnlyVersionWord8MarksAnOlderHost) {
   for (int version : {7, 8, 9, 10, 0x0800}) {
     SCOPED_TRACE(version);
-    testing_support::RecordingConsole console;
+    support::RecordingConsole console;
     const std::optional<int> exit_code = ExitCodeOf(
         [&] { CheckHostVersion(console, "Dravento v2.01", static_cast<std::uint16_t>(version)); });
     EXPECT_EQ(exit_code, version == 8 ? std::optional<int>(1) : std::nullopt);

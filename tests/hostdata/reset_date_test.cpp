@@ -30,8 +30,8 @@ TEST(ResetDateTest, ReadsTheFirstThreeBytesAndFallsBackOnMissingOrShortFiles) {
   };
   const Case cases[] = {
       {"14 July 1995, later bytes ignored",
-       testing_support::MakeStatFile(95, 7, 14) + "more", {95, 7, 14}, ""},
-      {"exactly six bytes", testing_support::MakeStatFile(1, 2, 3), {1, 2, 3}, ""},
+       support::MakeStatFile(95, 7, 14) + "more", {95, 7, 14}, ""},
+      {"exactly six bytes", support::MakeStatFile(1, 2, 3), {1, 2, 3}, ""},
       {"no validation", std::string("\xFF\x00\x20\x00\x00\x00", 6), {255, 0, 32}, ""},
       {"missing", std::nullopt, {80, 1, 1},
        FallbackMessage(path, " not found! Therefore the date for", "no such file: " + path)},
@@ -44,7 +44,7 @@ TEST(ResetDateTest, ReadsTheFirstThreeBytesAndFallsBackOnMissingOrShortFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing_support::FakePlatform fake;
+    support::FakePlatform fake;
     if (c.content) fake.files.files[path] = *c.content;
     dosenv::Dos dos{fake.services};
     const model::ResetDateRecord date = ReadResetDate(dos, path);
@@ -60,27 +60,27 @@ TEST(ResetDateTest, ReadsTheFirstThreeBytesAndFallsBackOnMissingOrShortFiles) {
 TEST(ResetDateTest, AFileThatFailsIsCorruptAndSaysWhy) {
   struct Case {
     const char* what;
-    void (*arrange)(testing_support::FakeFileSystem&);
+    void (*arrange)(support::FakeFileSystem&);
     std::string cause;
   };
   const Case cases[] = {
       {"a read error",
-       [](testing_support::FakeFileSystem& files) { files.read_errors_after["STATFILE"] = 0; },
+       [](support::FakeFileSystem& files) { files.read_errors_after["STATFILE"] = 0; },
        "input/output error: STATFILE"},
       {"held through every attempt",
-       [](testing_support::FakeFileSystem& files) { files.busy_attempts["STATFILE"] = 11; },
+       [](support::FakeFileSystem& files) { files.busy_attempts["STATFILE"] = 11; },
        "held by another process: STATFILE"},
       {"an open refused",
-       [](testing_support::FakeFileSystem& files) {
+       [](support::FakeFileSystem& files) {
          files.open_errors["STATFILE"] =
-             testing_support::SystemError(EACCES, "STATFILE", platform::DosError::kAccessDenied);
+             support::SystemError(EACCES, "STATFILE", platform::DosError::kAccessDenied);
        },
        "permission denied: STATFILE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing_support::FakePlatform fake;
-    fake.files.files["STATFILE"] = testing_support::MakeStatFile(95, 7, 14);
+    support::FakePlatform fake;
+    fake.files.files["STATFILE"] = support::MakeStatFile(95, 7, 14);
     c.arrange(fake.files);
     dosenv::Dos dos{fake.services};
     EXPECT_EQ(ReadResetDate(dos, "STATFILE").year, 80);

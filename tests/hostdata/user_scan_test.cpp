@@ -14,9 +14,9 @@
 namespace hostdata {
 namespace {
 
-using testing_support::MakeUserRecord;
-using testing_support::MakeUsersFile;
-using testing_support::UserSpec;
+using support::MakeUserRecord;
+using support::MakeUsersFile;
+using support::UserSpec;
 
 constexpr const char* kDirectory = "c:\\bbs\\data\\";
 constexpr const char* kUsersPath = "c:\\bbs\\data\\USERS.DAT";
@@ -44,7 +44,7 @@ class Recorder final : public UserVisitor {
 };
 
 struct Scan {
-  testing_support::FakePlatform fake;
+  support::FakePlatform fake;
   Recorder recorder;
   std::optional<int> exit_code;
 
@@ -52,7 +52,7 @@ struct Scan {
 
   Scan& Run() {
     dosenv::Dos dos{fake.services};
-    exit_code = testing_support::ExitCodeOf([&] { ScanUserFile(dos, kDirectory, recorder); });
+    exit_code = support::ExitCodeOf([&] { ScanUserFile(dos, kDirectory, recorder); });
     return *this;
   }
   std::size_t users() const { return recorder.seen.empty() ? 0 : recorder.seen.size() - 1; }

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/temp_folder.h"
+#include "support/files.h"
+#include "support/platform_values.h"
+#include "support/temp_folder.h"
 
 namespace platform {
 namespace {
@@ -55,7 +57,7 @@ TEST(MatchesDosPatternTest, FollowsTheElevenCharacterRuleAndIgnoresCase) {
 }
 
 TEST(DosPathToLinuxTest, MapsDrivesAndBackslashesAndNeverCuts) {
-  EnvLookup drives = testing::DriveTable({{"VELMORAN_DRIVE_C", "/srv/bbs/c"},
+  EnvLookup drives = support::DriveTable({{"VELMORAN_DRIVE_C", "/srv/bbs/c"},
                                           {"VELMORAN_DRIVE_D", "/srv/d/"},
                                           {"VELMORAN_DRIVE_F", ""}});
   const std::string long_name(120, 'x');

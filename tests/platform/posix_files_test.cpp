@@ -17,20 +17,23 @@
 #include <string>
 #include <vector>
 
-#include "platform/temp_folder.h"
+#include "support/child_process.h"
+#include "support/files.h"
+#include "support/platform_values.h"
+#include "support/temp_folder.h"
 
 namespace platform {
 namespace {
 
-using testing::MakeFolder;
-using testing::NamesIn;
-using testing::PermissionsOf;
-using testing::ReadAll;
-using testing::ReadFile;
-using testing::TempFolder;
-using testing::WriteFile;
+using support::MakeFolder;
+using support::NamesIn;
+using support::PermissionsOf;
+using support::ReadAll;
+using support::ReadFile;
+using support::TempFolder;
+using support::WriteFile;
 
-bool WriteText(File& file, std::string_view text) { return file.Write(testing::Bytes(text)); }
+bool WriteText(File& file, std::string_view text) { return file.Write(support::Bytes(text)); }
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -38,7 +41,7 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
 
 class PosixFilesTest : public ::testing::Test {
  protected:
-  PosixFilesTest() : files_(testing::DriveTable({{"VELMORAN_DRIVE_C", folder_.path()}})) {}
+  PosixFilesTest() : files_(support::DriveTable({{"VELMORAN_DRIVE_C", folder_.path()}})) {}
 
   TempFolder folder_;
   PosixFileSystem files_;
@@ -65,7 +68,7 @@ TEST_F(PosixFilesTest, OpenMapsTheDriveAndFindsNamesWithoutRegardToCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    OpenAttempt attempt = files_.Open(c.path, testing::kReadDenyNone);
+    OpenAttempt attempt = files_.Open(c.path, support::kReadDenyNone);
     EXPECT_EQ(attempt.error.code, c.dos_error);
     EXPECT_EQ(attempt.file != nullptr, c.dos_error == DosError::kNone);
     if (attempt.file) {
@@ -73,7 +76,7 @@ TEST_F(PosixFilesTest, OpenMapsTheDriveAndFindsNamesWithoutRegardToCase) {
     }
   }
   // A native Linux path works as it is.
-  EXPECT_EQ(files_.Open(folder_ / "Bbs/Users.Dat", testing::kReadDenyNone).error.code,
+  EXPECT_EQ(files_.Open(folder_ / "Bbs/Users.Dat", support::kReadDenyNone).error.code,
             DosError::kNone);
 }
 
@@ -106,7 +109,7 @@ TEST_F(PosixFilesTest, AFailedOpenSaysWhatTheSystemReportedAndThePathItTried) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cause_path);
-    const OpenAttempt attempt = files_.Open(c.path, testing::kReadDenyNone);
+    const OpenAttempt attempt = files_.Open(c.path, support::kReadDenyNone);
     EXPECT_EQ(attempt.file, nullptr);
     EXPECT_EQ(attempt.error.code, c.code);
     EXPECT_EQ(attempt.error.IsNotFound(),
@@ -125,13 +128,13 @@ TEST_F(PosixFilesTest, AnOpenHonoursTheAccessAndSharingItIsGiven) {
                               OpenMode{Access::kReadOnly, Sharing::kDenyRead}}) {
     EXPECT_EQ(files_.Open("C:\\USERS.DAT", mode).error.code, DosError::kInvalidAccess);
   }
-  EXPECT_EQ(files_.Create("C:\\BULLET.E", testing::kReadDenyNone).error.code,
+  EXPECT_EQ(files_.Create("C:\\BULLET.E", support::kReadDenyNone).error.code,
             DosError::kInvalidAccess);
   // Deny write holds a read lock: a create (a writer) is refused while the file is open.
   OpenAttempt reader =
       files_.Open("C:\\BULLET.E", OpenMode{Access::kReadOnly, Sharing::kDenyWrite});
   ASSERT_EQ(reader.error.code, DosError::kNone);
-  const OpenAttempt refused = files_.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
+  const OpenAttempt refused = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
   EXPECT_EQ(refused.error.code, DosError::kSharingViolation);
   EXPECT_EQ(refused.error.cause.kind, Cause::Kind::kHeld);
   EXPECT_EQ(refused.error.cause.path, folder_ / "BULLET.E");
@@ -140,7 +143,7 @@ TEST_F(PosixFilesTest, AnOpenHonoursTheAccessAndSharingItIsGiven) {
   OpenAttempt first =
       files_.Create("C:\\BULLET.E", OpenMode{Access::kWriteOnly, Sharing::kDenyNone});
   ASSERT_EQ(first.error.code, DosError::kNone);
-  OpenAttempt second = files_.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
+  OpenAttempt second = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
   EXPECT_EQ(second.error.code, DosError::kNone);
   // Deny read/write holds a write lock: not even a deny-none reader gets in.
   second.file.reset();
@@ -148,13 +151,13 @@ TEST_F(PosixFilesTest, AnOpenHonoursTheAccessAndSharingItIsGiven) {
   OpenAttempt exclusive =
       files_.Create("C:\\BULLET.E", OpenMode{Access::kReadWrite, Sharing::kDenyReadWrite});
   ASSERT_EQ(exclusive.error.code, DosError::kNone);
-  EXPECT_EQ(files_.Open("C:\\BULLET.E", testing::kReadDenyNone).error.code,
+  EXPECT_EQ(files_.Open("C:\\BULLET.E", support::kReadDenyNone).error.code,
             DosError::kSharingViolation);
 }
 
 TEST_F(PosixFilesTest, AReadErrorIsAFailureWithItsCauseNotTheEndOfTheFile) {
   // The kernel answers a read of this process's own memory at address 0 with EIO.
-  OpenAttempt opened = files_.Open("/proc/self/mem", testing::kReadDenyNone);
+  OpenAttempt opened = files_.Open("/proc/self/mem", support::kReadDenyNone);
   ASSERT_EQ(opened.error.code, DosError::kNone);
   std::uint8_t buffer[16];
   EXPECT_FALSE(opened.file->Read(buffer).has_value());
@@ -187,7 +190,7 @@ TEST_F(PosixFilesTest, LongPathsAreNotCut) {
   ASSERT_GT(dos_path.size(), 79U);
   WriteFile(linux_folder + "/BULLET.E", "old");
   // Cut at 79 characters this would name a different (new) file.
-  OpenAttempt created = files_.Create(dos_path, testing::kReadWriteDenyWrite);
+  OpenAttempt created = files_.Create(dos_path, support::kReadWriteDenyWrite);
   ASSERT_EQ(created.error.code, DosError::kNone);
   ASSERT_TRUE(WriteText(*created.file, "new"));
   ASSERT_TRUE(created.file->Close());
@@ -197,7 +200,7 @@ TEST_F(PosixFilesTest, LongPathsAreNotCut) {
 
 TEST_F(PosixFilesTest, ReadFollowsAFileThatGrowsWhileItIsRead) {
   WriteFile(folder_ / "USERS.DAT", "0123456789");
-  OpenAttempt opened = files_.Open("C:\\USERS.DAT", testing::kReadDenyNone);
+  OpenAttempt opened = files_.Open("C:\\USERS.DAT", support::kReadDenyNone);
   ASSERT_EQ(opened.error.code, DosError::kNone);
   std::uint8_t buffer[16];
   EXPECT_EQ(opened.file->Read(std::span(buffer, 4)), 4U);
@@ -216,7 +219,7 @@ TEST_F(PosixFilesTest, ReadFollowsAFileThatGrowsWhileItIsRead) {
 
 TEST_F(PosixFilesTest, CreateReplacesTheOldFileWholeOnCloseAndKeepsItsPermissions) {
   WriteFile(folder_ / "BULLET.E", std::string(3000, 'o'), 0640);
-  OpenAttempt created = files_.Create("C:\\bullet.e", testing::kReadWriteDenyWrite);
+  OpenAttempt created = files_.Create("C:\\bullet.e", support::kReadWriteDenyWrite);
   ASSERT_EQ(created.error.code, DosError::kNone);
   ASSERT_TRUE(WriteText(*created.file, "new "));
   ASSERT_TRUE(WriteText(*created.file, "bulletin"));
@@ -232,7 +235,7 @@ TEST_F(PosixFilesTest, CreateReplacesTheOldFileWholeOnCloseAndKeepsItsPermission
 
 TEST_F(PosixFilesTest, CreateOfANewNameUsesTheUmaskAndAnUnwrittenCreateLeavesAnEmptyFile) {
   mode_t old_umask = umask(027);
-  OpenAttempt created = files_.Create("C:\\BULLET.GRE", testing::kReadWriteDenyWrite);
+  OpenAttempt created = files_.Create("C:\\BULLET.GRE", support::kReadWriteDenyWrite);
   umask(old_umask);
   ASSERT_EQ(created.error.code, DosError::kNone);
   EXPECT_FALSE(Contains(NamesIn(folder_.path()), "BULLET.GRE"));  // not before Close
@@ -245,7 +248,7 @@ TEST_F(PosixFilesTest, CreateOfANewNameUsesTheUmaskAndAnUnwrittenCreateLeavesAnE
 TEST_F(PosixFilesTest, AFileDroppedWithoutCloseLeavesTheOldFileAndNoTemporaryFile) {
   WriteFile(folder_ / "BULLET.E", "old bulletin");
   {
-    OpenAttempt created = files_.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
+    OpenAttempt created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
     ASSERT_EQ(created.error.code, DosError::kNone);
     ASSERT_TRUE(WriteText(*created.file, "half a bul"));
   }
@@ -268,7 +271,7 @@ TEST_F(PosixFilesTest, CreateRefusesReadOnlyFilesFoldersAndMissingPlaces) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    OpenAttempt attempt = files_.Create(c.path, testing::kReadWriteDenyWrite);
+    OpenAttempt attempt = files_.Create(c.path, support::kReadWriteDenyWrite);
     EXPECT_EQ(attempt.error.code, c.dos_error);
     EXPECT_EQ(attempt.file, nullptr);
   }
@@ -301,7 +304,7 @@ TEST_F(PosixFilesTest, AFailedCreateSaysWhyAndWhere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cause_path);
-    const OpenAttempt attempt = files_.Create(c.path, testing::kReadWriteDenyWrite);
+    const OpenAttempt attempt = files_.Create(c.path, support::kReadWriteDenyWrite);
     EXPECT_EQ(attempt.file, nullptr);
     EXPECT_EQ(attempt.error.code, c.code);
     EXPECT_EQ(attempt.error.cause.kind, c.kind);
@@ -319,7 +322,7 @@ TEST_F(PosixFilesTest, ASymbolicLinkIsReplacedAtItsTargetAndStaysALink) {
 
   for (const char* name : {"C:\\BULLET.E", "C:\\BULLET.GRE"}) {
     SCOPED_TRACE(name);
-    OpenAttempt created = files_.Create(name, testing::kReadWriteDenyWrite);
+    OpenAttempt created = files_.Create(name, support::kReadWriteDenyWrite);
     ASSERT_EQ(created.error.code, DosError::kNone);
     ASSERT_TRUE(WriteText(*created.file, "new"));
     ASSERT_TRUE(created.file->Close());
@@ -336,7 +339,7 @@ TEST_F(PosixFilesTest, ASymbolicLinkIsReplacedAtItsTargetAndStaysALink) {
 
 TEST_F(PosixFilesTest, AFailedRenameLeavesWhatWasThereAndRemovesTheTemporaryFile) {
   WriteFile(folder_ / "BULLET.E", "old");
-  OpenAttempt created = files_.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
+  OpenAttempt created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
   ASSERT_EQ(created.error.code, DosError::kNone);
   ASSERT_TRUE(WriteText(*created.file, "new"));
   // Someone puts a folder where the bulletin was: the rename cannot replace it.
@@ -388,7 +391,7 @@ TEST_F(PosixFilesTest, ACreateFirstRemovesOldTemporaryFilesOfRunsThatAreGone) {
     WriteFile(folder_ / l.name, "half a bulletin");
     if (l.old) MakeOld(folder_ / l.name);
   }
-  OpenAttempt created = files_.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
+  OpenAttempt created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
   ASSERT_EQ(created.error.code, DosError::kNone);
   ASSERT_TRUE(created.file->Close());
   for (const Leftover& l : leftovers) {
@@ -406,14 +409,14 @@ TEST_F(PosixFilesTest, TemporaryNamesThatAllExistEndTheCreateInsteadOfLoopingFor
         "");
   }
   WriteFile(folder_ / "BULLET.E", "old");
-  const OpenAttempt refused = files_.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
+  const OpenAttempt refused = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
   EXPECT_EQ(refused.file, nullptr);
   EXPECT_EQ(refused.error.code, DosError::kGeneralFailure);
   EXPECT_EQ(refused.error.cause.system_error, EEXIST);
   EXPECT_EQ(refused.error.cause.path, folder_.path());
   EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "old");
   // The next create goes on with the next names.
-  OpenAttempt created = files_.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
+  OpenAttempt created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
   ASSERT_EQ(created.error.code, DosError::kNone);
   ASSERT_TRUE(WriteText(*created.file, "new"));
   ASSERT_TRUE(created.file->Close());
@@ -423,25 +426,21 @@ TEST_F(PosixFilesTest, TemporaryNamesThatAllExistEndTheCreateInsteadOfLoopingFor
 
 TEST_F(PosixFilesTest, AWriteOverTheFileSizeLimitFailsWithItsCauseAndKeepsTheOldFile) {
   WriteFile(folder_ / "BULLET.E", "old bulletin");
-  pid_t pid = fork();
-  if (pid == 0) {
+  const int outcome = support::RunInChild([&] {
     // As the program runs: SIGXFSZ ignored, so that the limit is a write error.
     signal(SIGXFSZ, SIG_IGN);
     const struct rlimit limit { 1000, 1000 };
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
-    OpenAttempt created = files_.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
-    if (!created.file) _exit(11);
-    if (created.file->Write(testing::Bytes(std::string(1604, 'x')))) _exit(12);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+    OpenAttempt created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
+    if (!created.file) return 11;
+    if (created.file->Write(support::Bytes(std::string(1604, 'x')))) return 12;
     const FileError& error = created.file->LastError();
-    if (error.code != DosError::kWriteFault || error.cause.system_error != EFBIG) _exit(13);
-    if (error.cause.path != folder_ / "BULLET.E") _exit(14);
-    if (created.file->Close()) _exit(15);
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (error.code != DosError::kWriteFault || error.cause.system_error != EFBIG) return 13;
+    if (error.cause.path != folder_ / "BULLET.E") return 14;
+    if (created.file->Close()) return 15;
+    return 0;
+  });
+  EXPECT_EQ(outcome, 0);
   EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "old bulletin");
   EXPECT_EQ(NamesIn(folder_.path()), std::vector<std::string>{"BULLET.E"});
 }
@@ -527,9 +526,9 @@ TEST_F(PosixFindTest, ReturnsMatchingEntriesByAttributeMaskInByteOrder) {
 }
 
 TEST_F(PosixFindTest, ADirectoryFoundByTheLanguageSearchFailsToOpen) {
-  OpenAttempt attempt = files_.Open("C:\\VELMORAN.X", testing::kReadDenyNone);
+  OpenAttempt attempt = files_.Open("C:\\VELMORAN.X", support::kReadDenyNone);
   EXPECT_EQ(attempt.error.code, DosError::kAccessDenied);
-  EXPECT_EQ(files_.Open("C:\\PIPE", testing::kReadDenyNone).error.code, DosError::kAccessDenied);
+  EXPECT_EQ(files_.Open("C:\\PIPE", support::kReadDenyNone).error.code, DosError::kAccessDenied);
 }
 
 TEST_F(PosixFindTest, ARelativePatternSearchesTheCurrentFolder) {
@@ -537,7 +536,7 @@ TEST_F(PosixFindTest, ARelativePatternSearchesTheCurrentFolder) {
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(folder_.path().c_str()), 0);
   const FindResult found = files_.Find("VELMORAN.?", 0x27);
-  OpenAttempt opened = files_.Open("VELMORAN.N", testing::kReadDenyNone);
+  OpenAttempt opened = files_.Open("VELMORAN.N", support::kReadDenyNone);
   ASSERT_EQ(chdir(previous), 0);
   EXPECT_EQ(found.error.code, DosError::kNone);
   EXPECT_EQ(found.entries.size(), 3U);

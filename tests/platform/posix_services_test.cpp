@@ -13,7 +13,9 @@
 #include "platform/posix_interrupts.h"
 #include "platform/posix_memory.h"
 #include "platform/posix_platform.h"
-#include "platform/temp_folder.h"
+#include "support/files.h"
+#include "support/platform_values.h"
+#include "support/temp_folder.h"
 
 namespace platform {
 namespace {
@@ -77,7 +79,7 @@ TEST(PosixMemoryTest, FindsAtLeastTheHostConfigurationBlock) {
 }
 
 TEST(PosixConsoleTest, WritesBytesAndLineEndsButNoClearSequenceIntoAFile) {
-  testing::TempFolder folder;
+  support::TempFolder folder;
   const std::string path = folder / "console.out";
   std::fflush(stdout);
   int saved = dup(STDOUT_FILENO);
@@ -97,7 +99,7 @@ TEST(PosixConsoleTest, WritesBytesAndLineEndsButNoClearSequenceIntoAFile) {
   dup2(saved, STDOUT_FILENO);
   close(saved);
   close(out);
-  EXPECT_EQ(testing::ReadFile(path), "Reading C:\\BBS\\USERS.DAT \x9B\n\n");
+  EXPECT_EQ(support::ReadFile(path), "Reading C:\\BBS\\USERS.DAT \x9B\n\n");
 }
 
 TEST(PosixPlatformTest, HandsOutOneOfEachService) {

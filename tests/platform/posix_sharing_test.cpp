@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -14,17 +13,23 @@
 #include <vector>
 
 #include "platform/posix_files.h"
-#include "platform/temp_folder.h"
+#include "support/child_process.h"
+#include "support/files.h"
+#include "support/platform_values.h"
+#include "support/temp_folder.h"
 
 namespace platform {
 namespace {
 
-using testing::Bytes;
-using testing::NamesIn;
-using testing::ReadAll;
-using testing::ReadFile;
-using testing::TempFolder;
-using testing::WriteFile;
+using support::Bytes;
+using support::NamesIn;
+using support::ReadAll;
+using support::ReadFile;
+using support::TempFolder;
+using support::WriteFile;
+
+using support::LockHolder;
+using support::RunInChild;
 
 bool TryOfdLock(int fd, int type) {
   struct flock lock {};
@@ -33,58 +38,9 @@ bool TryOfdLock(int fd, int type) {
   return fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-// A second process that holds an OFD lock over the whole file until this object goes.
-class LockingProcess {
- public:
-  LockingProcess(const std::string& path, int type) {
-    int ready[2];
-    int go[2];
-    if (pipe(ready) != 0 || pipe(go) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(go[1]);
-      int fd = open(path.c_str(), type == F_WRLCK ? O_RDWR : O_RDONLY);
-      char status = fd >= 0 && TryOfdLock(fd, type) ? 'L' : 'F';
-      ssize_t written = write(ready[1], &status, 1);
-      char ignored = 0;
-      ssize_t got = read(go[0], &ignored, 1);  // returns once the parent closes its end
-      _exit(written == 1 && got >= 0 ? 0 : 1);
-    }
-    close(ready[1]);
-    close(go[0]);
-    char status = 'F';
-    locked_ = read(ready[0], &status, 1) == 1 && status == 'L';
-    close(ready[0]);
-    go_ = go[1];
-  }
-  LockingProcess(const LockingProcess&) = delete;
-  LockingProcess& operator=(const LockingProcess&) = delete;
-  ~LockingProcess() {
-    if (go_ >= 0) close(go_);
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  }
-
-  bool locked() const { return locked_; }
-
- private:
-  pid_t pid_ = -1;
-  int go_ = -1;
-  bool locked_ = false;
-};
-
-// Runs `body` in a forked child and returns its result (the child's exit code).
-int RunInChild(const std::function<int()>& body) {
-  pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
 class PosixSharingTest : public ::testing::Test {
  protected:
-  PosixSharingTest() : files_(testing::DriveTable({{"VELMORAN_DRIVE_C", folder_.path()}})) {
+  PosixSharingTest() : files_(support::DriveTable({{"VELMORAN_DRIVE_C", folder_.path()}})) {
     WriteFile(folder_ / "USERS.DAT", "records");
     WriteFile(folder_ / "BULLET.E", "old bulletin");
   }
@@ -106,21 +62,21 @@ TEST_F(PosixSharingTest, ReadDenyNoneFailsOnlyWhileAnotherProcessHoldsAWriteLock
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::unique_ptr<LockingProcess> holder;
+    std::unique_ptr<LockHolder> holder;
     if (c.lock_type != F_UNLCK) {
-      holder = std::make_unique<LockingProcess>(folder_ / "USERS.DAT", c.lock_type);
+      holder = std::make_unique<LockHolder>(folder_ / "USERS.DAT", c.lock_type);
       ASSERT_TRUE(holder->locked());
     }
-    OpenAttempt attempt = files_.Open("C:\\USERS.DAT", testing::kReadDenyNone);
+    OpenAttempt attempt = files_.Open("C:\\USERS.DAT", support::kReadDenyNone);
     EXPECT_EQ(attempt.error.code, c.dos_error);
     if (attempt.file) {
       EXPECT_EQ(ReadAll(*attempt.file), "records");
     }
   }
   // Deny none takes no lasting lock: a writer can still lock the file we have open.
-  OpenAttempt opened = files_.Open("C:\\USERS.DAT", testing::kReadDenyNone);
+  OpenAttempt opened = files_.Open("C:\\USERS.DAT", support::kReadDenyNone);
   ASSERT_EQ(opened.error.code, DosError::kNone);
-  LockingProcess writer(folder_ / "USERS.DAT", F_WRLCK);
+  LockHolder writer(folder_ / "USERS.DAT", F_WRLCK);
   EXPECT_TRUE(writer.locked());
 }
 
@@ -128,22 +84,22 @@ TEST_F(PosixSharingTest, CreateFailsWhileAnotherProcessHoldsAnyLock) {
   for (int lock_type : {F_RDLCK, F_WRLCK}) {
     SCOPED_TRACE(lock_type == F_RDLCK ? "read lock" : "write lock");
     {
-      LockingProcess holder(folder_ / "BULLET.E", lock_type);
+      LockHolder holder(folder_ / "BULLET.E", lock_type);
       ASSERT_TRUE(holder.locked());
-      OpenAttempt attempt = files_.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
+      OpenAttempt attempt = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
       EXPECT_EQ(attempt.error.code, DosError::kSharingViolation);
       EXPECT_EQ(attempt.file, nullptr);
       EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "old bulletin");
       EXPECT_EQ(NamesIn(folder_.path()), (std::vector<std::string>{"BULLET.E", "USERS.DAT"}));
     }
     // Free again once the other process lets go.
-    OpenAttempt attempt = files_.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
+    OpenAttempt attempt = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
     EXPECT_EQ(attempt.error.code, DosError::kNone);
   }
 }
 
 TEST_F(PosixSharingTest, ABulletinBeingWrittenKeepsOtherWritersOutButNotReaders) {
-  OpenAttempt created = files_.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
+  OpenAttempt created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
   ASSERT_EQ(created.error.code, DosError::kNone);
   ASSERT_TRUE(created.file->Write(Bytes("new bulletin, longer than the old one")));
 
@@ -153,12 +109,12 @@ TEST_F(PosixSharingTest, ABulletinBeingWrittenKeepsOtherWritersOutButNotReaders)
     int result = 0;
     int fd = open(path.c_str(), O_RDWR);
     if (fd >= 0 && !TryOfdLock(fd, F_WRLCK)) result |= 1;
-    PosixFileSystem second_run(testing::DriveTable({{"VELMORAN_DRIVE_C", drive}}));
-    if (second_run.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite).error.code ==
+    PosixFileSystem second_run(support::DriveTable({{"VELMORAN_DRIVE_C", drive}}));
+    if (second_run.Create("C:\\BULLET.E", support::kReadWriteDenyWrite).error.code ==
         DosError::kSharingViolation) {
       result |= 2;
     }
-    OpenAttempt reader = second_run.Open("C:\\BULLET.E", testing::kReadDenyNone);
+    OpenAttempt reader = second_run.Open("C:\\BULLET.E", support::kReadDenyNone);
     if (reader.file && ReadAll(*reader.file) == "old bulletin") result |= 4;
     return result;
   });
@@ -183,8 +139,8 @@ TEST_F(PosixSharingTest, ABulletinThisUserMayNotWriteIsRefusedAtTheCreate) {
   const int dos_error = RunInChild([&] {
     constexpr uid_t kNobody = 65534;
     if (setgid(kNobody) != 0 || setuid(kNobody) != 0) return 100;
-    PosixFileSystem own_files(testing::DriveTable({{"VELMORAN_DRIVE_C", folder_.path()}}));
-    OpenAttempt attempt = own_files.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
+    PosixFileSystem own_files(support::DriveTable({{"VELMORAN_DRIVE_C", folder_.path()}}));
+    OpenAttempt attempt = own_files.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
     if (attempt.file) attempt.file->Close();
     return static_cast<int>(attempt.error.code);
   });
@@ -202,7 +158,7 @@ TEST_F(PosixSharingTest, AWriteBeyondTheFileSizeLimitLeavesTheOldBulletinByteFor
     limit.rlim_cur = 64;
     limit.rlim_max = 64;
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 100;
-    OpenAttempt created = files_.Create("C:\\BULLET.E", testing::kReadWriteDenyWrite);
+    OpenAttempt created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
     if (!created.file) return 101;
     int result = 0;
     if (created.file->Write(Bytes(std::string(40, 'n')))) result |= 1;
@@ -219,31 +175,31 @@ TEST_F(PosixSharingTest, AFolderThisUserMayNotReadIsAnErrorNeverAMissingFile) {
   // Root reads every folder: a second user sees what a SysOp's cron job would.
   if (geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
   ASSERT_EQ(chmod(folder_.path().c_str(), 0755), 0);
-  testing::MakeFolder(folder_ / "SEARCH");  // may be searched, not listed
+  support::MakeFolder(folder_ / "SEARCH");  // may be searched, not listed
   WriteFile(folder_ / "SEARCH/users.dat", "records");
   ASSERT_EQ(chmod((folder_ / "SEARCH").c_str(), 0711), 0);
-  testing::MakeFolder(folder_ / "CLOSED");  // neither
+  support::MakeFolder(folder_ / "CLOSED");  // neither
   WriteFile(folder_ / "CLOSED/USERS.DAT", "records");
   ASSERT_EQ(chmod((folder_ / "CLOSED").c_str(), 0700), 0);
-  testing::MakeFolder(folder_ / "LIST");  // may be listed, its entries not looked at
+  support::MakeFolder(folder_ / "LIST");  // may be listed, its entries not looked at
   WriteFile(folder_ / "LIST/VELMORAN.E", "text");
   ASSERT_EQ(chmod((folder_ / "LIST").c_str(), 0744), 0);
 
   const int outcome = RunInChild([&] {
     constexpr uid_t kNobody = 65534;
     if (setgid(kNobody) != 0 || setuid(kNobody) != 0) return 100;
-    PosixFileSystem own_files(testing::DriveTable({{"VELMORAN_DRIVE_C", folder_.path()}}));
+    PosixFileSystem own_files(support::DriveTable({{"VELMORAN_DRIVE_C", folder_.path()}}));
     auto denied = [](const FileError& error, const std::string& path) {
       return error.code == DosError::kAccessDenied && error.cause.system_error == EACCES &&
              error.cause.path == path;
     };
     int failures = 0;
     // The exact name is missing and the folder cannot be listed for its case.
-    if (!denied(own_files.Open("C:\\SEARCH\\USERS.DAT", testing::kReadDenyNone).error,
+    if (!denied(own_files.Open("C:\\SEARCH\\USERS.DAT", support::kReadDenyNone).error,
                 folder_ / "SEARCH")) {
       failures |= 1;
     }
-    if (!denied(own_files.Open("C:\\CLOSED\\USERS.DAT", testing::kReadDenyNone).error,
+    if (!denied(own_files.Open("C:\\CLOSED\\USERS.DAT", support::kReadDenyNone).error,
                 folder_ / "CLOSED/USERS.DAT")) {
       failures |= 2;
     }

@@ -2,7 +2,7 @@
 // the program's own copies, so that a change to them in the program shows as a failure.
 #pragma once
 
-namespace testing_support {
+namespace support {
 
 inline constexpr char kExpectedUsage[] =
     "\n"
@@ -17,4 +17,4 @@ inline constexpr char kExpectedUsage[] =
     "                 but not in the TOP10-listing)\n"
     "\n";
 
-}  // namespace testing_support
+}  // namespace support

@@ -8,7 +8,7 @@
 
 #include "platform/dos_names.h"
 
-namespace testing_support {
+namespace support {
 namespace {
 
 class FakeReadFile : public platform::File {
@@ -184,4 +184,4 @@ FakeInterrupts FakeInterrupts::PlainDos() {
   return interrupts;
 }
 
-}  // namespace testing_support
+}  // namespace support

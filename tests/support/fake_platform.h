@@ -14,7 +14,7 @@
 
 #include "platform/platform.h"
 
-namespace testing_support {
+namespace support {
 
 class FakeFileSystem : public platform::FileSystem {
  public:
@@ -56,26 +56,34 @@ class FakeFileSystem : public platform::FileSystem {
 platform::FileError SystemError(int error, std::string_view path,
                                 platform::DosError code = platform::DosError::kGeneralFailure);
 
-// Sleeps return at once, so that no test waits: they are recorded, and elapsed_ms adds them up.
+// The one clock of the tests. Sleeps return at once, so that no test waits: they are recorded,
+// and elapsed_ms adds them up. Today() gives the date of `today`, Now() the time of `now`; when
+// `after_first_reading` is set, every reading after the first gives it instead, as a clock that
+// passes midnight between two readings does.
 class FakeClock : public platform::Clock {
  public:
+  FakeClock() = default;
+  FakeClock(platform::LocalDateTime date, platform::LocalDateTime time) : today(date), now(time) {}
+
   platform::LocalDateTime today;
   platform::LocalDateTime now;
+  std::optional<platform::LocalDateTime> after_first_reading;
   std::vector<std::uint32_t> sleeps_ms;
   std::uint64_t elapsed_ms = 0;
   std::vector<std::string> calls;  // "today", "now" in the order asked
 
-  platform::LocalDateTime Today() override {
-    calls.push_back("today");
-    return today;
-  }
-  platform::LocalDateTime Now() override {
-    calls.push_back("now");
-    return now;
-  }
+  platform::LocalDateTime Today() override { return Reading("today", today); }
+  platform::LocalDateTime Now() override { return Reading("now", now); }
   void Sleep(std::uint32_t milliseconds) override {
     sleeps_ms.push_back(milliseconds);
     elapsed_ms += milliseconds;
+  }
+
+ private:
+  platform::LocalDateTime Reading(const char* call, const platform::LocalDateTime& moment) {
+    const bool first = calls.empty();
+    calls.push_back(call);
+    return first || !after_first_reading ? moment : *after_first_reading;
   }
 };
 
@@ -127,4 +135,4 @@ struct FakePlatform {
   platform::Platform services{files, clock, interrupts, console, memory};
 };
 
-}  // namespace testing_support
+}  // namespace support

@@ -1,13 +1,13 @@
 // Golden-file comparison for byte-exact outputs.
 #include "support/golden.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <string>
 #include <string_view>
+
+#include "support/bytes.h"
 
 #ifndef VELMORAN_GOLDEN_DIR
 #error "the test target defines VELMORAN_GOLDEN_DIR"
@@ -27,22 +27,6 @@ std::string GoldenPath(std::string_view golden_name) {
 
 }  // namespace
 
-std::string HexWindow(std::string_view bytes, std::size_t offset, std::size_t before,
-                      std::size_t after) {
-  const std::size_t begin = offset > before ? offset - before : 0;
-  const std::size_t end = std::min(bytes.size(), offset + after);
-  std::string out;
-  for (std::size_t i = begin; i < end; ++i) {
-    char pair[8];
-    std::snprintf(pair, sizeof pair, i == offset ? "[%02x]" : "%02x",
-                  static_cast<unsigned>(static_cast<unsigned char>(bytes[i])));
-    if (!out.empty()) out += ' ';
-    out += pair;
-  }
-  if (offset >= bytes.size()) out += out.empty() ? "[end]" : " [end]";
-  return out;
-}
-
 ::testing::AssertionResult MatchesGolden(std::string_view golden_name, std::string_view actual) {
   const std::string path = GoldenPath(golden_name);
   if (UpdateRequested()) {
@@ -58,17 +42,9 @@ std::string HexWindow(std::string_view bytes, std::size_t offset, std::size_t be
   }
   const std::string expected{std::istreambuf_iterator<char>(file),
                              std::istreambuf_iterator<char>()};
-  if (expected == actual) return ::testing::AssertionSuccess();
-
-  const auto mismatch =
-      std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
-  const auto offset = static_cast<std::size_t>(mismatch.first - expected.begin());
-  std::ostringstream message;
-  message << golden_name << ": " << actual.size() << " bytes, expected " << expected.size()
-          << "; first difference at offset " << offset
-          << "\n  expected: " << HexWindow(expected, offset)
-          << "\n  actual:   " << HexWindow(actual, offset);
-  return ::testing::AssertionFailure() << message.str();
+  const ::testing::AssertionResult same = SameBytes(actual, expected);
+  if (same) return same;
+  return ::testing::AssertionFailure() << golden_name << ": " << same.message();
 }
 
 }  // namespace support

@@ -1,7 +1,7 @@
 // Test-side encoder of the host's files.
 #include "support/host_files.h"
 
-namespace testing_support {
+namespace support {
 namespace {
 
 void StoreI32Le(std::string& bytes, std::size_t offset, std::int32_t value) {
@@ -52,4 +52,4 @@ std::string MakeStatFile(std::uint8_t year, std::uint8_t month, std::uint8_t day
                      '\0', '\0', '\0'};
 }
 
-}  // namespace testing_support
+}  // namespace support

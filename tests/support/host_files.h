@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace testing_support {
+namespace support {
 
 struct UserSpec {
   std::string name;  // code-page-865 bytes; up to 255 characters in the length byte
@@ -32,4 +32,4 @@ std::string MakeUsersFile(const std::vector<UserSpec>& users);
 std::string MakeHostConfig(std::uint16_t version_word, std::string_view data_directory);
 std::string MakeStatFile(std::uint8_t year, std::uint8_t month, std::uint8_t day);
 
-}  // namespace testing_support
+}  // namespace support

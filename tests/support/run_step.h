@@ -5,7 +5,7 @@
 
 #include "dosenv/run_end.h"
 
-namespace testing_support {
+namespace support {
 
 template <typename Step>
 std::optional<int> ExitCodeOf(Step&& step) {
@@ -17,4 +17,4 @@ std::optional<int> ExitCodeOf(Step&& step) {
   return std::nullopt;
 }
 
-}  // namespace testing_support
+}  // namespace support

@@ -1,18 +1,20 @@
 // Tests of the SysOp tools, run as the SysOp runs them: mkboard and velmoran-view are started
 // as programs in temporary folders, and the files and output they leave are checked byte by byte.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/bytes.h"
+#include "support/child_process.h"
+#include "support/files.h"
+#include "support/golden.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -29,15 +31,11 @@ const char* const kHeader =
     "name,CounterA,CounterAAtReset,CounterB,CounterBAtReset,CounterC,CounterCAtReset,"
     "RankedCount,RankedCountAtReset,OnlineMinutes,OnlineMinutesAtReset,NotRanked";
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
+using support::ReadFile;
+using support::SameBytes;
+using support::WriteFile;
+using TempDir = support::TempFolder;
+using RunResult = support::ChildResult;
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string out;
@@ -45,73 +43,15 @@ std::string Bytes(std::initializer_list<int> values) {
   return out;
 }
 
-std::string HexWindow(const std::string& bytes, std::size_t at) {
-  std::string out;
-  const std::size_t from = at < 8 ? 0 : at - 8;
-  for (std::size_t i = from; i < bytes.size() && i < at + 8; ++i) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, i == at ? "[%02x] " : "%02x ",
-                  static_cast<unsigned>(static_cast<unsigned char>(bytes[i])));
-    out += hex;
-  }
-  return out;
-}
-
-// Equal bytes, or the first differing offset with hex around it (never raw ESC bytes).
-::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
-  std::size_t at = 0;
-  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-  if (at == actual.size() && at == expected.size()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << "sizes " << actual.size() << " and " << expected.size() << ", first difference at "
-         << at << "\n  actual:   " << HexWindow(actual, at)
-         << "\n  expected: " << HexWindow(expected, at);
-}
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "velmoran-tools-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-struct RunResult {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ShellQuoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// Runs a tool with its working folder in `dir`, capturing both output streams.
+// Runs a tool with its working folder in `dir`, in this process's environment, capturing both
+// output streams.
 RunResult RunTool(const fs::path& dir, const std::string& program,
                   const std::vector<std::string>& args) {
-  std::string command = "cd " + ShellQuoted(dir.string()) + " && " + ShellQuoted(program);
-  for (const std::string& arg : args) command += " " + ShellQuoted(arg);
-  const fs::path out = dir / ".stdout";
-  const fs::path err = dir / ".stderr";
-  command += " >" + ShellQuoted(out.string()) + " 2>" + ShellQuoted(err.string());
-  const int status = std::system(command.c_str());
-  RunResult result;
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = ReadFile(out);
-  result.err = ReadFile(err);
-  fs::remove(out);
-  fs::remove(err);
-  return result;
+  support::ChildSpec child;
+  child.argv = {program};
+  child.argv.insert(child.argv.end(), args.begin(), args.end());
+  child.folder = dir.string();
+  return support::RunChild(child);
 }
 
 // --- mkboard -----------------------------------------------------------------------------
@@ -153,7 +93,7 @@ std::string UsersImage(const std::vector<ExpectedUser>& users) {
 
 TEST(Mkboard, WritesEveryFieldAtItsOffsetAndNothingElse) {
   TempDir dir;
-  WriteFile(dir.path() / "users.csv",
+  WriteFile(dir / "users.csv",
             std::string(kHeader) + "\r\n" +
                 "Håkon Sysop,1,2,3,4,5,6,7,8,9,10,0\r\n"
                 "Bjørn Ærø,-1,2147483647,-2147483648,0,+12,-12,65536,65535,600,-60,1\r\n"
@@ -170,13 +110,13 @@ TEST(Mkboard, WritesEveryFieldAtItsOffsetAndNothingElse) {
   config[4] = 10;
   config[339] = 12;
   config.replace(340, 12, "C:\\BBS\\DATA\\");
-  EXPECT_TRUE(SameBytes(ReadFile(dir.path() / "out/KESTRA.CFG"), config));
+  EXPECT_TRUE(SameBytes(ReadFile(dir / "out/KESTRA.CFG"), config));
 
-  EXPECT_TRUE(SameBytes(ReadFile(dir.path() / "out/STATFILE"), Bytes({96, 3, 1, 0, 0, 0})));
+  EXPECT_TRUE(SameBytes(ReadFile(dir / "out/STATFILE"), Bytes({96, 3, 1, 0, 0, 0})));
 
   const std::string hakon = "H" + Bytes({134}) + "kon Sysop";
   const std::string bjorn = "Bj" + Bytes({155}) + "rn " + Bytes({146}) + "r" + Bytes({155});
-  const std::string users = ReadFile(dir.path() / "out/USERS.DAT");
+  const std::string users = ReadFile(dir / "out/USERS.DAT");
   EXPECT_TRUE(SameBytes(
       users, UsersImage({
                  {hakon, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0},
@@ -190,21 +130,21 @@ TEST(Mkboard, WritesEveryFieldAtItsOffsetAndNothingElse) {
 
 TEST(Mkboard, OutFolderMapsTheDriveAndSettingsGiveTheValues) {
   TempDir dir;
-  WriteFile(dir.path() / "users.csv", std::string(kHeader) + "\nSysOp,0,0,0,0,0,0,0,0,0,0,0\n");
+  WriteFile(dir / "users.csv", std::string(kHeader) + "\nSysOp,0,0,0,0,0,0,0,0,0,0,0\n");
   WriteFile(
-      dir.path() / "board.ini",
+      dir / "board.ini",
       "# sample\nDataDirectory = D:\\Host\\Data\\\nVersionWord = 8\nResetDate = 2024-07-05\n");
   const RunResult run = RunTool(
       dir.path(), kMkboard, {"--settings", "board.ini", "--csv", "users.csv", "--out", "board"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const std::string config = ReadFile(dir.path() / "board/KESTRA.CFG");
+  const std::string config = ReadFile(dir / "board/KESTRA.CFG");
   ASSERT_EQ(config.size(), 19934u);
   EXPECT_EQ(config.substr(4, 2), Bytes({8, 0}));
   EXPECT_EQ(config.substr(339, 15), std::string("\x0D"
                                                 "D:\\Host\\Data\\") +
                                         Bytes({0}));
-  EXPECT_EQ(ReadFile(dir.path() / "board/D/Host/Data/STATFILE"), Bytes({24, 7, 5, 0, 0, 0}));
-  EXPECT_EQ(ReadFile(dir.path() / "board/D/Host/Data/USERS.DAT").size(), 1024u);
+  EXPECT_EQ(ReadFile(dir / "board/D/Host/Data/STATFILE"), Bytes({24, 7, 5, 0, 0, 0}));
+  EXPECT_EQ(ReadFile(dir / "board/D/Host/Data/USERS.DAT").size(), 1024u);
 }
 
 TEST(Mkboard, BadInputNamesFileAndLineAndWritesNothing) {
@@ -243,9 +183,9 @@ TEST(Mkboard, BadInputNamesFileAndLineAndWritesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TempDir dir;
-    WriteFile(dir.path() / "users.csv", c.csv);
-    fs::create_directories(dir.path() / "old");
-    WriteFile(dir.path() / "old/USERS.DAT", "the host's own file");
+    WriteFile(dir / "users.csv", c.csv);
+    fs::create_directories(dir / "old");
+    WriteFile(dir / "old/USERS.DAT", "the host's own file");
     const RunResult run =
         RunTool(dir.path(), kMkboard,
                 {"--data-dir", "C:\\BBS\\DATA\\", "--reset-date", "1996-03-01", "--csv",
@@ -253,9 +193,9 @@ TEST(Mkboard, BadInputNamesFileAndLineAndWritesNothing) {
     EXPECT_NE(run.exit_code, 0);
     EXPECT_NE(run.err.find(c.where), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(c.complaint), std::string::npos) << run.err;
-    EXPECT_FALSE(fs::exists(dir.path() / "board"));
-    EXPECT_EQ(ReadFile(dir.path() / "old/USERS.DAT"), "the host's own file");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "old"), fs::directory_iterator()),
+    EXPECT_FALSE(fs::exists(dir / "board"));
+    EXPECT_EQ(ReadFile(dir / "old/USERS.DAT"), "the host's own file");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "old"), fs::directory_iterator()),
               1);
   }
 }
@@ -279,7 +219,7 @@ TEST(Mkboard, BadOptionValuesAreRefused) {
     const RunResult run = RunTool(dir.path(), kMkboard, c.args);
     EXPECT_NE(run.exit_code, 0);
     EXPECT_FALSE(run.err.empty());
-    EXPECT_FALSE(fs::exists(dir.path() / "S") || fs::exists(dir.path() / "K"));
+    EXPECT_FALSE(fs::exists(dir / "S") || fs::exists(dir / "K"));
   }
 }
 
@@ -298,7 +238,7 @@ std::string AnsiFixture() {
 
 TEST(View, ConvertsTheCodePageAndKeepsTheColourSequences) {
   TempDir dir;
-  WriteFile(dir.path() / "BULLET.GRE", AnsiFixture());
+  WriteFile(dir / "BULLET.GRE", AnsiFixture());
   const RunResult run = RunTool(dir.path(), kViewer, {"BULLET.GRE"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string expected = kEsc + "[2J" + kEsc + "[1;36;45m Tøp <10>\n" + kEsc + "[0;37m" +
@@ -309,7 +249,7 @@ TEST(View, ConvertsTheCodePageAndKeepsTheColourSequences) {
 
 TEST(View, HtmlPageShowsColoursAsCssAndBoxesAsUnicode) {
   TempDir dir;
-  WriteFile(dir.path() / "BULLET.GRE", AnsiFixture());
+  WriteFile(dir / "BULLET.GRE", AnsiFixture());
   const RunResult run = RunTool(dir.path(), kViewer, {"--html", "BULLET.GRE"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string& page = run.out;
@@ -363,11 +303,11 @@ TEST(View, AFileThatCannotBeReadIsNamedAndTheOthersAreStillShown) {
     for (const bool html : {false, true}) {
       SCOPED_TRACE(std::string(c.label) + (html ? ", --html" : ""));
       TempDir dir;
-      WriteFile(dir.path() / "A.E", "first\r\n");
-      WriteFile(dir.path() / "B.E", "second\r\n");
-      fs::create_directory(dir.path() / "FOLDER");
-      WriteFile(dir.path() / "SECRET.E", "secret\r\n");
-      fs::permissions(dir.path() / "SECRET.E", fs::perms::none);
+      WriteFile(dir / "A.E", "first\r\n");
+      WriteFile(dir / "B.E", "second\r\n");
+      fs::create_directory(dir / "FOLDER");
+      WriteFile(dir / "SECRET.E", "secret\r\n");
+      fs::permissions(dir / "SECRET.E", fs::perms::none);
       std::vector<std::string> args = {"A.E", c.path, "B.E"};
       if (html) args.insert(args.begin(), "--html");
       const RunResult run = RunTool(dir.path(), kViewer, args);
@@ -385,8 +325,8 @@ TEST(View, AFileThatCannotBeReadIsNamedAndTheOthersAreStillShown) {
 
 TEST(View, HtmlNamesEachBlockOnlyWhenThePageHoldsSeveral) {
   TempDir dir;
-  WriteFile(dir.path() / "BULLET.GRE", AnsiFixture());
-  WriteFile(dir.path() / "a&b.E", "plain\r\n");
+  WriteFile(dir / "BULLET.GRE", AnsiFixture());
+  WriteFile(dir / "a&b.E", "plain\r\n");
   const RunResult one = RunTool(dir.path(), kViewer, {"--html", "BULLET.GRE"});
   ASSERT_EQ(one.exit_code, 0) << one.err;
   EXPECT_EQ(one.out.find("<h2"), std::string::npos);
@@ -449,14 +389,14 @@ TEST(Tools, VersionAloneAndTheHostVersionOptionOfMkboard) {
     } else {
       EXPECT_NE(run.err.find(c.err_holds), std::string::npos) << run.err;
     }
-    EXPECT_FALSE(fs::exists(dir.path() / "K"));
+    EXPECT_FALSE(fs::exists(dir / "K"));
   }
   // The new name writes the VersionWord.
   TempDir dir;
   const RunResult run =
       RunTool(dir.path(), kMkboard, {"--config", "K", "--data-dir", "C:\\", "--host-version", "8"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(ReadFile(dir.path() / "K").substr(4, 2), Bytes({8, 0}));
+  EXPECT_EQ(ReadFile(dir / "K").substr(4, 2), Bytes({8, 0}));
 }
 
 // --- the sample board --------------------------------------------------------------------
@@ -504,11 +444,11 @@ TEST(SampleBoard, UsersBecomeFortyRecordsWithTheSysOpFirst) {
                                 {"--settings", (kBoard / "board.ini").string(), "--csv",
                                  (kBoard / "users.csv").string(), "--out", "board"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const std::string users = ReadFile(dir.path() / "board/C/BBS/DATA/USERS.DAT");
+  const std::string users = ReadFile(dir / "board/C/BBS/DATA/USERS.DAT");
   ASSERT_EQ(users.size(), 40u * 1024u);
   const std::string sysop = "Kjell " + Bytes({143}) + "smund Lie";  // Å
   EXPECT_EQ(users.substr(0, 1 + sysop.size()), static_cast<char>(sysop.size()) + sysop);
-  EXPECT_EQ(ReadFile(dir.path() / "board/C/BBS/DATA/STATFILE"), Bytes({96, 3, 1, 0, 0, 0}));
+  EXPECT_EQ(ReadFile(dir / "board/C/BBS/DATA/STATFILE"), Bytes({96, 3, 1, 0, 0, 0}));
 }
 
 // --- the figures as JSON -----------------------------------------------------------------
@@ -517,24 +457,19 @@ const std::string kFaketime = "/usr/bin/faketime";
 
 // velmoran on a copy of the built sample board, the clock stopped where the golden file has it.
 RunResult RunOnSampleBoard(const fs::path& board, const std::vector<std::string>& environment) {
-  std::string asan_options = "ASAN_OPTIONS=verify_asan_link_order=0";  // faketime preloads
-  if (const char* inherited = std::getenv("ASAN_OPTIONS"))
-    asan_options += std::string(":") + inherited;
-  std::vector<std::string> args = {"TZ=UTC", asan_options,
-                                   "VELMORAN_DRIVE_C=" + (board / "C").string()};
-  args.insert(args.end(), environment.begin(), environment.end());
-  for (const std::string& arg :
-       {kFaketime, std::string("-f"), std::string("2026-12-21 23:59:07"), kVelmoran,
-        std::string("KESTRA.CFG"), std::string("BULLET"), std::string("/S")}) {
-    args.push_back(arg);
-  }
-  return RunTool(board, "/usr/bin/env", args);
+  support::ChildSpec child;
+  child.argv = {kFaketime, "-f", "2026-12-21 23:59:07", kVelmoran, "KESTRA.CFG", "BULLET", "/S"};
+  child.environment = support::ProgramEnvironment();
+  child.environment->push_back("VELMORAN_DRIVE_C=" + (board / "C").string());
+  child.environment->insert(child.environment->end(), environment.begin(), environment.end());
+  child.folder = board.string();
+  return support::RunChild(child);
 }
 
 TEST(Figures, TheSampleBoardsRunWritesItsFiguresAsJson) {
   if (access(kFaketime.c_str(), X_OK) != 0) GTEST_SKIP() << "needs faketime";
   TempDir dir;
-  const fs::path board = dir.path() / "board";
+  const fs::path board = dir / "board";
   fs::copy(kSampleBoard, board, fs::copy_options::recursive);
   WriteFile(board / "figures.json", "yesterday's figures");
 
@@ -545,9 +480,7 @@ TEST(Figures, TheSampleBoardsRunWritesItsFiguresAsJson) {
             std::string::npos)
       << run.out;
   const std::string json = ReadFile(board / "figures.json");
-  if (std::getenv("UPDATE_GOLDEN") != nullptr)
-    WriteFile(kGolden / "sample_board_figures.json", json);
-  EXPECT_TRUE(SameBytes(json, ReadFile(kGolden / "sample_board_figures.json")));
+  EXPECT_TRUE(support::MatchesGolden("sample_board_figures.json", json));
   // The documentation's example is this file, word for word.
   const std::string doc = ReadFile(fs::path(VELMORAN_SOURCE_DIR) / "docs" / "figures-json.md");
   EXPECT_NE(doc.find("```json\n" + json + "```\n"), std::string::npos)
@@ -563,7 +496,7 @@ TEST(Figures, NoFigureFileWithoutTheVariableNorAfterAFailedRun) {
   {
     SCOPED_TRACE("without the variable");
     TempDir dir;
-    const fs::path board = dir.path() / "board";
+    const fs::path board = dir / "board";
     fs::copy(kSampleBoard, board, fs::copy_options::recursive);
     const RunResult run = RunOnSampleBoard(board, {"VELMORAN_JSON="});
     ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -573,7 +506,7 @@ TEST(Figures, NoFigureFileWithoutTheVariableNorAfterAFailedRun) {
   {
     SCOPED_TRACE("a run that fails");
     TempDir dir;
-    const fs::path board = dir.path() / "board";
+    const fs::path board = dir / "board";
     fs::copy(kSampleBoard, board, fs::copy_options::recursive);
     fs::remove(board / "VELMORAN.N");
     fs::create_directory(board / "VELMORAN.X");  // a language file that cannot be read
@@ -601,7 +534,7 @@ TEST(Figures, AFigureFileThatCannotBeMadeSaysWhyAndEndsWithExitCode1) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TempDir dir;
-    const fs::path board = dir.path() / "board";
+    const fs::path board = dir / "board";
     fs::copy(kSampleBoard, board, fs::copy_options::recursive);
     fs::create_directory(board / "webroot");
     const RunResult run = RunOnSampleBoard(board, {"VELMORAN_JSON=" + c.path});

@@ -1,0 +1,183 @@
+// fork and execve with everything the child needs made before the fork, so that the child calls
+// only async-signal-safe functions until its exec.
+#include "support/child_process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "support/files.h"
+
+extern char** environ;
+
+namespace support {
+namespace {
+
+std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Child exit codes for a failure before the exec, as a shell gives them.
+constexpr int kCannotSetUp = 126;
+constexpr int kCannotExec = 127;
+
+}  // namespace
+
+int ExitCodeOf(int wait_status) {
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) return -WTERMSIG(wait_status);
+  return -1;
+}
+
+StartedChild StartChild(const ChildSpec& spec) {
+  StartedChild child;
+  if (spec.argv.empty() || child.outputs_.path().empty()) {
+    ADD_FAILURE() << "no program to start";
+    return child;
+  }
+  std::vector<std::string> args = spec.argv;
+  std::vector<std::string> env;
+  if (spec.environment) env = *spec.environment;
+  std::vector<char*> argv = NullTerminated(args);
+  std::vector<char*> envp = NullTerminated(env);
+  char** const child_environment = spec.environment ? envp.data() : environ;
+  const std::string out_path = child.outputs_ / "out";
+  const std::string err_path = child.outputs_ / "err";
+
+  const int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int err_fd = spec.error_into_output
+                         ? out_fd
+                         : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (null_fd < 0 || out_fd < 0 || err_fd < 0) {
+    ADD_FAILURE() << "cannot open the child's output files: " << std::strerror(errno);
+  } else {
+    child.pid_ = fork();
+    if (child.pid_ == 0) {
+      dup2(null_fd, STDIN_FILENO);
+      dup2(out_fd, STDOUT_FILENO);
+      dup2(err_fd, STDERR_FILENO);
+      if (!spec.folder.empty() && chdir(spec.folder.c_str()) != 0) _exit(kCannotSetUp);
+      if (spec.file_size_limit != RLIM_INFINITY) {
+        const struct rlimit limit {spec.file_size_limit, spec.file_size_limit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(kCannotSetUp);
+        // SIGXFSZ as a shell leaves it: the program itself must turn it into a write error.
+        signal(SIGXFSZ, SIG_DFL);
+      }
+      if (spec.hang_seconds > 0) alarm(spec.hang_seconds);  // the alarm survives the exec
+      execve(argv[0], argv.data(), child_environment);
+      _exit(kCannotExec);
+    }
+    if (child.pid_ < 0) ADD_FAILURE() << "fork: " << std::strerror(errno);
+  }
+  for (int fd : {null_fd, out_fd, spec.error_into_output ? -1 : err_fd}) {
+    if (fd >= 0) close(fd);
+  }
+  return child;
+}
+
+ChildResult StartedChild::Collect(int wait_status) const {
+  ChildResult result;
+  result.exit_code = ExitCodeOf(wait_status);
+  result.out = ReadFile(outputs_ / "out");
+  result.err = ReadFile(outputs_ / "err");
+  return result;
+}
+
+ChildResult WaitFor(const StartedChild& child) {
+  if (!child.started()) return {};
+  int status = 0;
+  while (waitpid(child.pid(), &status, 0) < 0) {
+    if (errno != EINTR) {
+      ADD_FAILURE() << "waitpid: " << std::strerror(errno);
+      return {};
+    }
+  }
+  return child.Collect(status);
+}
+
+ChildResult RunChild(const ChildSpec& spec) { return WaitFor(StartChild(spec)); }
+
+std::vector<std::string> ProgramEnvironment(std::string_view asan_options) {
+  std::string asan = "verify_asan_link_order=0";
+  if (!asan_options.empty()) asan += ":" + std::string(asan_options);
+  if (const char* inherited = std::getenv("ASAN_OPTIONS")) asan += std::string(":") + inherited;
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "TZ=UTC", "ASAN_OPTIONS=" + asan};
+  if (const char* ubsan = std::getenv("UBSAN_OPTIONS")) {
+    env.push_back(std::string("UBSAN_OPTIONS=") + ubsan);
+  }
+  return env;
+}
+
+int RunInChild(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  if (pid < 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+LockHolder::LockHolder(const std::string& path, int lock_type, std::optional<int> hold_ms) {
+  int ready[2];
+  int go[2];
+  if (pipe2(ready, O_CLOEXEC) != 0) return;
+  if (pipe2(go, O_CLOEXEC) != 0) {
+    close(ready[0]);
+    close(ready[1]);
+    return;
+  }
+  const useconds_t hold_us = hold_ms ? static_cast<useconds_t>(*hold_ms) * 1000 : 0;
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(ready[0]);
+    close(go[1]);
+    const int fd = open(path.c_str(), lock_type == F_WRLCK ? O_RDWR : O_RDONLY);
+    struct flock lock {};
+    lock.l_type = static_cast<short>(lock_type);
+    lock.l_whence = SEEK_SET;
+    const char status = fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 'L' : 'F';
+    const bool told = write(ready[1], &status, 1) == 1;
+    if (hold_ms) {
+      usleep(hold_us);
+    } else {
+      char ignored = 0;
+      while (read(go[0], &ignored, 1) < 0 && errno == EINTR) {
+      }  // returns once the parent closes its end, or ends
+    }
+    _exit(told ? 0 : 1);  // the lock goes with the process
+  }
+  close(ready[1]);
+  close(go[0]);
+  go_ = go[1];
+  if (pid_ < 0) {
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+    close(ready[0]);
+    return;
+  }
+  char status = 'F';
+  locked_ = read(ready[0], &status, 1) == 1 && status == 'L';
+  close(ready[0]);
+}
+
+LockHolder::~LockHolder() {
+  if (go_ >= 0) close(go_);
+  if (pid_ > 0) {
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+}  // namespace support

@@ -1,0 +1,86 @@
+// Other processes for tests: a built program started with an argument vector (fork and execve,
+// no shell, so no argument is ever quoted), a test body run in a forked child, and a second
+// process that holds a lock on a file as the host does while it writes.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+namespace support {
+
+struct ChildSpec {
+  std::vector<std::string> argv;  // argv[0] is the program's path; PATH is not searched
+  // "NAME=value" entries, the child's whole environment; nullopt: this process's environment.
+  std::optional<std::vector<std::string>> environment;
+  std::string folder;              // the child's working folder; empty: this process's
+  bool error_into_output = false;  // standard error interleaved with standard output
+  rlim_t file_size_limit = RLIM_INFINITY;  // RLIMIT_FSIZE, with SIGXFSZ at its default
+  unsigned hang_seconds = 0;  // a SIGALRM ends a child that runs longer; 0: no limit
+};
+
+struct ChildResult {
+  int exit_code = -1;  // the signal number, negated, when the child was killed
+  std::string out;
+  std::string err;  // empty when error_into_output
+};
+
+// A child started with StartChild. Its input is /dev/null; its output goes to files of its
+// own, so that a child that writes much never blocks on a pipe nobody reads yet.
+class StartedChild {
+ public:
+  pid_t pid() const { return pid_; }
+  bool started() const { return pid_ > 0; }
+  // The result, from the status waitpid gave for pid().
+  ChildResult Collect(int wait_status) const;
+
+ private:
+  friend StartedChild StartChild(const ChildSpec& spec);
+  pid_t pid_ = -1;
+  TempFolder outputs_{"velmoran-child"};
+};
+
+// Starts the child; a failure to start is a test failure and gives !started().
+StartedChild StartChild(const ChildSpec& spec);
+// Waits for the child and collects its result.
+ChildResult WaitFor(const StartedChild& child);
+// StartChild and WaitFor.
+ChildResult RunChild(const ChildSpec& spec);
+// The exit code, or the signal number negated, of a waitpid status.
+int ExitCodeOf(int wait_status);
+
+// A clean environment for the built program: PATH of the system folders, TZ=UTC, and the
+// sanitizer options of this process handed on. `asan_options` go before the inherited ones;
+// the link-order check is always off, since a preloaded library comes before the sanitizer.
+std::vector<std::string> ProgramEnvironment(std::string_view asan_options = {});
+
+// Runs `body` in a forked child and gives its exit code (-1 when it did not exit): for a test
+// that changes what the whole process has, its limits or its signals.
+int RunInChild(const std::function<int()>& body);
+
+// A second process that holds an open-file-description lock over the whole of `path` (F_RDLCK
+// or F_WRLCK) from the constructor on: until the object goes, or for `hold_ms` when given.
+class LockHolder {
+ public:
+  LockHolder(const std::string& path, int lock_type, std::optional<int> hold_ms = std::nullopt);
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  ~LockHolder();
+
+  // True once the child has the lock.
+  bool locked() const { return locked_; }
+
+ private:
+  pid_t pid_ = -1;
+  int go_ = -1;
+  bool locked_ = false;
+};
+
+}  // namespace support
