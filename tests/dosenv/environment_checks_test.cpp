@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+
+#include "dosenv/multitasker.h"
 #include "dosenv/run_end.h"
+#include "platform/posix_platform.h"
 #include "support/fake_platform.h"
+#include "support/run_step.h"
 
 namespace dosenv {
 namespace {
@@ -73,6 +79,23 @@ TEST(EnvironmentChecksTest, EnsureHeapPassesAtTheLargestBlockAndStopsOneByteAbov
   const std::string head = "\n\nOut of memory @VELMORAN.Cfg\nRuntime error 203 at ";
   ASSERT_EQ(console.output.substr(0, head.size()), head);
   EXPECT_EQ(console.output.substr(console.output.size() - 2), ".\n");
+}
+
+// The real layer on Linux: every check passes, no multitasker is found, so that the waits
+// between attempts are sleeps, and the heap holds the largest block the run asks for.
+TEST(EnvironmentChecksTest, TheLinuxLayerPassesEveryCheckAsPlainDosWithShare) {
+  constexpr std::int32_t kConfigurationBlockBytes = 19934;  // the largest block a run asks for
+  platform::PosixPlatform posix;
+  platform::Platform& services = posix.services();
+  RecordingConsole console;
+  EXPECT_EQ(support::ExitCodeOf([&] { CheckEnvironment(services.interrupts, console); }),
+            std::nullopt);
+  EXPECT_EQ(support::ExitCodeOf([&] {
+              EnsureHeap(services.memory, console, kConfigurationBlockBytes, "VELMORAN.Cfg");
+            }),
+            std::nullopt);
+  EXPECT_EQ(console.output, "");
+  EXPECT_EQ(DetectMultitasker(services.interrupts), MultitaskerKind::NoMultitasker);
 }
 
 }  // namespace

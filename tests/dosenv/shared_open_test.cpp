@@ -215,8 +215,16 @@ TEST(SharedOpenTest, ACreatedFileHoldsWhatWasWrittenOnceClosed) {
   f.fake.files.files["B.E"] = "old bulletin";
   DosFile file("B.E");
   ASSERT_TRUE(CreateTextRetrying(f.dos, file, platform::kOpenReadWriteDenyWrite, kBulletinRetry));
+  EXPECT_TRUE(file.Write("new "));
+  EXPECT_TRUE(file.Write("bulletin\r\n"));
+  EXPECT_EQ(f.fake.files.files["B.E"], "old bulletin");  // a reader sees the old one meanwhile
   EXPECT_TRUE(file.Close());
-  EXPECT_EQ(f.fake.files.files["B.E"], "");  // emptied
+  EXPECT_EQ(f.fake.files.files["B.E"], "new bulletin\r\n");
+
+  DosFile empty("B.E");
+  ASSERT_TRUE(CreateTextRetrying(f.dos, empty, platform::kOpenReadWriteDenyWrite, kBulletinRetry));
+  EXPECT_TRUE(empty.Close());
+  EXPECT_EQ(f.fake.files.files["B.E"], "");  // nothing written: emptied
 }
 
 TEST(SharedOpenTest, AFailedReadOrCloseKeepsItsCause) {

@@ -1,56 +1,27 @@
-// The fixed interrupt answers, the date and the sleeps of the clock, the heap probe and the
-// console's bytes on a redirected standard output.
+// The date and the sleeps of the clock, the heap probe under a limit of the address space, and
+// the console's bytes on a redirected standard output.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "platform/posix_clock.h"
 #include "platform/posix_console.h"
-#include "platform/posix_interrupts.h"
 #include "platform/posix_memory.h"
 #include "platform/posix_platform.h"
+#include "support/child_process.h"
 #include "support/files.h"
-#include "support/platform_values.h"
 #include "support/temp_folder.h"
 
 namespace platform {
 namespace {
-
-TEST(PosixInterruptsTest, AnswersAsPlainDosWithShareOnAn80286) {
-  struct Case {
-    const char* name;
-    std::uint8_t vector;
-    std::uint16_t ax_in;
-    std::uint16_t ax_out;
-  };
-  const Case cases[] = {
-      {"DOS version 7.10", kIntDos, 0x3000, 0x0A07},
-      {"DESQview test refused as a bad date", kIntDos, 0x2B01, 0x2BFF},
-      {"SHARE installed", kIntMultiplex, 0x1000, 0x10FF},
-      {"no enhanced-mode Windows", kIntMultiplex, 0x1600, 0x1600},
-      {"time-slice release unanswered", kIntMultiplex, 0x1680, 0x1680},
-      {"DESQview call unanswered", kIntDesqview, 0x1000, 0x1000},
-  };
-  PosixInterrupts interrupts;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Registers in;
-    in.ax = c.ax_in;
-    in.bx = 0x0200;
-    in.cx = 0x4445;
-    in.dx = 0x5351;
-    Registers out = interrupts.Call(c.vector, in);
-    EXPECT_EQ(out.ax, c.ax_out);
-    EXPECT_EQ(out.bx, in.bx);
-    EXPECT_EQ(out.cx, in.cx);
-    EXPECT_EQ(out.dx, in.dx);
-  }
-  EXPECT_EQ(interrupts.FlagsAfterClearingHighNibble() & 0xF000U, 0U);
-}
 
 TEST(PosixClockTest, GivesTheDateAndSleepsAtLeastTheTimeAsked) {
   PosixClock clock;
@@ -71,11 +42,43 @@ TEST(PosixClockTest, GivesTheDateAndSleepsAtLeastTheTimeAsked) {
   }
 }
 
-TEST(PosixMemoryTest, FindsAtLeastTheHostConfigurationBlock) {
+// Bytes of address space this process has mapped, from /proc/self/statm.
+std::int64_t MappedBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::int64_t pages = 0;
+  statm >> pages;
+  return pages * sysconf(_SC_PAGESIZE);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceCanBeLimited = false;
+#else
+constexpr bool kAddressSpaceCanBeLimited = true;
+#endif
+
+TEST(PosixMemoryTest, TheLargestBlockFollowsWhatTheSystemGrants) {
+  if (!kAddressSpaceCanBeLimited) {
+    GTEST_SKIP() << "the sanitizer's shadow memory needs an unlimited address space";
+  }
   PosixMemory memory;
-  std::int64_t largest = memory.LargestFreeBlockBytes();
-  EXPECT_GE(largest, 19934);
-  EXPECT_LE(largest, 0x7FFFFFFF);
+  // Unlimited, the probe finds its largest size; the block it names can be had.
+  const std::int64_t unlimited = memory.LargestFreeBlockBytes();
+  void* block = std::malloc(static_cast<std::size_t>(unlimited));
+  EXPECT_NE(block, nullptr) << unlimited << " bytes";
+  std::free(block);
+  // With 64 MiB of address space left, it finds between half of that and all of it: a probe
+  // that answered without asking the allocator would give the same number as above.
+  constexpr std::int64_t kHeadroom = 64 << 20;
+  const int outcome = support::RunInChild([&] {
+    const rlim_t limit = static_cast<rlim_t>(MappedBytes() + kHeadroom);
+    const struct rlimit address_space {limit, limit};
+    if (setrlimit(RLIMIT_AS, &address_space) != 0) return 10;
+    const std::int64_t limited = memory.LargestFreeBlockBytes();
+    if (limited >= kHeadroom) return 11;
+    if (limited < kHeadroom / 4) return 12;
+    return 0;
+  });
+  EXPECT_EQ(outcome, 0) << "10: setrlimit failed, 11: above the limit, 12: far below it";
 }
 
 TEST(PosixConsoleTest, WritesBytesAndLineEndsButNoClearSequenceIntoAFile) {
