@@ -11,13 +11,17 @@
 
 namespace bulletin {
 
-// L1 to L10 of a language file (index 0 is L1).
-using BulletinTexts = std::array<textutil::Text<80>, 10>;
+// L1 to L10 of a language file (index 0 is L1), each cut to its capacity.
+inline constexpr std::size_t kLanguageLines = 10;
+inline constexpr std::size_t kLanguageLineCapacity = 80;
+using LanguageLine = textutil::Text<kLanguageLineCapacity>;
+using BulletinTexts = std::array<LanguageLine, kLanguageLines>;
 
 // One place of a TOP-10 table as the bulletins show it; an empty place has an empty name and
 // the value 0.
+inline constexpr std::size_t kShownNameCapacity = 30;  // a table's name, cut as it was ranked
 struct TablePlace {
-  textutil::Text<30> name;
+  textutil::Text<kShownNameCapacity> name;
   std::int32_t value = 0;
 };
 inline constexpr std::size_t kTablePlaces = 10;

@@ -15,7 +15,6 @@ constexpr std::uint8_t kEveryKindOfEntry = platform::kAttrReadOnly | platform::k
                                            platform::kAttrSystem | platform::kAttrVolumeLabel |
                                            platform::kAttrDirectory | platform::kAttrArchive;
 static_assert(kEveryKindOfEntry == 63);
-constexpr std::size_t kLineCapacity = textutil::Text<80>::kCapacity;
 
 }  // namespace
 
@@ -55,7 +54,7 @@ BulletinTexts ReadBulletinTexts(dosenv::Dos& dos, textutil::Text<1> letter,
   }
   dosenv::TextReader reader(file);
   BulletinTexts texts;
-  for (textutil::Text<80>& line : texts) line.Assign(reader.ReadLine(kLineCapacity));
+  for (LanguageLine& line : texts) line.Assign(reader.ReadLine(kLanguageLineCapacity));
   // Lines missing after a read error would be published as empty ones.
   if (reader.Failed()) {
     const platform::FileError error = file.error();

@@ -60,6 +60,10 @@ class Tally final : public hostdata::UserVisitor {
   RunState& state_;
 };
 
+// The bulletins show every place and every name as the table holds it.
+static_assert(bulletin::kTablePlaces == ranking::kRankPlaces);
+static_assert(bulletin::kShownNameCapacity == ranking::kNameCapacity);
+
 bulletin::TopTable Shown(const ranking::RankTable& table) {
   bulletin::TopTable shown;
   for (std::size_t place = 0; place < shown.size(); ++place) {

@@ -22,7 +22,7 @@ TEST(TextTest, ComparisonIsUnsignedByteByByteAndAPrefixIsSmaller) {
   EXPECT_LT(Text<30>("ABC"), Text<30>("ABD"));
   EXPECT_LT(Text<30>("AB"), Text<30>("ABC"));
   EXPECT_LT(Text<30>(""), Text<30>("A"));
-  EXPECT_LT(Text<30>("Z"), Text<30>("\x9B"));  // 155 (ø) above every ASCII letter
+  EXPECT_LT(Text<30>("Z"), Text<30>("\x9B"));  // ø, above every ASCII letter
   EXPECT_EQ(Text<30>("ABC"), Text<255>("ABC"));
   EXPECT_NE(Text<30>("ABC "), Text<30>("ABC"));
 }

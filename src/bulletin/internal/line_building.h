@@ -38,6 +38,18 @@ struct FieldWidths {
   std::uint8_t figure;
 };
 
+// The field widths both layouts give the halves of their rows: a place of a table and the
+// ranked total, a counter's total, and the online time.
+inline constexpr FieldWidths kPlaceRow{28, 6};
+inline constexpr FieldWidths kCounterRow{26, 8};
+inline constexpr FieldWidths kTimeRow{21, 13};
+// The title's texts are cut to these before they are centred: L1, and L2 before the reset
+// date joins it.
+inline constexpr std::uint8_t kTitleCut = 35;
+inline constexpr std::uint8_t kSinceCut = 25;
+// The heading row's field for L4, the figures' caption.
+inline constexpr std::uint8_t kFigureHeadingWidth = 14;
+
 constexpr FieldWidths FitFigure(std::uint8_t caption_width, std::uint8_t figure_width,
                                 std::size_t figure_length) {
   if (figure_length <= figure_width) return {caption_width, figure_width};
