@@ -401,19 +401,14 @@ TEST(Tools, VersionAloneAndTheHostVersionOptionOfMkboard) {
 
 // --- the sample board --------------------------------------------------------------------
 
-// Lines of a DOS text file; false when any line end is not CR LF.
-bool SplitCrLf(const std::string& bytes, std::vector<std::string>& lines) {
-  lines.clear();
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const std::size_t cr = bytes.find('\r', start);
-    if (cr == std::string::npos || cr + 1 >= bytes.size() || bytes[cr + 1] != '\n') return false;
-    const std::string line = bytes.substr(start, cr - start);
-    if (line.find('\n') != std::string::npos) return false;
-    lines.push_back(line);
-    start = cr + 2;
+// The lines of a DOS text file; a line end other than CR LF is a failure.
+std::vector<std::string> DosLinesOf(const std::string& bytes) {
+  std::vector<std::string> lines = support::SplitCrLf(bytes);
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "a lone CR or LF: " << line;
+    EXPECT_NE(line, "<no line end>");
   }
-  return true;
+  return lines;
 }
 
 TEST(SampleBoard, LanguageFilesHoldTenCaptionsThatFitBothBulletins) {
@@ -421,8 +416,7 @@ TEST(SampleBoard, LanguageFilesHoldTenCaptionsThatFitBothBulletins) {
   const std::size_t widths[10] = {34, 25, 19, 14, 27, 25, 20, 25, 25, 48};
   for (const char* name : {"VELMORAN.E", "VELMORAN.N"}) {
     SCOPED_TRACE(name);
-    std::vector<std::string> lines;
-    ASSERT_TRUE(SplitCrLf(ReadFile(kBoard / name), lines));
+    const std::vector<std::string> lines = DosLinesOf(ReadFile(kBoard / name));
     ASSERT_EQ(lines.size(), 10u);
     for (std::size_t k = 0; k < 10; ++k) {
       EXPECT_FALSE(lines[k].empty()) << "L" << k + 1;
@@ -433,9 +427,7 @@ TEST(SampleBoard, LanguageFilesHoldTenCaptionsThatFitBothBulletins) {
   for (int letter : {145, 155, 134}) {  // æ ø å
     EXPECT_NE(norwegian.find(static_cast<char>(letter)), std::string::npos) << letter;
   }
-  std::vector<std::string> excluded;
-  ASSERT_TRUE(SplitCrLf(ReadFile(kBoard / "VELMORAN.EXC"), excluded));
-  EXPECT_EQ(excluded.size(), 1u);
+  EXPECT_EQ(DosLinesOf(ReadFile(kBoard / "VELMORAN.EXC")).size(), 1u);
 }
 
 TEST(SampleBoard, UsersBecomeFortyRecordsWithTheSysOpFirst) {
