@@ -31,13 +31,14 @@ std::vector<char*> NullTerminated(std::vector<std::string>& strings) {
 constexpr int kCannotSetUp = 126;
 constexpr int kCannotExec = 127;
 
-}  // namespace
-
-int ExitCodeOf(int wait_status) {
+// The exit code, or the signal number negated, of a waitpid status.
+int ExitCodeOfStatus(int wait_status) {
   if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
   if (WIFSIGNALED(wait_status)) return -WTERMSIG(wait_status);
   return -1;
 }
+
+}  // namespace
 
 StartedChild StartChild(const ChildSpec& spec) {
   StartedChild child;
@@ -88,7 +89,7 @@ StartedChild StartChild(const ChildSpec& spec) {
 
 ChildResult StartedChild::Collect(int wait_status) const {
   ChildResult result;
-  result.exit_code = ExitCodeOf(wait_status);
+  result.exit_code = ExitCodeOfStatus(wait_status);
   result.out = ReadFile(outputs_ / "out");
   result.err = ReadFile(outputs_ / "err");
   return result;

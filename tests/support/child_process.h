@@ -53,8 +53,6 @@ StartedChild StartChild(const ChildSpec& spec);
 ChildResult WaitFor(const StartedChild& child);
 // StartChild and WaitFor.
 ChildResult RunChild(const ChildSpec& spec);
-// The exit code, or the signal number negated, of a waitpid status.
-int ExitCodeOf(int wait_status);
 
 // A clean environment for the built program: PATH of the system folders, TZ=UTC, and the
 // sanitizer options of this process handed on. `asan_options` go before the inherited ones;
