@@ -33,7 +33,8 @@ const SampleBoard& TheSampleBoard() {
 }
 
 std::string AsBytes(const std::uint8_t* data, std::size_t size) {
-  return std::string(data, data + size);
+  // One copy of the block, not a conversion byte by byte.
+  return std::string(reinterpret_cast<const char*>(data), size);
 }
 
 void SetRunTime(testing_support::FakeClock& clock) {

@@ -42,6 +42,10 @@ void SetRunTime(testing_support::FakeClock& clock);
 // Runs the whole job on `fake` with `parameters` and checks what must always hold: exit code 0
 // or 1; only the bulletins <base>.<c> and <base>.GR<c> created, nothing else, in no other
 // folder; each of them 1604 and 2195 bytes; a run that ends well has written both of each.
+// No other exit code is allowed here: the targets pass three parameters (no usage text, 2), the
+// fake interrupts are plain DOS with SHARE (no unsuitable environment, 99) and the fake memory
+// has room for the configuration record (no 203); under the sanitizers an allocation too big
+// stops the fuzzer rather than throwing, and such an allocation from a file's bytes is a fault.
 void RunAndCheck(testing_support::FakePlatform& fake, const std::vector<std::string>& parameters);
 
 // With VELMORAN_FUZZ_SHOW set, writes a run's exit code and console output to stderr: to see

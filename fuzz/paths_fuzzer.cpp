@@ -59,7 +59,8 @@ std::optional<Input> Decode(const std::string& bytes, const fs::path& board) {
   for (const std::string& mapping : Split(fields[1], ';')) {
     if (mapping.size() < 2 || mapping[1] != '=') continue;
     const std::string folder = mapping.substr(2);
-    if (folder.find("..") != std::string::npos) return std::nullopt;
+    // An absolute folder would replace the board's in board / folder.
+    if (folder.find("..") != std::string::npos || folder.starts_with("/")) return std::nullopt;
     input.drives["VELMORAN_DRIVE_" + mapping.substr(0, 1)] = (board / folder).string();
   }
   for (std::size_t field = 2; field < fields.size() && field < 2 + 5; ++field) {
@@ -235,15 +236,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing_support::FakeMemory memory;
   platform::Platform services{files, clock, interrupts, console, memory};
 
+  // As the shell hands them over: the parser drops a fifth parameter.
+  std::vector<const char*> argv{"velmoran"};
+  for (const std::string& parameter : input->parameters) argv.push_back(parameter.c_str());
+  const driver::CommandLine command_line =
+      driver::ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+
   sandbox.EnterBoard();
-  const int exit_code = driver::Run(driver::CommandLine{input->parameters}, services);
+  const int exit_code = driver::Run(command_line, services);
   sandbox.Leave();
   fuzzing::Show(exit_code, console.output);
-  const int expected_usage = input->parameters.size() < 3 ? 2 : -1;
+  // Fewer than three parameters end with the usage text and exit code 2, by design; this
+  // target makes such command lines on purpose. The in-memory targets always pass three.
+  const int expected_usage = command_line.count() < 3 ? 2 : -1;
   if (exit_code != 0 && exit_code != 1 && exit_code != expected_usage) {
-    fuzzing::Violation("the exit code is 0 or 1",
+    fuzzing::Violation("the exit code is 0 or 1 (2 for the usage text)",
                        std::to_string(exit_code) + "\n" + console.output);
   }
-  sandbox.CheckAndRestore(input->parameters.size() >= 2 ? input->parameters[1] : "");
+  sandbox.CheckAndRestore(command_line.count() >= 2 ? command_line.Parameter(2) : "");
   return 0;
 }

@@ -56,7 +56,7 @@ class FakeWriteFile : public platform::File {
   }
   bool AtEnd() override { return true; }
   bool Write(std::span<const std::uint8_t> bytes) override {
-    written_.append(bytes.begin(), bytes.end());
+    written_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return true;
   }
   bool Close() override {
