@@ -58,7 +58,8 @@ std::optional<Input> Decode(const std::string& bytes, const fs::path& board) {
   if (LeavesTheBoard(input.data_directory)) return std::nullopt;
   for (const std::string& mapping : Split(fields[1], ';')) {
     if (mapping.size() < 2 || mapping[1] != '=') continue;
-    const std::string folder = mapping.substr(2);
+    // The environment holds C strings: a mapping ends at its first NUL byte.
+    const std::string folder = mapping.substr(2, mapping.find('\0', 2) - 2);
     // An absolute folder would replace the board's in board / folder.
     if (folder.find("..") != std::string::npos || folder.starts_with("/")) return std::nullopt;
     input.drives["VELMORAN_DRIVE_" + mapping.substr(0, 1)] = (board / folder).string();
@@ -200,11 +201,12 @@ class Sandbox {
     fuzzing::Violation("only bulletins are written", where + " (base " + base + ")");
   }
 
-  // The name a bulletin's file gets: DOS names a file by at most 79 characters, and the last
-  // part of the path is the file's own name.
+  // The name a bulletin's file gets: the last part of the path, after the drive if it has one
+  // (a letter and a colon; "4:X" is a name of its own).
   static std::string LastPart(std::string name) {
-    name = name.substr(0, 79);
-    if (name.size() >= 2 && name[1] == ':') name = name.substr(2);
+    const bool has_drive = name.size() >= 2 && name[1] == ':' &&
+                           ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    if (has_drive) name = name.substr(2);
     const std::size_t slash = name.find_last_of("\\/");
     return slash == std::string::npos ? name : name.substr(slash + 1);
   }
