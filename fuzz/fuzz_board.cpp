@@ -37,12 +37,12 @@ std::string AsBytes(const std::uint8_t* data, std::size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
 }
 
-void SetRunTime(testing_support::FakeClock& clock) {
+void SetRunTime(support::FakeClock& clock) {
   clock.today = {.year = 2026, .month = 12, .day = 21};
   clock.now = {.year = 2026, .month = 12, .day = 21, .hours = 23, .minutes = 59, .seconds = 7};
 }
 
-void LayOutSampleBoard(testing_support::FakePlatform& fake) {
+void LayOutSampleBoard(support::FakePlatform& fake) {
   SetRunTime(fake.clock);
   auto& files = fake.files;
   const SampleBoard& board = TheSampleBoard();
@@ -54,7 +54,7 @@ void LayOutSampleBoard(testing_support::FakePlatform& fake) {
   files.files[kNorwegianName] = board.norwegian;
 }
 
-void RunAndCheck(testing_support::FakePlatform& fake, const std::vector<std::string>& parameters) {
+void RunAndCheck(support::FakePlatform& fake, const std::vector<std::string>& parameters) {
   const int exit_code = driver::Run(driver::CommandLine{parameters}, fake.services);
   Show(exit_code, fake.console.output);
   if (exit_code != 0 && exit_code != 1) {

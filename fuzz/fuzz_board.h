@@ -36,8 +36,8 @@ std::string AsBytes(const std::uint8_t* data, std::size_t size);
 
 // Puts the whole sample board into `fake` and sets the clock to a late hour of a day with
 // two-digit fields; a target then replaces the one file it fuzzes.
-void LayOutSampleBoard(testing_support::FakePlatform& fake);
-void SetRunTime(testing_support::FakeClock& clock);
+void LayOutSampleBoard(support::FakePlatform& fake);
+void SetRunTime(support::FakeClock& clock);
 
 // Runs the whole job on `fake` with `parameters` and checks what must always hold: exit code 0
 // or 1; only the bulletins <base>.<c> and <base>.GR<c> created, nothing else, in no other
@@ -46,7 +46,7 @@ void SetRunTime(testing_support::FakeClock& clock);
 // fake interrupts are plain DOS with SHARE (no unsuitable environment, 99) and the fake memory
 // has room for the configuration record (no 203); under the sanitizers an allocation too big
 // stops the fuzzer rather than throwing, and such an allocation from a file's bytes is a fault.
-void RunAndCheck(testing_support::FakePlatform& fake, const std::vector<std::string>& parameters);
+void RunAndCheck(support::FakePlatform& fake, const std::vector<std::string>& parameters);
 
 // With VELMORAN_FUZZ_SHOW set, writes a run's exit code and console output to stderr: to see
 // what a kept input does.

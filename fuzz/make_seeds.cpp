@@ -14,10 +14,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::MakeHostConfig;
-using testing_support::MakeStatFile;
-using testing_support::MakeUsersFile;
-using testing_support::UserSpec;
+using support::MakeHostConfig;
+using support::MakeStatFile;
+using support::MakeUsersFile;
+using support::UserSpec;
 
 const std::string kOe = "\x9B";         // ø
 const std::string kAeCapital = "\x92";  // Æ

@@ -145,7 +145,7 @@ class Sandbox {
 
   void WriteConfig(const std::string& data_directory) {
     const fs::path config = board_ / "KESTRA.CFG";
-    WriteFile(config, testing_support::MakeHostConfig(10, data_directory));
+    WriteFile(config, support::MakeHostConfig(10, data_directory));
     snapshot_[config] = Look(config);
     snapshot_[config].content = ReadFile(config);
   }
@@ -231,11 +231,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (it == drives.end()) return std::nullopt;
     return it->second;
   });
-  testing_support::FakeClock clock;
+  support::FakeClock clock;
   fuzzing::SetRunTime(clock);
-  testing_support::FakeInterrupts interrupts = testing_support::FakeInterrupts::PlainDos();
-  testing_support::RecordingConsole console;
-  testing_support::FakeMemory memory;
+  support::FakeInterrupts interrupts = support::FakeInterrupts::PlainDos();
+  support::RecordingConsole console;
+  support::FakeMemory memory;
   platform::Platform services{files, clock, interrupts, console, memory};
 
   // As the shell hands them over: the parser drops a fifth parameter.

@@ -3,7 +3,7 @@
 #include "fuzz_board.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  testing_support::FakePlatform fake;
+  support::FakePlatform fake;
   fuzzing::LayOutSampleBoard(fake);
   fake.files.files[fuzzing::kStatFileName] = fuzzing::AsBytes(data, size);
   fuzzing::RunAndCheck(fake, {fuzzing::kConfigName, fuzzing::kBulletinBase, "/S"});
