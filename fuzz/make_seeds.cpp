@@ -121,12 +121,13 @@ int main(int argc, char** argv) {
   Write(out, "statfile", "three-bytes", MakeStatFile(95, 7, 14).substr(0, 3));
   Write(out, "users", "full-board", MakeUsersFile(FullBoardUsers()));
   Write(out, "users", "old-board", MakeUsersFile(OldBoardUsers()));
-  Write(out, "exclusion", "one-upper-case", DosLines({"BJ" + kOeCapital + "RN " + kAaCapital + "S"}));
+  Write(out, "exclusion", "one-upper-case",
+        DosLines({"BJ" + kOeCapital + "RN " + kAaCapital + "S"}));
   Write(out, "exclusion", "one-lower-case", DosLines({"dina holm"}));
-  Write(out, "language", "norwegian",
-        DosLines({kAeCapital + "restavle, alle tider", "Ti p" + kAaSmall + " topp siden", "Navn",
-                  "Anrop", "Anrop, alle brukere", "Opplastinger, alle",
-                  "Tid p" + kAaSmall + "logget", "Nedlastinger, alle", "Meldinger, alle",
-                  "Laget"}));
+  Write(
+      out, "language", "norwegian",
+      DosLines({kAeCapital + "restavle, alle tider", "Ti p" + kAaSmall + " topp siden", "Navn",
+                "Anrop", "Anrop, alle brukere", "Opplastinger, alle", "Tid p" + kAaSmall + "logget",
+                "Nedlastinger, alle", "Meldinger, alle", "Laget"}));
   return 0;
 }

@@ -204,8 +204,9 @@ class Sandbox {
   // The name a bulletin's file gets: the last part of the path, after the drive if it has one
   // (a letter and a colon; "4:X" is a name of its own).
   static std::string LastPart(std::string name) {
-    const bool has_drive = name.size() >= 2 && name[1] == ':' &&
-                           ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    const bool has_drive =
+        name.size() >= 2 && name[1] == ':' &&
+        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
     if (has_drive) name = name.substr(2);
     const std::size_t slash = name.find_last_of("\\/");
     return slash == std::string::npos ? name : name.substr(slash + 1);
