@@ -34,6 +34,13 @@ std::optional<std::size_t> DosFile::Read(std::span<std::uint8_t> buffer) {
 
 bool DosFile::AtEnd() { return !handle_ || handle_->AtEnd(); }
 
+std::optional<platform::FileLook> DosFile::Look() {
+  if (!handle_) return std::nullopt;
+  std::optional<platform::FileLook> look = handle_->Look();
+  if (!look) error_ = handle_->LastError();
+  return look;
+}
+
 bool DosFile::Write(std::string_view bytes) {
   if (!handle_) return false;
   // Texts are bytes; viewing char storage as unsigned bytes is the one reinterpretation here.

@@ -58,6 +58,8 @@ class DosFile {
   // on a failure (error()).
   std::optional<std::size_t> Read(std::span<std::uint8_t> buffer);
   bool AtEnd();
+  // Which file is open and how it stands, without taking a lock; nullopt on a failure (error()).
+  std::optional<platform::FileLook> Look();
   bool Write(std::string_view bytes);
   // False when the file could not be completed (a created file then leaves the old one).
   bool Close();

@@ -99,6 +99,27 @@ inline constexpr std::uint8_t kAttrArchive = 0x20;
 // A search finds hidden, system and directory entries only when the mask names them.
 inline constexpr std::uint8_t kAttrNeedsMask = kAttrHidden | kAttrSystem | kAttrDirectory;
 
+// An open file as it stands at one moment, seen without taking a lock: which file it is (device
+// and inode), its size, when its inode last changed, and whether another open file description
+// holds a write lock on a part of it. A write changes the size or the change time, so two looks
+// that agree, with no write lock at either, saw no write in between.
+struct FileLook {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t change_seconds = 0;
+  std::int64_t change_nanoseconds = 0;
+  // kNone when nobody holds a write lock on the file; kSharingViolation (cause kHeld, with the
+  // path) when another open file description does.
+  FileError write_lock;
+
+  bool HeldForWriting() const { return write_lock.failed(); }
+  bool SameFileAndContent(const FileLook& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           change_seconds == other.change_seconds && change_nanoseconds == other.change_nanoseconds;
+  }
+};
+
 // An open file. A file from Open reads; a file from Create writes, and its new content
 // replaces the named file only when Close succeeds. After a failed call, LastError says why.
 class File {
@@ -115,7 +136,11 @@ class File {
   // Releases the file; for a created file, makes the written content the file's content.
   // False when that failed, in which case the named file is as it was before the create.
   virtual bool Close() = 0;
-  // Why the last failed Read, Write or Close failed; code kNone when none has.
+  // A look at a file opened for reading (fstat, and a lock test that takes no lock:
+  // F_OFD_GETLK); nullopt on a failure (LastError). A created file has nothing to look at:
+  // always nullopt, LastError unchanged.
+  virtual std::optional<FileLook> Look() = 0;
+  // Why the last failed Read, Write, Close or Look failed; code kNone when none has.
   virtual const FileError& LastError() const = 0;
 };
 

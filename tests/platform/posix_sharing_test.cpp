@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,60 @@ TEST_F(PosixSharingTest, ReadDenyNoneFailsOnlyWhileAnotherProcessHoldsAWriteLock
   ASSERT_EQ(opened.error.code, DosError::kNone);
   LockHolder writer(folder_ / "USERS.DAT", F_WRLCK);
   EXPECT_TRUE(writer.locked());
+}
+
+TEST_F(PosixSharingTest, ALookShowsTheFileAsStatDoesAndAnotherProcesssWriteLockAndTakesNone) {
+  const std::string path = folder_ / "USERS.DAT";
+  OpenAttempt opened = files_.Open("C:\\USERS.DAT", support::kReadDenyNone);
+  ASSERT_EQ(opened.error.code, DosError::kNone);
+  auto expect_as_stat = [&](const FileLook& look) {
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(look.device, static_cast<std::uint64_t>(st.st_dev));
+    EXPECT_EQ(look.inode, static_cast<std::uint64_t>(st.st_ino));
+    EXPECT_EQ(look.size, static_cast<std::uint64_t>(st.st_size));
+    EXPECT_EQ(look.change_seconds, st.st_ctim.tv_sec);
+    EXPECT_EQ(look.change_nanoseconds, st.st_ctim.tv_nsec);
+  };
+
+  const std::optional<FileLook> first = opened.file->Look();
+  ASSERT_TRUE(first);
+  expect_as_stat(*first);
+  EXPECT_FALSE(first->HeldForWriting());
+  EXPECT_EQ(first->size, 7U);
+  {
+    // The look took no lock: the writer gets its write lock while our file is open.
+    LockHolder writer(path, F_WRLCK);
+    ASSERT_TRUE(writer.locked());
+    const std::optional<FileLook> held = opened.file->Look();
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(held->HeldForWriting());
+    EXPECT_EQ(held->write_lock.code, DosError::kSharingViolation);
+    EXPECT_EQ(held->write_lock.cause.kind, Cause::Kind::kHeld);
+    EXPECT_EQ(held->write_lock.cause.path, path);
+    EXPECT_TRUE(held->SameFileAndContent(*first));
+  }
+  {
+    LockHolder reader(path, F_RDLCK);
+    ASSERT_TRUE(reader.locked());
+    const std::optional<FileLook> read_locked = opened.file->Look();
+    ASSERT_TRUE(read_locked);
+    EXPECT_FALSE(read_locked->HeldForWriting());
+  }
+
+  // Another record written at the end: a new size.
+  const int host = open(path.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(host, 0);
+  ASSERT_EQ(write(host, "+", 1), 1);
+  close(host);
+  const std::optional<FileLook> grown = opened.file->Look();
+  ASSERT_TRUE(grown);
+  expect_as_stat(*grown);
+  EXPECT_FALSE(grown->SameFileAndContent(*first));
+
+  ASSERT_TRUE(opened.file->Close());
+  EXPECT_FALSE(opened.file->Look());
+  EXPECT_EQ(opened.file->LastError().cause.system_error, EBADF);
 }
 
 TEST_F(PosixSharingTest, CreateFailsWhileAnotherProcessHoldsAnyLock) {

@@ -11,12 +11,15 @@
 namespace support {
 namespace {
 
+bool TakeBusy(std::map<std::string, int>& busy, const std::string& name);
+platform::FileError Held(const std::string& name);
+
+// Reads the file's content as it stands in the fake file system at each read, so that a test
+// can rewrite it in mid-scan.
 class FakeReadFile : public platform::File {
  public:
-  FakeReadFile(std::string name, std::string content, int reads_before_error)
-      : name_(std::move(name)),
-        content_(std::move(content)),
-        reads_before_error_(reads_before_error) {}
+  FakeReadFile(FakeFileSystem& files, std::string name, int reads_before_error)
+      : files_(files), name_(std::move(name)), reads_before_error_(reads_before_error) {}
 
   std::optional<std::size_t> Read(std::span<std::uint8_t> buffer) override {
     if (reads_before_error_ == 0) {
@@ -24,22 +27,51 @@ class FakeReadFile : public platform::File {
       return std::nullopt;
     }
     if (reads_before_error_ > 0) --reads_before_error_;
-    const std::size_t count = std::min(buffer.size(), content_.size() - position_);
-    if (count > 0) std::memcpy(buffer.data(), content_.data() + position_, count);
+    const std::string& content = Content();
+    const std::size_t count =
+        position_ >= content.size() ? 0 : std::min(buffer.size(), content.size() - position_);
+    if (count > 0) std::memcpy(buffer.data(), content.data() + position_, count);
     position_ += count;
+    const int reads = ++files_.reads[name_];
+    if (auto hook = files_.after_read.find(name_); hook != files_.after_read.end()) {
+      hook->second(reads);
+    }
     return count;
   }
-  bool AtEnd() override { return position_ >= content_.size(); }
+  bool AtEnd() override { return position_ >= Content().size(); }
   bool Write(std::span<const std::uint8_t>) override {
     last_error_ = SystemError(EBADF, name_, platform::DosError::kAccessDenied);
     return false;
   }
   bool Close() override { return true; }
+  std::optional<platform::FileLook> Look() override {
+    if (auto error = files_.look_errors.find(name_); error != files_.look_errors.end()) {
+      int& good_looks = files_.good_looks[name_];
+      if (good_looks <= 0) {
+        last_error_ = error->second;
+        return std::nullopt;
+      }
+      --good_looks;
+    }
+    return platform::FileLook{.device = 1,
+                              .inode = std::hash<std::string>{}(name_),
+                              .size = Content().size(),
+                              .change_seconds = files_.changes[name_],
+                              .write_lock = TakeBusy(files_.write_locked_looks, name_)
+                                                ? Held(name_)
+                                                : platform::FileError{}};
+  }
   const platform::FileError& LastError() const override { return last_error_; }
 
  private:
+  const std::string& Content() {
+    static const std::string kNone;
+    auto it = files_.files.find(name_);
+    return it == files_.files.end() ? kNone : it->second;
+  }
+
+  FakeFileSystem& files_;
   std::string name_;
-  std::string content_;
   std::size_t position_ = 0;
   int reads_before_error_;  // -1: never
   platform::FileError last_error_;
@@ -59,6 +91,7 @@ class FakeWriteFile : public platform::File {
     written_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return true;
   }
+  std::optional<platform::FileLook> Look() override { return std::nullopt; }
   bool Close() override {
     if (close_fails_) {
       last_error_ = SystemError(ENOSPC, name_, platform::DosError::kWriteFault);
@@ -118,7 +151,7 @@ platform::OpenAttempt FakeFileSystem::Open(std::string_view path, platform::Open
   if (it == files.end()) return {nullptr, SystemError(ENOENT, name)};
   auto error_it = read_errors_after.find(name);
   const int reads_before_error = error_it == read_errors_after.end() ? -1 : error_it->second;
-  return {std::make_unique<FakeReadFile>(name, it->second, reads_before_error), {}};
+  return {std::make_unique<FakeReadFile>(*this, name, reads_before_error), {}};
 }
 
 platform::OpenAttempt FakeFileSystem::Create(std::string_view path, platform::OpenMode mode) {
@@ -161,6 +194,11 @@ platform::FindResult FakeFileSystem::Find(std::string_view pattern, std::uint8_t
 int FakeFileSystem::AttemptsOn(std::string_view path) const {
   return static_cast<int>(std::count_if(attempts.begin(), attempts.end(),
                                         [&](const Attempt& a) { return a.path == path; }));
+}
+
+void FakeFileSystem::Rewrite(const std::string& name, std::string content) {
+  files[name] = std::move(content);
+  ++changes[name];
 }
 
 platform::Registers FakeInterrupts::Call(std::uint8_t vector, platform::Registers in) {

@@ -40,6 +40,18 @@ class FakeFileSystem : public platform::FileSystem {
   std::map<std::string, bool> close_fails;
   // Searches, by pattern, that fail with this error instead of searching.
   std::map<std::string, platform::FileError> find_errors;
+  // The next N looks at an open file of a name see another process's write lock on it.
+  std::map<std::string, int> write_locked_looks;
+  // Looks at an open file of a name fail with this error, after good_looks of them succeed.
+  std::map<std::string, platform::FileError> look_errors;
+  std::map<std::string, int> good_looks;
+  // Successful reads of the open files of a name so far, over all its opens.
+  std::map<std::string, int> reads;
+  // Called after every successful read of an open file of a name, with `reads` after it: a
+  // stand-in for a host that writes while the file is read (see Rewrite).
+  std::map<std::string, std::function<void(int reads)>> after_read;
+  // How often a name was rewritten; a look shows it as the change time.
+  std::map<std::string, std::int64_t> changes;
   std::vector<Attempt> attempts;
   std::vector<std::string> find_patterns;
   std::string discarded;  // where a create whose close fails writes
@@ -49,6 +61,9 @@ class FakeFileSystem : public platform::FileSystem {
   platform::FindResult Find(std::string_view pattern, std::uint8_t attribute_mask) override;
 
   int AttemptsOn(std::string_view path) const;
+  // Replaces a file's content in place, as a host writing it: files already open read the new
+  // bytes from their position on, and a look shows a new change time.
+  void Rewrite(const std::string& name, std::string content);
 };
 
 // The error the real layer gives for `error` (an errno) on `path`, as the fake reports it: a

@@ -1,12 +1,14 @@
 // Reads through pread at a position of our own, so that a failed read leaves it unchanged.
 #include "platform/internal/read_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
 
+#include "platform/internal/sharing_locks.h"
 #include "platform/internal/system_errors.h"
 
 namespace platform::internal {
@@ -58,6 +60,21 @@ class ReadFile : public File {
     if (fd_.Reset()) return true;
     last_error_ = SystemError(errno, path_, DosError::kReadFault);
     return false;
+  }
+
+  std::optional<FileLook> Look() override {
+    struct stat st {};
+    if (closed_) return Fail(SystemError(EBADF, path_, DosError::kReadFault));
+    if (fstat(fd_.get(), &st) != 0) return Fail(SystemError(errno, path_, DosError::kReadFault));
+    // A read lock is refused only by a write lock, so this asks just that, and takes nothing.
+    FileError lock = TestForConflictingLock(fd_.get(), F_RDLCK, path_);
+    if (lock.failed() && lock.code != DosError::kSharingViolation) return Fail(std::move(lock));
+    return FileLook{.device = static_cast<std::uint64_t>(st.st_dev),
+                    .inode = static_cast<std::uint64_t>(st.st_ino),
+                    .size = static_cast<std::uint64_t>(st.st_size),
+                    .change_seconds = static_cast<std::int64_t>(st.st_ctim.tv_sec),
+                    .change_nanoseconds = static_cast<std::int64_t>(st.st_ctim.tv_nsec),
+                    .write_lock = std::move(lock)};
   }
 
   const FileError& LastError() const override { return last_error_; }

@@ -126,6 +126,10 @@ class WholeFileWriter : public File {
 
   bool AtEnd() override { return true; }
 
+  // Nothing to look at: the content is the run's own until Close. last_error_ is left alone,
+  // as it also stops further writes.
+  std::optional<FileLook> Look() override { return std::nullopt; }
+
   bool Write(std::span<const std::uint8_t> bytes) override {
     if (closed_ || last_error_.failed()) return false;
     std::size_t done = 0;
