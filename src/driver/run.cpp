@@ -55,6 +55,7 @@ class Tally final : public hostdata::UserVisitor {
   void VisitUser(const model::User& user) override {
     ranking::TallyUser(state_.standings, user, state_.exclusions);
   }
+  void StartOver() override { state_.standings = {}; }
 
  private:
   RunState& state_;

@@ -107,5 +107,41 @@ TEST(RunTest, AWholeRunClearsTheScreenBeforeTheBannerAndWritesEveryBulletin) {
   EXPECT_NE(fake.files.files["out\\bull.E"].find("Title"), std::string::npos);
 }
 
+// The bulletins of a whole run on fakes whose USERS.DAT the host rewrites after the scan's
+// first read of it, or never.
+struct RunOnBoard {
+  FakePlatform fake;
+  int exit_code = -1;
+
+  RunOnBoard(const std::string& users, const std::string& rewritten_to) {
+    fake.files.files["K.CFG"] = support::MakeHostConfig(10, "D\\");
+    fake.files.files["D\\USERS.DAT"] = users;
+    fake.files.files["velmoran.e"] = "Title\r\n";
+    if (!rewritten_to.empty()) {
+      fake.files.after_read["D\\USERS.DAT"] = [this, rewritten_to](int reads) {
+        if (reads == 1) fake.files.Rewrite("D\\USERS.DAT", rewritten_to);
+      };
+    }
+    exit_code = driver::Run(Parameters({"K.CFG", "bull", "/s"}), fake.services);
+  }
+};
+
+TEST(RunTest, AUserFileRewrittenDuringTheScanGivesTheBulletinsOfTheNewFile) {
+  const std::string old_file = support::MakeUsersFile(
+      {{.name = "Old Sysop", .ranked_count = 7}, {.name = "Ann Lee", .ranked_count = 5}});
+  const std::string new_file = support::MakeUsersFile(
+      {{.name = "New Sysop", .ranked_count = 9}, {.name = "Bo Ek", .ranked_count = 3}});
+  const RunOnBoard rewritten(old_file, new_file);
+  const RunOnBoard clean(new_file, "");
+  ASSERT_EQ(rewritten.exit_code, 0);
+  ASSERT_EQ(clean.exit_code, 0);
+  // The first reading's users are forgotten: the totals are the new file's alone.
+  EXPECT_EQ(rewritten.fake.files.files.at("bull.E"), clean.fake.files.files.at("bull.E"));
+  EXPECT_EQ(rewritten.fake.files.files.at("bull.GRE"), clean.fake.files.files.at("bull.GRE"));
+  EXPECT_NE(
+      rewritten.fake.console.output.find("USERS.DAT changed while it was read: reading it again\n"),
+      std::string::npos);
+}
+
 }  // namespace
 }  // namespace driver

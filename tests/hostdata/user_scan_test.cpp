@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <limits>
 #include <string>
 #include <vector>
@@ -36,6 +37,11 @@ class Recorder final : public UserVisitor {
   std::vector<Seen> seen;
   void VisitSysOp(const model::User& sysop) override { Keep(true, sysop); }
   void VisitUser(const model::User& user) override { Keep(false, user); }
+  void StartOver() override {
+    seen.clear();
+    ++start_overs;
+  }
+  int start_overs = 0;
 
  private:
   void Keep(bool sysop, const model::User& user) {
@@ -236,6 +242,135 @@ TEST(UserScanTest, AReadErrorEndsTheRunInsteadOfRepeating) {
   EXPECT_EQ(whole.exit_code, std::nullopt);
   EXPECT_EQ(whole.fake.console.output, Output((kUsers + kRecordsPerChunk - 1) / kRecordsPerChunk));
   EXPECT_EQ(whole.users(), kUsers);
+}
+
+// --- a host that writes while the file is read ----------------------------------------------
+
+const std::string kChangedLine = "USERS.DAT changed while it was read: reading it again\n";
+
+std::string Board(std::string_view prefix, std::size_t users) {
+  std::vector<UserSpec> specs{{.name = std::string(prefix) + " Sysop"}};
+  for (std::size_t i = 0; i < users; ++i) {
+    specs.push_back({.name = std::string(prefix) + std::to_string(i),
+                     .ranked_count = static_cast<std::int32_t>(i)});
+  }
+  return MakeUsersFile(specs);
+}
+
+std::vector<std::string> Names(const Scan& scan) {
+  std::vector<std::string> names;
+  for (const Seen& seen : scan.recorder.seen) names.push_back(seen.name);
+  return names;
+}
+
+TEST(UserScanWhileTheHostWritesTest, AWriteLockAtTheStartIsWaitedFor) {
+  Scan scan(Board("A", 3));
+  scan.fake.files.write_locked_looks[kUsersPath] = 4;
+  scan.Run();
+  EXPECT_EQ(scan.exit_code, std::nullopt);
+  EXPECT_EQ(scan.fake.console.output, Output(1));
+  EXPECT_EQ(scan.fake.clock.sleeps_ms, std::vector<std::uint32_t>(4, 10));
+  EXPECT_EQ(scan.users(), 3U);
+  EXPECT_EQ(scan.recorder.start_overs, 0);
+  ASSERT_EQ(scan.fake.files.AttemptsOn(kUsersPath), 1);  // the file was not opened again
+  EXPECT_EQ(scan.fake.files.attempts.at(0).open_mode, platform::kOpenReadDenyNone);
+}
+
+TEST(UserScanWhileTheHostWritesTest, AWriteLockThroughEveryRetryEndsTheRunAsABusyOpenDoes) {
+  Scan held(Board("A", 3));
+  held.fake.files.write_locked_looks[kUsersPath] = 11;
+  held.Run();
+  Scan busy(Board("A", 3));
+  busy.fake.files.busy_attempts[kUsersPath] = 11;
+  busy.Run();
+  EXPECT_EQ(held.exit_code, 1);
+  EXPECT_EQ(held.fake.console.output,
+            "\nMaximum number of retries exceeded\n"
+            "Please re-run VELMORAN when USERS.DAT is less busy\n"
+            "  (held by another process: " +
+                std::string(kUsersPath) + ")\n");
+  EXPECT_EQ(held.fake.console.output, busy.fake.console.output);
+  EXPECT_EQ(held.fake.clock.sleeps_ms, busy.fake.clock.sleeps_ms);
+  EXPECT_TRUE(held.recorder.seen.empty());
+}
+
+TEST(UserScanWhileTheHostWritesTest, AFileChangedDuringTheScanIsReadAgainFromTheStart) {
+  // 40 users of the old board; the host rewrites all of them after the scan's first read.
+  const std::string old_board = Board("Old", 40);
+  const std::string new_board = Board("New", 40);
+  Scan scan(old_board);
+  scan.fake.files.after_read[kUsersPath] = [&](int reads) {
+    if (reads == 1) scan.fake.files.Rewrite(kUsersPath, new_board);
+  };
+  scan.Run();
+  EXPECT_EQ(scan.exit_code, std::nullopt);
+  EXPECT_EQ(scan.fake.console.output,
+            "Reading C:\\BBS\\DATA\\USERS.DAT\n....\n" + kChangedLine + "....\n\n");
+  EXPECT_EQ(scan.recorder.start_overs, 1);
+  ASSERT_EQ(scan.users(), 40U);
+  EXPECT_EQ(scan.recorder.seen.front().name, "New Sysop");
+  EXPECT_EQ(scan.recorder.seen.back().name, "New39");
+  EXPECT_EQ(scan.fake.files.AttemptsOn(kUsersPath), 2);  // opened anew for the second reading
+}
+
+TEST(UserScanWhileTheHostWritesTest, AWriteLockAfterTheLastChunkMeansReadingAgain) {
+  Scan scan(Board("A", 3));
+  scan.fake.files.after_read[kUsersPath] = [&](int reads) {
+    if (reads == 2) scan.fake.files.write_locked_looks[kUsersPath] = 1;  // the look at the end
+  };
+  scan.Run();
+  EXPECT_EQ(scan.exit_code, std::nullopt);
+  EXPECT_EQ(scan.fake.console.output,
+            "Reading C:\\BBS\\DATA\\USERS.DAT\n..\n" + kChangedLine + "..\n\n");
+  EXPECT_EQ(scan.recorder.start_overs, 1);
+  EXPECT_EQ(scan.users(), 3U);
+}
+
+TEST(UserScanWhileTheHostWritesTest, AFileThatKeepsChangingIsReadFourTimesAndTheLastReadingUsed) {
+  Scan scan(Board("A", 3));
+  int rewrites = 0;
+  scan.fake.files.after_read[kUsersPath] = [&](int) {
+    scan.fake.files.Rewrite(kUsersPath, Board("V" + std::to_string(++rewrites) + "-", 3));
+  };
+  scan.Run();
+  EXPECT_EQ(scan.exit_code, std::nullopt);
+  EXPECT_EQ(scan.fake.console.output,
+            "Reading C:\\BBS\\DATA\\USERS.DAT\n..\n" + kChangedLine + "..\n" + kChangedLine +
+                "..\n" + kChangedLine +
+                "..\nUSERS.DAT kept changing: the figures are from its last reading\n\n");
+  EXPECT_EQ(scan.recorder.start_overs, kMoreReadings);
+  EXPECT_EQ(scan.fake.files.AttemptsOn(kUsersPath), 1 + kMoreReadings);
+  // Each reading takes three reads (the SysOp, the rest, the empty one at the end): the last
+  // read the SysOp of version 9 of the board and the users of version 10.
+  EXPECT_EQ(Names(scan), (std::vector<std::string>{"V9- Sysop", "V10-0", "V10-1", "V10-2"}));
+}
+
+TEST(UserScanWhileTheHostWritesTest, ALookThatFailsEndsTheRunAsAReadError) {
+  struct Case {
+    int good_looks;
+    std::string dots;  // shown before the message
+  };
+  const std::string reading = "Reading C:\\BBS\\DATA\\USERS.DAT\n";
+  const Case cases[] = {
+      {0, ""},                                      // the look after the open
+      {1, reading + ".."},                          // the look after the last chunk
+      {2, reading + "..\n" + kChangedLine},         // the look after the open of the second
+      {3, reading + "..\n" + kChangedLine + ".."},  // the look after its last chunk
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.good_looks);
+    Scan scan(Board("A", 3));
+    scan.fake.files.look_errors[kUsersPath] = support::SystemError(EIO, kUsersPath);
+    scan.fake.files.good_looks[kUsersPath] = c.good_looks;
+    scan.fake.files.after_read[kUsersPath] = [&](int reads) {
+      if (reads == 1) scan.fake.files.Rewrite(kUsersPath, Board("B", 3));
+    };
+    scan.Run();
+    EXPECT_EQ(scan.exit_code, 1);
+    EXPECT_EQ(scan.fake.console.output, c.dots + "\nError reading " + std::string(kUsersPath) +
+                                            "\n  (input/output error: " + std::string(kUsersPath) +
+                                            ")\n\n");
+  }
 }
 
 }  // namespace
