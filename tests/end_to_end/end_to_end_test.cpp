@@ -2,12 +2,17 @@
 // started there as a child process, and its console output, exit code and files are checked.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -110,6 +115,8 @@ const std::string kOldBulletin = "Yesterday's bulletin\r\n";
 
 struct RunOptions {
   bool fake_time = false;  // under faketime, the clock stopped at kRunTime: the footer is known
+  // Under faketime, the files' own change times as the system keeps them, not the fake clock's.
+  bool real_file_times = false;
   rlim_t file_size_limit = RLIM_INFINITY;
 };
 
@@ -182,6 +189,7 @@ RunResult Board::RunProgram(const std::string& program, const std::vector<std::s
   // faketime needs date(1) from PATH.
   child.environment = support::ProgramEnvironment();
   child.environment->push_back("VELMORAN_DRIVE_C=" + (run_dir() / "drive-c").string());
+  if (options.real_file_times) child.environment->push_back("NO_FAKE_STAT=1");
   child.folder = run_dir();
   child.file_size_limit = options.file_size_limit;
   return support::RunChild(child);
@@ -577,6 +585,164 @@ TEST(EndToEnd, ViewerShowsAWrittenAnsiBulletinInUtf8) {
   EXPECT_TRUE(support::MatchesGolden("end_to_end_include.GRN.utf8", view.out));
   const auto escapes = [](const std::string& s) { return std::count(s.begin(), s.end(), '\x1b'); };
   EXPECT_EQ(escapes(view.out), escapes(board.Get("Bullet.GRN")));
+}
+
+// --- a host that rewrites USERS.DAT while runs read it ----------------------------------------
+
+// The user file on two nights: the same 40 users, sorted the other way on the second and each
+// with more calls, so that a reading that took some records from each night shows other totals
+// or other tables than either night.
+std::string NightlyUsersFile(int night) {
+  std::vector<UserSpec> users = {{.name = "Siv Sysop", .ranked_count = 900 + night}};
+  for (int i = 0; i < 40; ++i) {
+    const int id = night == 0 ? i : 39 - i;
+    users.push_back({.name = "User " + std::to_string(id),
+                     .counter_a = id + 100 * night,
+                     .ranked_count = 10 * id + night * (id % 7 + 1),
+                     .online_minutes = id + night});
+  }
+  return MakeUsersFile(users);
+}
+
+// A second process standing in for the host: it rewrites the file in place, one record at a
+// time and under an OFD write lock, with each of two contents in turn, until Stop. It asks for
+// its lock without waiting, and counts the times it was refused one.
+class RewritingHost {
+ public:
+  RewritingHost(const fs::path& path, const std::string& first, const std::string& second) {
+    int stop[2];
+    if (pipe2(stop, O_CLOEXEC) != 0) return;
+    // Everything the child needs is made before the fork.
+    const std::string name = path.string();
+    const std::string* const contents[] = {&first, &second};
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(stop[1]);
+      _exit(Rewrite(name.c_str(), stop[0], contents));
+    }
+    close(stop[0]);
+    stop_ = stop[1];
+  }
+  RewritingHost(const RewritingHost&) = delete;
+  RewritingHost& operator=(const RewritingHost&) = delete;
+  ~RewritingHost() { Stop(); }
+
+  // The number of refused locks, once the host has finished its last whole rewrite; -1 when it
+  // could not work.
+  int Stop() {
+    if (stop_ >= 0) close(stop_);
+    stop_ = -1;
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) < kFailed ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  static constexpr int kFailed = 100;
+  static constexpr std::int64_t kFreeMicroseconds = 200;
+
+  static std::int64_t MonotonicMicroseconds() {
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+  }
+
+  static int Rewrite(const char* path, int stop, const std::string* const (&contents)[2]) {
+    const int fd = open(path, O_RDWR | O_CLOEXEC);
+    if (fd < 0) return kFailed;
+    int refused = 0;
+    for (std::size_t n = 0;; ++n) {
+      struct pollfd stopped {};
+      stopped.fd = stop;
+      stopped.events = POLLIN;
+      if (poll(&stopped, 1, 0) != 0) break;  // the other end closed
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        if (errno != EAGAIN && errno != EACCES) return kFailed;
+        if (refused < kFailed - 1) ++refused;
+        continue;
+      }
+      const std::int64_t locked_at = MonotonicMicroseconds();
+      const std::string& content = *contents[n % 2];
+      for (std::size_t at = 0; at < content.size(); at += 1024) {
+        if (pwrite(fd, content.data() + at, 1024, static_cast<off_t>(at)) != 1024) return kFailed;
+        // A reader may come in here. Not after every record: on a loaded machine each yield may
+        // cost a time slice, all of it with the lock held.
+        if (at % (8 * 1024) == 0) sched_yield();
+      }
+      lock.l_type = F_UNLCK;
+      if (fcntl(fd, F_OFD_SETLK, &lock) != 0) return kFailed;
+      // Free at least twice as long as it was held, however slow a loaded machine makes the
+      // rewrite: a run finds the file free within its retries.
+      const std::int64_t held = MonotonicMicroseconds() - locked_at;
+      usleep(static_cast<useconds_t>(std::max<std::int64_t>(kFreeMicroseconds, 2 * held)));
+    }
+    close(fd);
+    return refused;
+  }
+
+  pid_t pid_ = -1;
+  int stop_ = -1;
+};
+
+// A sanitized run takes most of a second to start; its slow reading is all the more often written
+// meanwhile.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRunsWhileRewritten = 4;
+#else
+constexpr int kRunsWhileRewritten = 60;
+#endif
+
+TEST(EndToEnd, RunsWhileTheHostRewritesUsersDatPublishTheOldFileOrTheNew) {
+  if (!HaveFaketime()) GTEST_SKIP() << "needs " << kFaketime << " (Debian package faketime)";
+  const std::vector<std::string> parameters = {"KESTRA.CFG", "BULLET", "/S"};
+  const fs::path users = Board::DataDir() / "users.dat";
+  std::string expected[2];
+  for (int night = 0; night < 2; ++night) {
+    Board clean;
+    PutSmallBoard(clean);
+    clean.Put(users, NightlyUsersFile(night));
+    ASSERT_EQ(clean.Run(parameters, {.fake_time = true}).exit_code, 0);
+    expected[night] = clean.Get("BULLET.E") + clean.Get("BULLET.GRE");
+  }
+  ASSERT_NE(expected[0], expected[1]);
+
+  Board board;
+  PutSmallBoard(board);
+  board.Put(users, NightlyUsersFile(0));
+  const std::string nights[] = {NightlyUsersFile(0), NightlyUsersFile(1)};
+  RewritingHost host(board.run_dir() / users, nights[0], nights[1]);
+  int read_again = 0;
+  int published_runs = 0;
+  for (int run_number = 0; run_number < kRunsWhileRewritten; ++run_number) {
+    SCOPED_TRACE(run_number);
+    const std::string before = board.Get("BULLET.E") + board.Get("BULLET.GRE");
+    // A run tells a rewrite by the file's change time, which faketime would otherwise stop.
+    const RunResult run = board.Run(parameters, {.fake_time = true, .real_file_times = true});
+    if (run.exit_code == 1) {
+      // On a loaded machine the host may hold its lock through every retry: nothing is published.
+      EXPECT_NE(run.out.find("Maximum number of retries exceeded"), std::string::npos) << run.out;
+      EXPECT_EQ(board.Get("BULLET.E") + board.Get("BULLET.GRE"), before);
+      continue;
+    }
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    ++published_runs;
+    if (run.out.find("USERS.DAT changed while it was read") != std::string::npos) ++read_again;
+    // Such a run says that it published what its last reading saw.
+    if (run.out.find("USERS.DAT kept changing") != std::string::npos) continue;
+    const std::string published = board.Get("BULLET.E") + board.Get("BULLET.GRE");
+    EXPECT_TRUE(published == expected[0] || published == expected[1]) << run.out;
+  }
+  EXPECT_GT(published_runs, 0);
+  // The runs never held a lock the host asked for.
+  EXPECT_EQ(host.Stop(), 0);
+  RecordProperty("runs_that_published", published_runs);
+  RecordProperty("runs_that_read_again", read_again);
 }
 
 }  // namespace
