@@ -295,22 +295,36 @@ TEST(UserScanWhileTheHostWritesTest, AWriteLockThroughEveryRetryEndsTheRunAsABus
 }
 
 TEST(UserScanWhileTheHostWritesTest, AFileChangedDuringTheScanIsReadAgainFromTheStart) {
-  // 40 users of the old board; the host rewrites all of them after the scan's first read.
-  const std::string old_board = Board("Old", 40);
-  const std::string new_board = Board("New", 40);
-  Scan scan(old_board);
-  scan.fake.files.after_read[kUsersPath] = [&](int reads) {
-    if (reads == 1) scan.fake.files.Rewrite(kUsersPath, new_board);
+  struct Case {
+    std::size_t users;
+    int rewritten_after;  // platform reads of the file
+    std::size_t chunks;
   };
-  scan.Run();
-  EXPECT_EQ(scan.exit_code, std::nullopt);
-  EXPECT_EQ(scan.fake.console.output,
-            "Reading C:\\BBS\\DATA\\USERS.DAT\n....\n" + kChangedLine + "....\n\n");
-  EXPECT_EQ(scan.recorder.start_overs, 1);
-  ASSERT_EQ(scan.users(), 40U);
-  EXPECT_EQ(scan.recorder.seen.front().name, "New Sysop");
-  EXPECT_EQ(scan.recorder.seen.back().name, "New39");
-  EXPECT_EQ(scan.fake.files.AttemptsOn(kUsersPath), 2);  // opened anew for the second reading
+  const Case cases[] = {
+      {40, 1, 2},    // after the SysOp, before the first chunk
+      {300, 2, 10},  // after the first read of eight chunks, before the last two
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.users);
+    const std::string new_board = Board("New", c.users);
+    Scan scan(Board("Old", c.users));
+    scan.fake.files.after_read[kUsersPath] = [&](int reads) {
+      if (reads == c.rewritten_after) scan.fake.files.Rewrite(kUsersPath, new_board);
+    };
+    scan.Run();
+    EXPECT_EQ(scan.exit_code, std::nullopt);
+    const std::string dots(2 * c.chunks, '.');
+    EXPECT_EQ(scan.fake.console.output,
+              "Reading C:\\BBS\\DATA\\USERS.DAT\n" + dots + "\n" + kChangedLine + dots + "\n\n");
+    EXPECT_EQ(scan.recorder.start_overs, 1);
+    EXPECT_EQ(scan.fake.files.AttemptsOn(kUsersPath), 2);  // opened anew for the second reading
+    // Only the new file's users are left, each once.
+    ASSERT_EQ(scan.users(), c.users);
+    EXPECT_EQ(scan.recorder.seen.front().name, "New Sysop");
+    for (std::size_t i = 1; i <= c.users; ++i) {
+      ASSERT_EQ(scan.recorder.seen[i].name, "New" + std::to_string(i - 1));
+    }
+  }
 }
 
 TEST(UserScanWhileTheHostWritesTest, AWriteLockAfterTheLastChunkMeansReadingAgain) {
