@@ -128,8 +128,8 @@ std::string RenderAnsiBulletin(const BulletinContent& content) {
   PutBorder(out, kFrame, kTopLeft, kTeeDown, kTopRight);
 
   PutLine(out, kVertical, kRed, PadRight(Join(" ", L(content, 3)), kLeftNameHeadingWidth, ' '),
-          "  ", PadLeft(L(content, 4), kFigureHeadingWidth, ' '), kFrame, kVertical, " ",
-          kRed, PadRight(L(content, 3), kRightNameHeadingWidth, ' '), " ",
+          "  ", PadLeft(L(content, 4), kFigureHeadingWidth, ' '), kFrame, kVertical, " ", kRed,
+          PadRight(L(content, 3), kRightNameHeadingWidth, ' '), " ",
           PadLeft(L(content, 4), kFigureHeadingWidth, ' '), kFrame, kVertical);
 
   for (std::size_t place = 0; place < kTablePlaces; ++place) {

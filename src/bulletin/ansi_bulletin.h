@@ -7,7 +7,9 @@
 
 #include "bulletin/bulletin_content.h"
 
-namespace dosenv { struct Dos; }
+namespace dosenv {
+struct Dos;
+}
 
 namespace bulletin {
 

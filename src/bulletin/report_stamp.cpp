@@ -36,8 +36,8 @@ textutil::Text<18> TimeText(std::int32_t minutes) {
   return Join(IntToText(minutes / 60), " t ", IntToText(minutes % 60), " min");
 }
 
-ReportStamp BuildReportStamp(const model::ResetDateRecord& reset_date,
-                             const model::Totals& totals, platform::Clock& clock) {
+ReportStamp BuildReportStamp(const model::ResetDateRecord& reset_date, const model::Totals& totals,
+                             platform::Clock& clock) {
   ReportStamp stamp;
   stamp.reset_date_text = StampDate(reset_date.day, reset_date.month, reset_date.year);
   stamp.total_time_text = TimeText(totals.online_minutes);

@@ -23,7 +23,7 @@ struct ReportStamp {
 textutil::Text<18> TimeText(std::int32_t minutes);
 
 // Reads the date before the time, so a run across midnight shows the old date.
-ReportStamp BuildReportStamp(const model::ResetDateRecord& reset_date,
-                             const model::Totals& totals, platform::Clock& clock);
+ReportStamp BuildReportStamp(const model::ResetDateRecord& reset_date, const model::Totals& totals,
+                             platform::Clock& clock);
 
 }  // namespace bulletin

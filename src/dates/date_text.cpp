@@ -34,15 +34,11 @@ std::uint16_t FoldYear(std::uint16_t year, DateLayout layout) {
 textutil::Text255 BlankDateText(DateLayout layout) {
   switch (layout) {
     case DateLayout::kMmDdYy:
-    case DateLayout::kDdMmYy:
-      return "  /  /  ";
+    case DateLayout::kDdMmYy: return "  /  /  ";
     case DateLayout::kMmDdYyyy:
-    case DateLayout::kDdMmYyyy:
-      return "  /  /    ";
-    case DateLayout::kMmYy:
-      return "  /  ";
-    case DateLayout::kMmYyyy:
-      return "  /    ";
+    case DateLayout::kDdMmYyyy: return "  /  /    ";
+    case DateLayout::kMmYy: return "  /  ";
+    case DateLayout::kMmYyyy: return "  /    ";
   }
   return "";
 }
@@ -56,14 +52,11 @@ textutil::Text255 FormatDate(std::uint16_t day, std::uint16_t month, std::uint16
   const textutil::Text255 year_text = TwoDigitsAtLeast(FoldYear(year, layout));
   switch (layout) {
     case DateLayout::kMmDdYy:
-    case DateLayout::kMmDdYyyy:
-      return textutil::Join(month_text, "/", day_text, "/", year_text);
+    case DateLayout::kMmDdYyyy: return textutil::Join(month_text, "/", day_text, "/", year_text);
     case DateLayout::kMmYy:
-    case DateLayout::kMmYyyy:
-      return textutil::Join(month_text, "/", year_text);
+    case DateLayout::kMmYyyy: return textutil::Join(month_text, "/", year_text);
     case DateLayout::kDdMmYy:
-    case DateLayout::kDdMmYyyy:
-      return textutil::Join(day_text, "/", month_text, "/", year_text);
+    case DateLayout::kDdMmYyyy: return textutil::Join(day_text, "/", month_text, "/", year_text);
   }
   return "";
 }

@@ -14,36 +14,22 @@ using platform::DosError;
 
 std::string SystemErrorText(const platform::FileError& error) {
   switch (error.cause.system_error) {
-    case ENOENT:
-      return error.code == DosError::kPathNotFound ? "path not found" : "no such file";
-    case ENOTDIR:
-      return "path not found (not a folder)";
+    case ENOENT: return error.code == DosError::kPathNotFound ? "path not found" : "no such file";
+    case ENOTDIR: return "path not found (not a folder)";
     case EACCES:
-    case EPERM:
-      return "permission denied";
-    case EROFS:
-      return "read-only file system";
-    case EISDIR:
-      return "is a folder";
-    case ENOSPC:
-      return "no space left on device";
-    case EDQUOT:
-      return "disk quota exceeded";
-    case EFBIG:
-      return "file too large";
-    case EIO:
-      return "input/output error";
+    case EPERM: return "permission denied";
+    case EROFS: return "read-only file system";
+    case EISDIR: return "is a folder";
+    case ENOSPC: return "no space left on device";
+    case EDQUOT: return "disk quota exceeded";
+    case EFBIG: return "file too large";
+    case EIO: return "input/output error";
     case EMFILE:
-    case ENFILE:
-      return "too many open files";
-    case ENAMETOOLONG:
-      return "name too long";
-    case ELOOP:
-      return "too many levels of symbolic links";
-    case EEXIST:
-      return "file exists";
-    default:
-      break;
+    case ENFILE: return "too many open files";
+    case ENAMETOOLONG: return "name too long";
+    case ELOOP: return "too many levels of symbolic links";
+    case EEXIST: return "file exists";
+    default: break;
   }
   // strerrordesc_np does not depend on the locale: the line reads the same under any LANG.
   const char* description = strerrordesc_np(error.cause.system_error);
@@ -57,20 +43,13 @@ std::string SystemErrorText(const platform::FileError& error) {
 
 std::string CodeText(DosError code) {
   switch (code) {
-    case DosError::kFileNotFound:
-      return "no such file";
-    case DosError::kPathNotFound:
-      return "path not found";
-    case DosError::kNoMoreFiles:
-      return "no matching file in";
-    case DosError::kInvalidAccess:
-      return "open mode not allowed";
-    case DosError::kSharingViolation:
-      return "held by another process";
-    case DosError::kAccessDenied:
-      return "access denied";
-    default:
-      return "failed";
+    case DosError::kFileNotFound: return "no such file";
+    case DosError::kPathNotFound: return "path not found";
+    case DosError::kNoMoreFiles: return "no matching file in";
+    case DosError::kInvalidAccess: return "open mode not allowed";
+    case DosError::kSharingViolation: return "held by another process";
+    case DosError::kAccessDenied: return "access denied";
+    default: return "failed";
   }
 }
 
@@ -94,18 +73,12 @@ std::string CauseText(const platform::FileError& error) {
       const std::string drive(1, cause.drive);
       return "drive " + drive + ": has no mapping: set VELMORAN_DRIVE_" + drive;
     }
-    case Kind::kSystemError:
-      return SystemErrorText(error) + ": " + path;
-    case Kind::kHeld:
-      return "held by another process: " + path;
-    case Kind::kReadOnly:
-      return "read-only file: " + path;
-    case Kind::kNotAFile:
-      return "not a regular file: " + path;
-    case Kind::kNulInName:
-      return "name holds a NUL byte: " + path;
-    case Kind::kNone:
-      break;
+    case Kind::kSystemError: return SystemErrorText(error) + ": " + path;
+    case Kind::kHeld: return "held by another process: " + path;
+    case Kind::kReadOnly: return "read-only file: " + path;
+    case Kind::kNotAFile: return "not a regular file: " + path;
+    case Kind::kNulInName: return "name holds a NUL byte: " + path;
+    case Kind::kNone: break;
   }
   return path.empty() ? CodeText(error.code) : CodeText(error.code) + ": " + path;
 }

@@ -19,7 +19,8 @@ void CheckEnvironment(platform::Interrupts& interrupts, platform::Console& conso
   // All three probes come first; only the first failing test is reported.
   const bool share_installed =
       interrupts.Call(platform::kIntMultiplex, {.ax = kShareInstallationCheck}).al() == 0xFF;
-  const bool before_80286 = (interrupts.FlagsAfterClearingHighNibble() & kHighNibble) == kHighNibble;
+  const bool before_80286 =
+      (interrupts.FlagsAfterClearingHighNibble() & kHighNibble) == kHighNibble;
   const platform::Registers version = interrupts.Call(platform::kIntDos, {.ax = kGetDosVersion});
   const unsigned version_number = version.al() * 100U + version.ah();
 

@@ -31,8 +31,7 @@ MultitaskerKind DetectMultitasker(platform::Interrupts& interrupts) {
     case 0x01:
     case 0xFF:
       return MultitaskerKind::NoMultitasker;  // no Windows, or one with nothing to release to
-    default:
-      return MultitaskerKind::WindowsEnhanced;
+    default: return MultitaskerKind::WindowsEnhanced;
   }
 }
 
@@ -44,8 +43,7 @@ void ReleaseTimeSlice(MultitaskerKind kind, platform::Interrupts& interrupts) {
     case MultitaskerKind::WindowsEnhanced:
       interrupts.Call(platform::kIntMultiplex, {.ax = kWindowsReleaseSlice});
       break;
-    case MultitaskerKind::NoMultitasker:
-      break;
+    case MultitaskerKind::NoMultitasker: break;
   }
 }
 

@@ -4,7 +4,9 @@
 
 #include <string_view>
 
-namespace platform { class Console; }
+namespace platform {
+class Console;
+}
 
 namespace dosenv {
 

@@ -9,7 +9,9 @@
 
 #include "model/sysop_mode.h"
 
-namespace platform { class Console; }
+namespace platform {
+class Console;
+}
 
 namespace driver {
 

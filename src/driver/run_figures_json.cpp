@@ -90,12 +90,9 @@ std::string IsoDate(std::string_view stamp_date) {
 
 const char* SysOpOptionLetter(model::SysOpMode mode) {
   switch (mode) {
-    case model::SysOpMode::Include:
-      return "S";
-    case model::SysOpMode::TotalsOnly:
-      return "X";
-    case model::SysOpMode::None:
-      break;
+    case model::SysOpMode::Include: return "S";
+    case model::SysOpMode::TotalsOnly: return "X";
+    case model::SysOpMode::None: break;
   }
   return "N";
 }

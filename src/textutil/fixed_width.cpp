@@ -38,7 +38,9 @@ Text255 PadLeft(std::string_view text, std::uint8_t width, char fill) {
   return Text255(result);
 }
 
-Text255 LeftStr(std::string_view text, std::uint8_t count) { return Text255(text.substr(0, count)); }
+Text255 LeftStr(std::string_view text, std::uint8_t count) {
+  return Text255(text.substr(0, count));
+}
 
 Text255 RightStr(std::string_view text, std::uint8_t count) {
   if (count >= text.size()) return Text255(text);

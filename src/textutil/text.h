@@ -25,8 +25,7 @@ class Text {
   constexpr Text(std::string_view value) { Assign(value); }
   constexpr Text(const char* value) : Text(std::string_view(value)) {}
   template <std::size_t Other>
-    requires(Other != Capacity)
-  constexpr Text(const Text<Other>& other) : Text(other.view()) {}
+  requires(Other != Capacity) constexpr Text(const Text<Other>& other) : Text(other.view()) {}
 
   constexpr void Assign(std::string_view value) {
     length_ = static_cast<std::uint8_t>(std::min(value.size(), Capacity));
@@ -63,7 +62,8 @@ class Text {
 inline std::strong_ordering CompareBytes(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
   const int by_bytes = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
-  if (by_bytes != 0) return by_bytes < 0 ? std::strong_ordering::less : std::strong_ordering::greater;
+  if (by_bytes != 0)
+    return by_bytes < 0 ? std::strong_ordering::less : std::strong_ordering::greater;
   return a.size() <=> b.size();
 }
 

@@ -41,8 +41,7 @@ model::ResetDateRecord ResetDate(std::uint8_t day, std::uint8_t month, std::uint
 }
 
 ReportStamp StampAt(platform::LocalDateTime date, platform::LocalDateTime time,
-                    const model::ResetDateRecord& reset = {},
-                    const model::Totals& totals = {}) {
+                    const model::ResetDateRecord& reset = {}, const model::Totals& totals = {}) {
   support::FakeClock clock(date, time);
   return BuildReportStamp(reset, totals, clock);
 }

@@ -41,7 +41,8 @@ TEST(EnvironmentChecksTest, OnlyTheFirstFailingTestIsReportedWithExitCode99) {
     SCOPED_TRACE(c.what);
     FakeInterrupts interrupts = FakeInterrupts::PlainDos();
     interrupts.answers[{platform::kIntDos, 0x3000}] = {.ax = c.version_ax};
-    interrupts.answers[{platform::kIntMultiplex, 0x1000}] = {.ax = static_cast<std::uint16_t>(c.share ? 0x10FF : 0x1000)};
+    interrupts.answers[{platform::kIntMultiplex, 0x1000}] = {
+        .ax = static_cast<std::uint16_t>(c.share ? 0x10FF : 0x1000)};
     interrupts.flags_after_clearing = c.flags;
     RecordingConsole console;
     int exit_code = -1;

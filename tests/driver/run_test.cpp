@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_platform.h"
 #include "support/console_texts.h"
+#include "support/fake_platform.h"
 #include "support/golden.h"
 #include "support/host_files.h"
 
@@ -87,8 +87,8 @@ TEST(RunTest, AnOlderHostEndsTheRunBeforeItsFilesAreRead) {
 TEST(RunTest, AWholeRunClearsTheScreenBeforeTheBannerAndWritesEveryBulletin) {
   FakePlatform fake;
   fake.files.files["K.CFG"] = support::MakeHostConfig(10, "D\\");
-  fake.files.files["D\\USERS.DAT"] = support::MakeUsersFile(
-      {{.name = "Sysop"}, {.name = "Ann Lee", .ranked_count = 5}});
+  fake.files.files["D\\USERS.DAT"] =
+      support::MakeUsersFile({{.name = "Sysop"}, {.name = "Ann Lee", .ranked_count = 5}});
   fake.files.files["velmoran.e"] = "Title\r\n";
   fake.clock.today = {.year = 2026, .month = 12, .day = 21};
   EXPECT_EQ(driver::Run(Parameters({"K.CFG", "out\\bull", "/s"}), fake.services), 0);
@@ -97,11 +97,10 @@ TEST(RunTest, AWholeRunClearsTheScreenBeforeTheBannerAndWritesEveryBulletin) {
   const std::size_t clear = screen.find("[clear]");
   ASSERT_NE(clear, std::string::npos);
   EXPECT_NE(screen.substr(0, clear).find("File: D\\STATFILE not found!"), std::string::npos);
-  EXPECT_EQ(screen.substr(clear),
-            std::string("[clear]") + kBanner +
-                "\n\nReading D\\USERS.DAT\n..\n\n"
-                "Making ASCII-bulletin : OUT\\BULL.E\n"
-                "Making ANSI -bulletin : OUT\\BULL.GRE\n");
+  EXPECT_EQ(screen.substr(clear), std::string("[clear]") + kBanner +
+                                      "\n\nReading D\\USERS.DAT\n..\n\n"
+                                      "Making ASCII-bulletin : OUT\\BULL.E\n"
+                                      "Making ANSI -bulletin : OUT\\BULL.GRE\n");
   EXPECT_EQ(fake.files.files["out\\bull.E"].size(), 1604U);
   EXPECT_EQ(fake.files.files["out\\bull.GRE"].size(), 2195U);
   EXPECT_NE(fake.files.files["out\\bull.E"].find("Title"), std::string::npos);

@@ -94,10 +94,10 @@ Child Start(const fs::path& board, const fs::path& scratch, const Fault* fault) 
                             "VELMORAN_FAULT_LOG=" + child.log.string(),
                             std::string("VELMORAN_FAULT_CLOCK=") + kFrozenClock});
   if (fault != nullptr) {
-    spec.environment->insert(spec.environment->end(),
-                             {"VELMORAN_FAULT_CALL=" + fault->family,
-                              "VELMORAN_FAULT_AT=" + std::to_string(fault->at),
-                              "VELMORAN_FAULT_ERRNO=" + std::to_string(fault->error)});
+    spec.environment->insert(
+        spec.environment->end(),
+        {"VELMORAN_FAULT_CALL=" + fault->family, "VELMORAN_FAULT_AT=" + std::to_string(fault->at),
+         "VELMORAN_FAULT_ERRNO=" + std::to_string(fault->error)});
   }
   spec.folder = board.string();
   spec.error_into_output = true;

@@ -28,6 +28,8 @@ TEST(ResetDateTest, ReadsTheFirstThreeBytesAndFallsBackOnMissingOrShortFiles) {
     model::ResetDateRecord expected;
     std::string output;
   };
+  // One case per line, as a table.
+  // clang-format off
   const Case cases[] = {
       {"14 July 1995, later bytes ignored",
        support::MakeStatFile(95, 7, 14) + "more", {95, 7, 14}, ""},
@@ -42,6 +44,7 @@ TEST(ResetDateTest, ReadsTheFirstThreeBytesAndFallsBackOnMissingOrShortFiles) {
       {"empty", std::string(), {80, 1, 1},
        FallbackMessage(path, " is corrupt! Therefore the date for")},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     support::FakePlatform fake;

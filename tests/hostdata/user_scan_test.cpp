@@ -230,10 +230,10 @@ TEST(UserScanTest, AReadErrorEndsTheRunInsteadOfRepeating) {
     scan.fake.files.read_errors_after[kUsersPath] = c.good_reads;
     scan.Run();
     EXPECT_EQ(scan.exit_code, 1);
-    EXPECT_EQ(scan.fake.console.output, "Reading C:\\BBS\\DATA\\USERS.DAT\n" +
-                                            std::string(2 * c.chunks, '.') + "\nError reading " +
-                                            std::string(kUsersPath) + "\n  (input/output error: " +
-                                            std::string(kUsersPath) + ")\n\n");
+    EXPECT_EQ(scan.fake.console.output,
+              "Reading C:\\BBS\\DATA\\USERS.DAT\n" + std::string(2 * c.chunks, '.') +
+                  "\nError reading " + std::string(kUsersPath) +
+                  "\n  (input/output error: " + std::string(kUsersPath) + ")\n\n");
     // Users already handed on stay handed on; the run ends before anything is published.
     EXPECT_EQ(scan.recorder.seen.size(), c.seen);
   }

@@ -71,7 +71,7 @@ TEST(PosixMemoryTest, TheLargestBlockFollowsWhatTheSystemGrants) {
   constexpr std::int64_t kHeadroom = 64 << 20;
   const int outcome = support::RunInChild([&] {
     const rlim_t limit = static_cast<rlim_t>(MappedBytes() + kHeadroom);
-    const struct rlimit address_space {limit, limit};
+    const struct rlimit address_space { limit, limit };
     if (setrlimit(RLIMIT_AS, &address_space) != 0) return 10;
     const std::int64_t limited = memory.LargestFreeBlockBytes();
     if (limited >= kHeadroom) return 11;

@@ -69,6 +69,8 @@ TEST(OfferToTableTest, OffersInOrderGiveTheTable) {
     std::vector<std::string> excluded = {};
   };
   const std::string full = "U1=100, U2=90, U3=80, U4=70, U5=60, U6=50, U7=40, U8=30, U9=20";
+  // One case per line, as a table.
+  // clang-format off
   const Case cases[] = {
       {"ties break on the surname key", false, {{"ANN LEE", 10}, {"BOB KING", 10}},
        "BOB KING=10, ANN LEE=10"},
@@ -102,6 +104,7 @@ TEST(OfferToTableTest, OffersInOrderGiveTheTable) {
        "U1=100, U2=90, U3=80, U4=70, U5=60, MID=55, U6=50, U7=40, U8=30, U9=20"},
       {"full: excluded above place 1", true, {{"top", 101}}, full + ", U10=10", {"TOP"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ExclusionList exclusions;

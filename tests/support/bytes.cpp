@@ -27,10 +27,10 @@ std::string HexWindow(std::string_view bytes, std::size_t offset, std::size_t be
   const auto mismatch =
       std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
   const auto offset = static_cast<std::size_t>(mismatch.first - expected.begin());
-  return ::testing::AssertionFailure()
-         << actual.size() << " bytes, expected " << expected.size()
-         << "; first difference at offset " << offset << "\n  expected: "
-         << HexWindow(expected, offset) << "\n  actual:   " << HexWindow(actual, offset);
+  return ::testing::AssertionFailure() << actual.size() << " bytes, expected " << expected.size()
+                                       << "; first difference at offset " << offset
+                                       << "\n  expected: " << HexWindow(expected, offset)
+                                       << "\n  actual:   " << HexWindow(actual, offset);
 }
 
 std::vector<std::string> SplitCrLf(std::string_view file) {

@@ -70,7 +70,7 @@ StartedChild StartChild(const ChildSpec& spec) {
       dup2(err_fd, STDERR_FILENO);
       if (!spec.folder.empty() && chdir(spec.folder.c_str()) != 0) _exit(kCannotSetUp);
       if (spec.file_size_limit != RLIM_INFINITY) {
-        const struct rlimit limit {spec.file_size_limit, spec.file_size_limit};
+        const struct rlimit limit { spec.file_size_limit, spec.file_size_limit };
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(kCannotSetUp);
         // SIGXFSZ as a shell leaves it: the program itself must turn it into a write error.
         signal(SIGXFSZ, SIG_DFL);

@@ -20,10 +20,10 @@ struct ChildSpec {
   std::vector<std::string> argv;  // argv[0] is the program's path; PATH is not searched
   // "NAME=value" entries, the child's whole environment; nullopt: this process's environment.
   std::optional<std::vector<std::string>> environment;
-  std::string folder;              // the child's working folder; empty: this process's
-  bool error_into_output = false;  // standard error interleaved with standard output
+  std::string folder;                      // the child's working folder; empty: this process's
+  bool error_into_output = false;          // standard error interleaved with standard output
   rlim_t file_size_limit = RLIM_INFINITY;  // RLIMIT_FSIZE, with SIGXFSZ at its default
-  unsigned hang_seconds = 0;  // a SIGALRM ends a child that runs longer; 0: no limit
+  unsigned hang_seconds = 0;               // a SIGALRM ends a child that runs longer; 0: no limit
 };
 
 struct ChildResult {

@@ -6,7 +6,8 @@ namespace {
 
 void StoreI32Le(std::string& bytes, std::size_t offset, std::int32_t value) {
   const auto bits = static_cast<std::uint32_t>(value);
-  for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>((bits >> (8 * i)) & 0xFFU);
+  for (std::size_t i = 0; i < 4; ++i)
+    bytes[offset + i] = static_cast<char>((bits >> (8 * i)) & 0xFFU);
 }
 
 void StoreCounted(std::string& bytes, std::size_t offset, std::string_view text) {
@@ -48,8 +49,8 @@ std::string MakeHostConfig(std::uint16_t version_word, std::string_view data_dir
 }
 
 std::string MakeStatFile(std::uint8_t year, std::uint8_t month, std::uint8_t day) {
-  return std::string{static_cast<char>(year), static_cast<char>(month), static_cast<char>(day),
-                     '\0', '\0', '\0'};
+  return std::string{
+      static_cast<char>(year), static_cast<char>(month), static_cast<char>(day), '\0', '\0', '\0'};
 }
 
 }  // namespace support

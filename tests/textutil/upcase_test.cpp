@@ -26,6 +26,8 @@ TEST(UpcaseTest, OnlyTheTableFoldsAccentsAndPunctuation) {
     int by_char;
     int by_table;
   };
+  // One case per line, as a table.
+  // clang-format off
   const Case cases[] = {
       {130, 130, 144},  // é
       {138, 138, 69},   // è to plain E
@@ -42,6 +44,7 @@ TEST(UpcaseTest, OnlyTheTableFoldsAccentsAndPunctuation) {
       {'5', '5', '5'},
       {' ', ' ', ' '},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(UpcaseChar(static_cast<std::uint8_t>(c.code)), c.by_char);

@@ -195,8 +195,7 @@ TEST(Mkboard, BadInputNamesFileAndLineAndWritesNothing) {
     EXPECT_NE(run.err.find(c.complaint), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(dir / "board"));
     EXPECT_EQ(ReadFile(dir / "old/USERS.DAT"), "the host's own file");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "old"), fs::directory_iterator()),
-              1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "old"), fs::directory_iterator()), 1);
   }
 }
 

@@ -25,16 +25,11 @@ constexpr const char* kHelp =
 // The reason in the words the SysOp's other messages use.
 std::string Reason(int error) {
   switch (error) {
-    case ENOENT:
-      return "no such file";
-    case EACCES:
-      return "permission denied";
-    case EISDIR:
-      return "is a folder";
-    case EIO:
-      return "input/output error";
-    default:
-      return std::strerror(error);
+    case ENOENT: return "no such file";
+    case EACCES: return "permission denied";
+    case EISDIR: return "is a folder";
+    case EIO: return "input/output error";
+    default: return std::strerror(error);
   }
 }
 

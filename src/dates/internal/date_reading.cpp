@@ -30,13 +30,10 @@ struct DigitSpan {
 DigitSpan DaySpan(DateLayout layout) {
   switch (layout) {
     case DateLayout::kMmDdYy:
-    case DateLayout::kMmDdYyyy:
-      return {3, 2};
+    case DateLayout::kMmDdYyyy: return {3, 2};
     case DateLayout::kDdMmYy:
-    case DateLayout::kDdMmYyyy:
-      return {1, 2};
-    default:
-      return {0, 0};
+    case DateLayout::kDdMmYyyy: return {1, 2};
+    default: return {0, 0};
   }
 }
 
@@ -45,30 +42,22 @@ DigitSpan MonthSpan(DateLayout layout) {
     case DateLayout::kMmDdYy:
     case DateLayout::kMmDdYyyy:
     case DateLayout::kMmYy:
-    case DateLayout::kMmYyyy:
-      return {1, 2};
+    case DateLayout::kMmYyyy: return {1, 2};
     case DateLayout::kDdMmYy:
-    case DateLayout::kDdMmYyyy:
-      return {3, 2};
-    default:
-      return {0, 0};
+    case DateLayout::kDdMmYyyy: return {3, 2};
+    default: return {0, 0};
   }
 }
 
 DigitSpan YearSpan(DateLayout layout) {
   switch (layout) {
     case DateLayout::kMmDdYy:
-    case DateLayout::kDdMmYy:
-      return {5, 2};
+    case DateLayout::kDdMmYy: return {5, 2};
     case DateLayout::kMmDdYyyy:
-    case DateLayout::kDdMmYyyy:
-      return {5, 4};
-    case DateLayout::kMmYy:
-      return {3, 2};
-    case DateLayout::kMmYyyy:
-      return {3, 4};
-    default:
-      return {0, 0};
+    case DateLayout::kDdMmYyyy: return {5, 4};
+    case DateLayout::kMmYy: return {3, 2};
+    case DateLayout::kMmYyyy: return {3, 4};
+    default: return {0, 0};
   }
 }
 
@@ -101,15 +90,10 @@ textutil::Text255 NormaliseDateText(std::string_view text, DateLayout layout) {
   std::uint8_t c_width = 0;
   switch (layout) {
     case DateLayout::kMmDdYy:
-    case DateLayout::kDdMmYy:
-      c_width = 2;
-      break;
+    case DateLayout::kDdMmYy: c_width = 2; break;
     case DateLayout::kMmDdYyyy:
-    case DateLayout::kDdMmYyyy:
-      c_width = 4;
-      break;
-    default:
-      break;  // month-and-year layouts have no third field
+    case DateLayout::kDdMmYyyy: c_width = 4; break;
+    default: break;  // month-and-year layouts have no third field
   }
   if (c_width != 0) {
     result.Append("\\");

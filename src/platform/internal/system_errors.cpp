@@ -23,27 +23,17 @@ FileError SystemError(int error, const std::string& path, DosError otherwise) {
     case ENOENT:
       failure.code = IsDirectory(DirName(path)) ? DosError::kFileNotFound : DosError::kPathNotFound;
       break;
-    case ENOTDIR:
-      failure.code = DosError::kPathNotFound;
-      break;
+    case ENOTDIR: failure.code = DosError::kPathNotFound; break;
     case EMFILE:
-    case ENFILE:
-      failure.code = DosError::kTooManyOpenFiles;
-      break;
+    case ENFILE: failure.code = DosError::kTooManyOpenFiles; break;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ETXTBSY:
-      failure.code = DosError::kAccessDenied;
-      break;
+    case ETXTBSY: failure.code = DosError::kAccessDenied; break;
     case ENOSPC:
-    case EDQUOT:
-      failure.code = DosError::kDiskFull;
-      break;
-    default:
-      failure.code = otherwise;
-      break;
+    case EDQUOT: failure.code = DosError::kDiskFull; break;
+    default: failure.code = otherwise; break;
   }
   return failure;
 }

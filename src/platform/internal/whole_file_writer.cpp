@@ -84,14 +84,11 @@ Followed FollowLinks(std::string path) {
 // The lock a created file holds until Close, after the test that no one else holds any.
 int HeldLockType(Sharing sharing) {
   switch (sharing) {
-    case Sharing::kDenyNone:
-      return F_UNLCK;
+    case Sharing::kDenyNone: return F_UNLCK;
     case Sharing::kDenyRead:
-    case Sharing::kDenyReadWrite:
-      return F_WRLCK;
+    case Sharing::kDenyReadWrite: return F_WRLCK;
     case Sharing::kCompatibility:
-    case Sharing::kDenyWrite:
-      break;
+    case Sharing::kDenyWrite: break;
   }
   return F_RDLCK;
 }
