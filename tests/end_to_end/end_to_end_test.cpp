@@ -23,12 +23,19 @@
 #include "support/console_texts.h"
 #include "support/files.h"
 #include "support/golden.h"
+#include "support/golden_boards.h"
 #include "support/host_files.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using support::DosLines;
+using support::kAaCapital;
+using support::kAaSmall;
+using support::kAeCapital;
+using support::kOe;
+using support::kOeCapital;
 using support::MakeHostConfig;
 using support::MakeStatFile;
 using support::MakeUsersFile;
@@ -39,13 +46,6 @@ const std::string kViewer = std::string(VELMORAN_BINARY_DIR) + "/velmoran-view";
 const std::string kFaketime = "/usr/bin/faketime";
 // Every field of the footer's date and time has two digits of its own.
 const char kRunTime[] = "2026-12-21 23:59:07";
-
-// Code page 865 letters of the fixtures.
-const std::string kOe = "\x9B";         // ø
-const std::string kAeCapital = "\x92";  // Æ
-const std::string kAaSmall = "\x86";    // å
-const std::string kAaCapital = "\x8F";  // Å
-const std::string kOeCapital = "\x9D";  // Ø
 
 // --- expected console text ------------------------------------------------------------------
 
@@ -78,13 +78,6 @@ std::string BusyUsers(const std::string& cause) {
 }
 
 // --- files ----------------------------------------------------------------------------------
-
-// A DOS text file: every line ends in CR LF.
-std::string DosLines(std::initializer_list<std::string> lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
 
 const std::string kEnglish = DosLines({
     "All-time top ten",
@@ -433,52 +426,9 @@ TEST(EndToEnd, EveryStopHasItsMessageAndExitCode) {
 
 // --- whole runs -----------------------------------------------------------------------------
 
-// 37 users after the SysOp, so the scan reads two chunks. Some are never ranked: the guest by
-// its NotRanked byte, the gateway by its "@"; Bjørn Ås and Dina Holm are on exclusion lists.
+// The full golden board (support::FullBoardUsers) with both exclusion lists.
 void PutFullBoard(const Board& board) {
-  std::vector<UserSpec> users = {
-      {.name = "Siv Sysop",
-       .counter_a = 40,
-       .counter_a_at_reset = 10,
-       .counter_b = 30,
-       .counter_c = 20,
-       .ranked_count = 900,
-       .ranked_count_at_reset = 800,
-       .online_minutes = 6000,
-       .online_minutes_at_reset = 5000},
-      {.name = "Ann Lee",
-       .counter_a = 3,
-       .counter_b = 5,
-       .counter_b_at_reset = 1,
-       .counter_c = 7,
-       .ranked_count = 320,
-       .ranked_count_at_reset = 100,
-       .online_minutes = 95,
-       .online_minutes_at_reset = 20},
-      {.name = "Bj" + kOe + "rn " + kAaCapital + "s",
-       .counter_a = 12,
-       .ranked_count = 300,
-       .online_minutes = 161},
-      {.name = "Cato Berg",
-       .counter_c = 9,
-       .counter_c_at_reset = 2,
-       .ranked_count = 250,
-       .ranked_count_at_reset = 240,
-       .online_minutes = 40},
-      {.name = "Dina Holm", .counter_b = 4, .ranked_count = 200, .ranked_count_at_reset = 50},
-      {.name = "Gjest", .ranked_count = 5000, .online_minutes = 700, .not_ranked = 1},
-      {.name = "Mail@Net", .ranked_count = 4000, .online_minutes = 9},
-      {.name = "Maria Elisabeth Kristiansen-" + kOeCapital + "verb" + kOe,
-       .ranked_count = 150,
-       .ranked_count_at_reset = 149},
-  };
-  for (int i = 1; users.size() < 38; ++i) {
-    users.push_back({.name = "User " + std::to_string(i),
-                     .counter_a = i,
-                     .ranked_count = 10 + i,
-                     .ranked_count_at_reset = i % 3,
-                     .online_minutes = 3 * i});
-  }
+  const std::vector<UserSpec> users = support::FullBoardUsers();
   board.Put("KESTRA.CFG", MakeHostConfig(10, "C:\\BBS\\DATA\\"));
   board.Put(Board::DataDir() / "statfile", MakeStatFile(96, 3, 1));
   board.Put(Board::DataDir() / "users.dat", MakeUsersFile(users));
@@ -539,27 +489,7 @@ TEST(EndToEnd, WholeRunsWriteEveryLanguageAsTheSysOpOptionSays) {
 // has put line ends, an end-of-file byte and a screen clear into his name: they show as "?".
 TEST(EndToEnd, FiguresOfAnOldBoardShowEveryDigit) {
   if (!HaveFaketime()) GTEST_SKIP() << "needs " << kFaketime << " (Debian package faketime)";
-  const std::vector<UserSpec> users = {
-      {.name = "Siv Sysop",
-       .counter_a = 12345678,
-       .counter_a_at_reset = 45678,
-       .counter_c = 123456789,
-       .ranked_count = 1234567,
-       .ranked_count_at_reset = 34567,
-       .online_minutes = 700000,
-       .online_minutes_at_reset = 100000},
-      {.name = "Maria Elisabeth Kristiansen-" + kOeCapital + "verb" + kOe,
-       .ranked_count = 1050000,
-       .online_minutes = 480000},
-      {.name = "Ann Lee",
-       .counter_b = 5,
-       .counter_b_at_reset = 1000005,
-       .ranked_count = 123456,
-       .ranked_count_at_reset = 3456,
-       .online_minutes = 7174},
-      {.name = "Bj" + kOe + "rn " + kAaCapital + "s", .ranked_count = 99999},
-      {.name = "Rolf\r\nRask\x1a\x1b[2J", .ranked_count = 12, .ranked_count_at_reset = 2},
-  };
+  const std::vector<UserSpec> users = support::OldBoardUsers();
   Board board;
   board.Put("KESTRA.CFG", MakeHostConfig(10, "C:\\BBS\\DATA\\"));
   board.Put(Board::DataDir() / "statfile", MakeStatFile(96, 3, 1));
