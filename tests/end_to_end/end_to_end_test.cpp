@@ -173,7 +173,7 @@ class Board {
 
 RunResult Board::RunProgram(const std::string& program, const std::vector<std::string>& parameters,
                             const RunOptions& options) const {
-  support::ChildSpec child;
+  support::ChildCommand child;
   // Frozen (-f): started at kRunTime the clock would keep the real fraction of a second, and
   // now and then the footer would show the next second. The run's waits are all one poll.
   if (options.fake_time) child.argv = {kFaketime, "-f", kRunTime};

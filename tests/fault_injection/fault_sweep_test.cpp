@@ -83,26 +83,26 @@ struct Child {
 
 Child Start(const fs::path& board, const fs::path& scratch, const Fault* fault) {
   Child child{{}, board, scratch.string() + ".log"};
-  support::ChildSpec spec;
-  spec.argv = {kVelmoran, "KESTRA.CFG", "BULLET", "/S"};
+  support::ChildCommand command;
+  command.argv = {kVelmoran, "KESTRA.CFG", "BULLET", "/S"};
   // The shim comes before the sanitizer's runtime. The heap probe's first try, 2 GiB, would
   // have the sanitizer write 256 MiB of shadow in every run; refused, it costs nothing.
-  spec.environment =
+  command.environment =
       support::ProgramEnvironment("max_allocation_size_mb=64:allocator_may_return_null=1");
-  spec.environment->insert(spec.environment->end(),
-                           {"LD_PRELOAD=" + kShim, "VELMORAN_DRIVE_C=" + (board / "C").string(),
-                            "VELMORAN_FAULT_LOG=" + child.log.string(),
-                            std::string("VELMORAN_FAULT_CLOCK=") + kFrozenClock});
+  command.environment->insert(command.environment->end(),
+                              {"LD_PRELOAD=" + kShim, "VELMORAN_DRIVE_C=" + (board / "C").string(),
+                               "VELMORAN_FAULT_LOG=" + child.log.string(),
+                               std::string("VELMORAN_FAULT_CLOCK=") + kFrozenClock});
   if (fault != nullptr) {
-    spec.environment->insert(
-        spec.environment->end(),
+    command.environment->insert(
+        command.environment->end(),
         {"VELMORAN_FAULT_CALL=" + fault->family, "VELMORAN_FAULT_AT=" + std::to_string(fault->at),
          "VELMORAN_FAULT_ERRNO=" + std::to_string(fault->error)});
   }
-  spec.folder = board.string();
-  spec.error_into_output = true;
-  spec.hang_seconds = kHangSeconds;
-  child.process = support::StartChild(spec);
+  command.folder = board.string();
+  command.error_into_output = true;
+  command.hang_seconds = kHangSeconds;
+  child.process = support::StartChild(command);
   return child;
 }
 

@@ -40,24 +40,24 @@ int ExitCodeOfStatus(int wait_status) {
 
 }  // namespace
 
-StartedChild StartChild(const ChildSpec& spec) {
+StartedChild StartChild(const ChildCommand& command) {
   StartedChild child;
-  if (spec.argv.empty() || child.outputs_.path().empty()) {
+  if (command.argv.empty() || child.outputs_.path().empty()) {
     ADD_FAILURE() << "no program to start";
     return child;
   }
-  std::vector<std::string> args = spec.argv;
+  std::vector<std::string> args = command.argv;
   std::vector<std::string> env;
-  if (spec.environment) env = *spec.environment;
+  if (command.environment) env = *command.environment;
   std::vector<char*> argv = NullTerminated(args);
   std::vector<char*> envp = NullTerminated(env);
-  char** const child_environment = spec.environment ? envp.data() : environ;
+  char** const child_environment = command.environment ? envp.data() : environ;
   const std::string out_path = child.outputs_ / "out";
   const std::string err_path = child.outputs_ / "err";
 
   const int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
   const int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  const int err_fd = spec.error_into_output
+  const int err_fd = command.error_into_output
                          ? out_fd
                          : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (null_fd < 0 || out_fd < 0 || err_fd < 0) {
@@ -68,20 +68,20 @@ StartedChild StartChild(const ChildSpec& spec) {
       dup2(null_fd, STDIN_FILENO);
       dup2(out_fd, STDOUT_FILENO);
       dup2(err_fd, STDERR_FILENO);
-      if (!spec.folder.empty() && chdir(spec.folder.c_str()) != 0) _exit(kCannotSetUp);
-      if (spec.file_size_limit != RLIM_INFINITY) {
-        const struct rlimit limit { spec.file_size_limit, spec.file_size_limit };
+      if (!command.folder.empty() && chdir(command.folder.c_str()) != 0) _exit(kCannotSetUp);
+      if (command.file_size_limit != RLIM_INFINITY) {
+        const struct rlimit limit { command.file_size_limit, command.file_size_limit };
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(kCannotSetUp);
         // SIGXFSZ as a shell leaves it: the program itself must turn it into a write error.
         signal(SIGXFSZ, SIG_DFL);
       }
-      if (spec.hang_seconds > 0) alarm(spec.hang_seconds);  // the alarm survives the exec
+      if (command.hang_seconds > 0) alarm(command.hang_seconds);  // the alarm survives the exec
       execve(argv[0], argv.data(), child_environment);
       _exit(kCannotExec);
     }
     if (child.pid_ < 0) ADD_FAILURE() << "fork: " << std::strerror(errno);
   }
-  for (int fd : {null_fd, out_fd, spec.error_into_output ? -1 : err_fd}) {
+  for (int fd : {null_fd, out_fd, command.error_into_output ? -1 : err_fd}) {
     if (fd >= 0) close(fd);
   }
   return child;
@@ -107,7 +107,7 @@ ChildResult WaitFor(const StartedChild& child) {
   return child.Collect(status);
 }
 
-ChildResult RunChild(const ChildSpec& spec) { return WaitFor(StartChild(spec)); }
+ChildResult RunChild(const ChildCommand& command) { return WaitFor(StartChild(command)); }
 
 std::vector<std::string> ProgramEnvironment(std::string_view asan_options) {
   std::string asan = "verify_asan_link_order=0";

@@ -16,7 +16,7 @@
 
 namespace support {
 
-struct ChildSpec {
+struct ChildCommand {
   std::vector<std::string> argv;  // argv[0] is the program's path; PATH is not searched
   // "NAME=value" entries, the child's whole environment; nullopt: this process's environment.
   std::optional<std::vector<std::string>> environment;
@@ -42,17 +42,17 @@ class StartedChild {
   ChildResult Collect(int wait_status) const;
 
  private:
-  friend StartedChild StartChild(const ChildSpec& spec);
+  friend StartedChild StartChild(const ChildCommand& command);
   pid_t pid_ = -1;
   TempFolder outputs_{"velmoran-child"};
 };
 
 // Starts the child; a failure to start is a test failure and gives !started().
-StartedChild StartChild(const ChildSpec& spec);
+StartedChild StartChild(const ChildCommand& command);
 // Waits for the child and collects its result.
 ChildResult WaitFor(const StartedChild& child);
 // StartChild and WaitFor.
-ChildResult RunChild(const ChildSpec& spec);
+ChildResult RunChild(const ChildCommand& command);
 
 // A clean environment for the built program: PATH of the system folders, TZ=UTC, and the
 // sanitizer options of this process handed on. `asan_options` go before the inherited ones;

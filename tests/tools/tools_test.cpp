@@ -47,7 +47,7 @@ std::string Bytes(std::initializer_list<int> values) {
 // output streams.
 RunResult RunTool(const fs::path& dir, const std::string& program,
                   const std::vector<std::string>& args) {
-  support::ChildSpec child;
+  support::ChildCommand child;
   child.argv = {program};
   child.argv.insert(child.argv.end(), args.begin(), args.end());
   child.folder = dir.string();
@@ -448,7 +448,7 @@ const std::string kFaketime = "/usr/bin/faketime";
 
 // velmoran on a copy of the built sample board, the clock stopped where the golden file has it.
 RunResult RunOnSampleBoard(const fs::path& board, const std::vector<std::string>& environment) {
-  support::ChildSpec child;
+  support::ChildCommand child;
   child.argv = {kFaketime, "-f", "2026-12-21 23:59:07", kVelmoran, "KESTRA.CFG", "BULLET", "/S"};
   child.environment = support::ProgramEnvironment();
   child.environment->push_back("VELMORAN_DRIVE_C=" + (board / "C").string());
