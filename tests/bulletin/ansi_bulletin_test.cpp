@@ -197,17 +197,6 @@ const FigureRow kFigureRows[] = {
      }},
 };
 
-// Names and captions that fill their fields, so that the columns a figure takes show.
-BulletinFixture LongCaptions() {
-  BulletinFixture f = ExampleBulletin();
-  for (auto& text : f.texts) text = Letters(80);
-  for (std::size_t place = 0; place < bulletin::kTablePlaces; ++place) {
-    f.all_time_top[place].name = Letters(30);
-    f.period_top[place].name = Letters(30);
-  }
-  return f;
-}
-
 // Both halves show the figure whole and the name or caption before it in the columns left over.
 // On the right the blank after the figure is the first to go; the figure's colour sequence comes
 // right before its field, wherever the caption ends.

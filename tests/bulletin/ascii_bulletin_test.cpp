@@ -94,17 +94,6 @@ const FigureRow kFigureRows[] = {
      }},
 };
 
-// Names and captions that fill their fields, so that the columns a figure takes show.
-BulletinFixture LongCaptions() {
-  BulletinFixture f = ExampleBulletin();
-  for (auto& text : f.texts) text = Letters(80);
-  for (std::size_t place = 0; place < bulletin::kTablePlaces; ++place) {
-    f.all_time_top[place].name = Letters(30);
-    f.period_top[place].name = Letters(30);
-  }
-  return f;
-}
-
 // Both halves of the line show the figure whole, ending in its last column, and the name or
 // caption before it in the columns left over: its first characters, then blanks.
 void ExpectFigureInBothHalves(const std::vector<std::string>& lines, std::size_t line,

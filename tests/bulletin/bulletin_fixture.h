@@ -83,6 +83,17 @@ inline textutil::Text255 Letters(std::size_t count) {
   return text;
 }
 
+// Names and captions that fill their fields, so that the columns a figure takes show.
+inline BulletinFixture LongCaptions() {
+  BulletinFixture f = ExampleBulletin();
+  for (auto& text : f.texts) text = Letters(80);
+  for (std::size_t place = 0; place < bulletin::kTablePlaces; ++place) {
+    f.all_time_top[place].name = Letters(30);
+    f.period_top[place].name = Letters(30);
+  }
+  return f;
+}
+
 using support::SplitCrLf;
 
 // 1-based, inclusive column range of a line, as the layouts count columns.

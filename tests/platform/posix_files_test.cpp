@@ -39,6 +39,23 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// A name that cannot be opened or created, and what the layer must say of it.
+struct FailedAttempt {
+  std::string path;
+  DosError code;
+  Cause::Kind kind;
+  int system_error;
+  std::string cause_path;
+};
+
+void ExpectFailure(const OpenAttempt& attempt, const FailedAttempt& expected) {
+  EXPECT_EQ(attempt.file, nullptr);
+  EXPECT_EQ(attempt.error.code, expected.code);
+  EXPECT_EQ(attempt.error.cause.kind, expected.kind);
+  EXPECT_EQ(attempt.error.cause.system_error, expected.system_error);
+  EXPECT_EQ(attempt.error.cause.path, expected.cause_path);
+}
+
 class PosixFilesTest : public ::testing::Test {
  protected:
   PosixFilesTest() : files_(support::DriveTable({{"VELMORAN_DRIVE_C", folder_.path()}})) {}
@@ -86,14 +103,7 @@ TEST_F(PosixFilesTest, AFailedOpenSaysWhatTheSystemReportedAndThePathItTried) {
   MakeFolder(folder_ / "Bbs/Data");
   ASSERT_EQ(mkfifo((folder_ / "Bbs/PIPE").c_str(), 0644), 0);
   using Kind = Cause::Kind;
-  struct Case {
-    std::string path;
-    DosError code;
-    Kind kind;
-    int system_error;
-    std::string cause_path;
-  };
-  const Case cases[] = {
+  const FailedAttempt cases[] = {
       {"C:\\BBS\\MISSING.DAT", DosError::kFileNotFound, Kind::kSystemError, ENOENT,
        folder_ / "Bbs/MISSING.DAT"},
       {"C:\\NOPE\\USERS.DAT", DosError::kPathNotFound, Kind::kSystemError, ENOENT,
@@ -107,16 +117,12 @@ TEST_F(PosixFilesTest, AFailedOpenSaysWhatTheSystemReportedAndThePathItTried) {
       {std::string("C:\\BBS\0\\USERS.DAT", 15), DosError::kGeneralFailure, Kind::kNulInName, 0,
        std::string("C:\\BBS\0\\USERS.DAT", 15)},
   };
-  for (const Case& c : cases) {
+  for (const FailedAttempt& c : cases) {
     SCOPED_TRACE(c.cause_path);
     const OpenAttempt attempt = files_.Open(c.path, support::kReadDenyNone);
-    EXPECT_EQ(attempt.file, nullptr);
-    EXPECT_EQ(attempt.error.code, c.code);
+    ExpectFailure(attempt, c);
     EXPECT_EQ(attempt.error.IsNotFound(),
               c.code == DosError::kFileNotFound || c.code == DosError::kPathNotFound);
-    EXPECT_EQ(attempt.error.cause.kind, c.kind);
-    EXPECT_EQ(attempt.error.cause.system_error, c.system_error);
-    EXPECT_EQ(attempt.error.cause.path, c.cause_path);
   }
 }
 
@@ -283,14 +289,7 @@ TEST_F(PosixFilesTest, AFailedCreateSaysWhyAndWhere) {
   WriteFile(folder_ / "LOCKED.E", "kept", 0444);
   MakeFolder(folder_ / "BULLET.GRE");
   using Kind = Cause::Kind;
-  struct Case {
-    std::string path;
-    DosError code;
-    Kind kind;
-    int system_error;
-    std::string cause_path;
-  };
-  const Case cases[] = {
+  const FailedAttempt cases[] = {
       {"C:\\LOCKED.E", DosError::kAccessDenied, Kind::kReadOnly, 0, folder_ / "LOCKED.E"},
       {"C:\\BULLET.GRE", DosError::kAccessDenied, Kind::kSystemError, EISDIR,
        folder_ / "BULLET.GRE"},
@@ -302,14 +301,9 @@ TEST_F(PosixFilesTest, AFailedCreateSaysWhyAndWhere) {
       {std::string("C:\\B\0\\BULLET.E", 13), DosError::kGeneralFailure, Kind::kNulInName, 0,
        std::string("C:\\B\0\\BULLET.E", 13)},
   };
-  for (const Case& c : cases) {
+  for (const FailedAttempt& c : cases) {
     SCOPED_TRACE(c.cause_path);
-    const OpenAttempt attempt = files_.Create(c.path, support::kReadWriteDenyWrite);
-    EXPECT_EQ(attempt.file, nullptr);
-    EXPECT_EQ(attempt.error.code, c.code);
-    EXPECT_EQ(attempt.error.cause.kind, c.kind);
-    EXPECT_EQ(attempt.error.cause.system_error, c.system_error);
-    EXPECT_EQ(attempt.error.cause.path, c.cause_path);
+    ExpectFailure(files_.Create(c.path, support::kReadWriteDenyWrite), c);
   }
   EXPECT_EQ(NamesIn(folder_.path()), (std::vector<std::string>{"BULLET.GRE", "LOCKED.E"}));
 }
