@@ -6,24 +6,44 @@ include(GNUInstallDirs)
 set(VELMORAN_BINDIR ${CMAKE_INSTALL_FULL_BINDIR})
 set(VELMORAN_DOCDIR ${CMAKE_INSTALL_FULL_DOCDIR})
 
-# Installed compressed, as Debian keeps man pages; -n leaves out the name and time, so the same
-# page always gives the same bytes.
+# Installed compressed, as Debian keeps man pages and changelogs; -n leaves out the name and
+# time, so the same text always gives the same bytes. Made when the build is configured, so an
+# install needs nothing but the programs: it works after any build of them (./demo builds only
+# what it shows).
 find_program(VELMORAN_GZIP gzip REQUIRED)
+function(velmoran_gzip input output)
+  get_filename_component(folder ${output} DIRECTORY)
+  file(MAKE_DIRECTORY ${folder})
+  execute_process(COMMAND ${VELMORAN_GZIP} -9 -n -c ${input} OUTPUT_FILE ${output}.new
+                  RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "gzip ${input}: ${result}")
+  endif()
+  # Unchanged bytes keep their time stamp, so an install says "Up-to-date".
+  file(COPY_FILE ${output}.new ${output} ONLY_IF_DIFFERENT)
+  file(REMOVE ${output}.new)
+endfunction()
+
 set(velmoran_man_pages velmoran mkboard velmoran-view)
 set(velmoran_installed_man_pages)
 foreach(page ${velmoran_man_pages})
   # build/man is a man path of its own: man -M build/man velmoran
   set(built ${PROJECT_BINARY_DIR}/man/man1/${page}.1)
   configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1.in ${built} @ONLY)
-  add_custom_command(
-    OUTPUT ${PROJECT_BINARY_DIR}/man/gz/${page}.1.gz
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man/gz
-    COMMAND ${VELMORAN_GZIP} -9 -n -c ${built} > ${PROJECT_BINARY_DIR}/man/gz/${page}.1.gz
-    DEPENDS ${built} ${PROJECT_SOURCE_DIR}/man/${page}.1.in
-    VERBATIM)
+  velmoran_gzip(${built} ${PROJECT_BINARY_DIR}/man/gz/${page}.1.gz)
   list(APPEND velmoran_installed_man_pages ${PROJECT_BINARY_DIR}/man/gz/${page}.1.gz)
 endforeach()
-add_custom_target(man_pages ALL DEPENDS ${velmoran_installed_man_pages})
+
+# The Debian changelog names the version it describes; a new version needs its entry.
+set(velmoran_changelog ${PROJECT_SOURCE_DIR}/contrib/debian/changelog)
+configure_file(${velmoran_changelog} ${PROJECT_BINARY_DIR}/doc/changelog COPYONLY)
+file(STRINGS ${velmoran_changelog} velmoran_changelog_top LIMIT_COUNT 1)
+if(NOT velmoran_changelog_top MATCHES "^velmoran \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "contrib/debian/changelog begins with \"${velmoran_changelog_top}\": "
+                      "its first entry must be the one of velmoran ${PROJECT_VERSION}")
+endif()
+velmoran_gzip(${PROJECT_BINARY_DIR}/doc/changelog ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+
 configure_file(${PROJECT_SOURCE_DIR}/contrib/systemd/velmoran.service.in
                ${PROJECT_BINARY_DIR}/contrib/systemd/velmoran.service @ONLY)
 
@@ -33,8 +53,33 @@ endif()
 if(TARGET mkboard)
   install(TARGETS mkboard velmoran-view RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# A stripped install (cmake --install --strip, and the package) also drops the sections that
+# only name the compiler, as dh_strip does.
+set(velmoran_programs)
+foreach(program velmoran mkboard velmoran-view)
+  if(TARGET ${program})
+    list(APPEND velmoran_programs ${program})
+  endif()
+endforeach()
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program ${velmoran_programs})
+      set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                              --remove-section=.note \"\${file}\" RESULT_VARIABLE result)
+      if(NOT result EQUAL 0)
+        message(FATAL_ERROR \"objcopy \${file}: \${result}\")
+      endif()
+    endforeach()
+  endif()")
 install(FILES ${velmoran_installed_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# copyright and changelog.gz are where Debian keeps every package's licence and history.
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES contrib/debian/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# What lintian is to leave unsaid about the package, and why.
+install(FILES contrib/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME velmoran)
 # Beside the README as in the source tree, so its links work.
 install(FILES docs/tools.md docs/figures-json.md docs/sample-bulletin.png
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
@@ -52,11 +97,13 @@ set(CPACK_PACKAGE_NAME velmoran)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "The Velmoran developers <sysop@velmoran.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "TOP-10 bulletins for a KESTRA bulletin-board host")
+# Lines within 80 columns, as a terminal shows them.
 set(CPACK_PACKAGE_DESCRIPTION
-    "velmoran reads a KESTRA host's configuration, statistics-reset date and user file while the
-board stays on line, ranks the users in two TOP-10 tables and writes a plain-text and an
-ANSI bulletin for every language file. With mkboard, which makes a host's files from a CSV,
-and velmoran-view, which shows the bulletins on a UTF-8 terminal or as a web page.")
+    "velmoran reads a KESTRA host's configuration, statistics-reset date and user
+file while the board stays on line, ranks the users in two TOP-10 tables and
+writes a plain-text and an ANSI bulletin for every language file. With mkboard,
+which makes a host's files from a CSV, and velmoran-view, which shows the
+bulletins on a UTF-8 terminal or as a web page.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
