@@ -73,13 +73,13 @@ install(CODE "
     endforeach()
   endif()")
 install(FILES ${velmoran_installed_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# copyright and changelog.gz are where Debian keeps every package's licence and history.
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# copyright and changelog.gz are where Debian keeps every package's licence and history.
 install(FILES contrib/debian/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # What lintian is to leave unsaid about the package, and why.
-install(FILES contrib/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME velmoran)
+install(FILES contrib/debian/lintian-overrides RENAME velmoran
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
 # Beside the README as in the source tree, so its links work.
 install(FILES docs/tools.md docs/figures-json.md docs/sample-bulletin.png
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)

@@ -100,4 +100,5 @@ if ((${#refused[@]} > 0)); then
   echo "FAIL: velmoran makes system calls the service refuses: ${refused[*]}"
   exit 1
 fi
-echo "velmoran.service: exposure $exposure ($home_exposure with ProtectHome=read-only); the service allows the system calls of velmoran:" $calls
+echo "velmoran.service: exposure $exposure ($home_exposure with ProtectHome=read-only)"
+echo "it allows velmoran's system calls:" $calls
