@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The service's sandbox: systemd-analyze rates its exposure at most 2.0, and every system call
-# that velmoran makes on the sample board (a first run writing the bulletins, a second one
-# replacing them, with the JSON figures) is one that the service's SystemCallFilter= lines let
-# through. Skips where systemd-analyze or strace is missing.
+# The service's sandbox: systemd-analyze rates its exposure at most 2.0 (also with the line
+# for a host below /home changed), and velmoran on the sample board (a first run writing the
+# bulletins, a second one replacing them, with the JSON figures) writes only in the folders
+# that ReadWritePaths= is to name and makes only system calls that the service's
+# SystemCallFilter= lines let through. Skips where systemd-analyze or strace is missing.
 set -euo pipefail
 build=$1
 for tool in systemd-analyze strace; do
@@ -71,13 +72,16 @@ done < <(sed -n 's/^SystemCallFilter=//p' "$service")
 ((filters > 0)) || { echo "FAIL: no SystemCallFilter= in $service"; exit 1; }
 [[ "$(sed -n '0,/^SystemCallFilter=/s/^SystemCallFilter=//p' "$service")" != "~"* ]]
 
+# Laid out as the service has it: the language files in the working folder, the bulletins
+# in C:\BBS\, the figures in a folder of their own.
 run=$work/run
 cp -r "$build/sample-board" "$run"
+mkdir "$work/www"
 cd "$run"
 for pass in 1 2; do
   status=0
-  VELMORAN_DRIVE_C=$run/C VELMORAN_JSON=$run/figures.json \
-    strace -f -qq -o "$work/trace.$pass" "$build/velmoran" KESTRA.CFG BULLET /S \
+  VELMORAN_DRIVE_C=$run/C VELMORAN_JSON=$work/www/figures.json \
+    strace -f -qq -o "$work/trace.$pass" "$build/velmoran" KESTRA.CFG 'C:\BBS\BULLET' /S \
     >"$work/out" 2>&1 || status=$?
   if ((status != 0)); then
     cat "$work/out"
@@ -85,8 +89,28 @@ for pass in 1 2; do
     exit 1
   fi
 done
-[[ -s BULLET.GRN && -s figures.json ]]
+[[ -s C/BBS/BULLET.GRN && -s "$work/www/figures.json" ]]
 grep -q -E '^[0-9]+ +(fchown|fchmod)\(' "$work/trace.2"
+
+# Everything velmoran opens for writing, makes, renames or removes is in one of the two folders
+# that the service's ReadWritePaths= line names.
+written=$(
+  sed -n -E 's/^[0-9]+ +openat\(AT_FDCWD, "([^"]*)", [^)]*O_(WRONLY|RDWR|CREAT).*$/\1/p' \
+    "$work"/trace.*
+  sed -n -E 's/^[0-9]+ +(rename|unlink)\("([^"]*)".*$/\2/p' "$work"/trace.*
+  sed -n -E 's/^[0-9]+ +rename\("[^"]*", "([^"]*)".*$/\1/p' "$work"/trace.*
+)
+written=$(LC_ALL=C sort -u <<<"$written")
+[[ -n "$written" ]]
+outside=()
+while IFS= read -r path; do
+  folder=$(dirname "$(realpath -m "$path")")
+  [[ "$folder" == "$run/C/BBS" || "$folder" == "$work/www" ]] || outside+=("$path")
+done <<<"$written"
+if ((${#outside[@]} > 0)); then
+  echo "FAIL: velmoran writes outside the bulletins' and the figures' folders: ${outside[*]}"
+  exit 1
+fi
 calls=$(sed -E 's/^[0-9]+ +//' "$work"/trace.* | sed -n -E 's/^([a-z_0-9]+)\(.*$/\1/p' |
   LC_ALL=C sort -u)
 # And those of the paths the sample board does not take: the wait before a retry, removing the
