@@ -7,6 +7,7 @@
 
 #include "dates/date_text.h"
 #include "dosenv/cause_line.h"
+#include "dosenv/dos.h"
 #include "dosenv/run_end.h"
 #include "dosenv/shared_open.h"
 #include "platform/console.h"
@@ -130,11 +131,7 @@ std::string ObjectJson(const std::array<Figure, N>& figures) {
 // The framed message with the system's reason directly after it, as every failed file says.
 [[noreturn]] void StopWithCause(platform::Console& console, const std::string& message,
                                 const platform::FileError& error) {
-  console.EndLine();
-  console.Write(message);
-  console.EndLine();
-  dosenv::WriteCauseLine(console, error);
-  console.EndLine();
+  dosenv::WriteFramedWithCause(console, message, error);
   dosenv::EndRun(dosenv::kExitFailure);
 }
 
@@ -185,6 +182,11 @@ std::string RenderRunFiguresJson(const RunFigures& state) {
 }
 
 void WriteRunFiguresJson(dosenv::Dos& dos, const std::string& path, const RunFigures& state) {
+  // Renamed over /dev/stdout, the figures would replace the log the console is appended to.
+  const platform::FileError not_a_file = dos.files().CheckRegularTarget(path);
+  if (not_a_file.failed()) {
+    StopWithCause(dos.console(), "Cannot create JSON-figures: " + path, not_a_file);
+  }
   dosenv::DosFile file{path};
   if (!dosenv::CreateTextRetrying(dos, file, platform::kOpenReadWriteDenyWrite,
                                   dosenv::kBulletinRetry)) {
