@@ -130,6 +130,7 @@ class Board {
   Board(const Board&) = delete;
   Board& operator=(const Board&) = delete;
 
+  fs::path root() const { return root_; }  // beside the run folder: the test's own files
   fs::path run_dir() const { return root_ / "run"; }
   static fs::path DataDir() { return fs::path("drive-c") / "bbs" / "data"; }
 
@@ -228,6 +229,86 @@ void PutSmallBoard(const Board& board) {
 
 std::size_t BulletinSize(const std::string& name) {
   return name.find(".GR") != std::string::npos ? 2195 : 1604;
+}
+
+// --- the console's files and the journal -----------------------------------------------------
+
+const std::vector<std::string> kRunParameters = {"KESTRA.CFG", "BULLET", "/S"};
+
+// `text` with "$RUN" standing for the board's run folder.
+std::string InRunFolder(std::string text, const Board& board) {
+  const std::string run_dir = board.run_dir().string();
+  for (std::size_t at = text.find("$RUN"); at != std::string::npos;
+       at = text.find("$RUN", at + run_dir.size())) {
+    text.replace(at, 4, run_dir);
+  }
+  return text;
+}
+
+// A file of the test's own, opened for appending as a log is, to be a child's standard output.
+class LogFile {
+ public:
+  LogFile(fs::path path, const std::string& start) : path_(std::move(path)) {
+    support::WriteFile(path_, start);
+    fd_ = open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    EXPECT_GE(fd_, 0) << std::strerror(errno);
+  }
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+  ~LogFile() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int fd() const { return fd_; }
+  std::string Read() const { return support::ReadFile(path_); }
+
+ private:
+  fs::path path_;
+  int fd_ = -1;
+};
+
+// "<device>:<inode>" of a file, as systemd sets JOURNAL_STREAM for the journal's stream.
+std::string DeviceAndInode(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+// Each line of `text` that holds bytes with the journal's error priority before it.
+std::string AsJournalErrors(const std::string& text) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    const std::string line = text.substr(start, end - start);
+    out += (line.empty() ? "" : "<3>") + line + "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
+// On the journal a run writes the same bytes as anywhere else, but for "<3>" before each line
+// of its failure that holds bytes. The failure is the end of the output; only a failed run has
+// one, and its last line is always part of it.
+void ExpectJournalCopy(const std::string& plain, const std::string& journal, bool failed) {
+  std::string stripped;
+  bool in_failure = false;
+  bool last_marked = false;
+  for (std::size_t start = 0; start < journal.size();) {
+    const std::size_t end = journal.find('\n', start);
+    std::string line = journal.substr(start, end == std::string::npos ? end : end - start + 1);
+    start = end == std::string::npos ? journal.size() : end + 1;
+    const bool marked = line.rfind("<3>", 0) == 0;
+    if (marked) line.erase(0, 3);
+    if (line != "\n") {
+      EXPECT_TRUE(marked || !in_failure) << "an unmarked line within the failure: " << line;
+      in_failure = in_failure || marked;
+      last_marked = marked;
+    }
+    stripped += line;
+  }
+  EXPECT_EQ(stripped, plain);
+  EXPECT_EQ(in_failure, failed);
+  EXPECT_EQ(last_marked, failed);
 }
 
 // --- every way a run can stop ---------------------------------------------------------------
@@ -429,50 +510,22 @@ TEST(EndToEnd, EveryStopHasItsMessageAndExitCode) {
     if (c.bulletin_e_holds != nullptr) {
       EXPECT_NE(board.Get("BULLET.E").find(c.bulletin_e_holds), std::string::npos);
     }
+
+    // Once more on a board of its own, its standard output the journal.
+    Board on_journal;
+    PutSmallBoard(on_journal);
+    c.arrange(on_journal);
+    const LogFile journal(on_journal.root() / "journal", "");
+    RunOptions journal_options = c.options;
+    journal_options.environment.push_back("JOURNAL_STREAM=" +
+                                          DeviceAndInode(on_journal.root() / "journal"));
+    journal_options.output_fd = journal.fd();
+    EXPECT_EQ(on_journal.Run(c.parameters, journal_options).exit_code, c.exit_code);
+    ExpectJournalCopy(InRunFolder(c.out, on_journal), journal.Read(), c.exit_code != 0);
   }
 }
 
 // --- the console and the standard descriptors -----------------------------------------------
-
-const std::vector<std::string> kRunParameters = {"KESTRA.CFG", "BULLET", "/S"};
-
-// `text` with "$RUN" standing for the board's run folder.
-std::string InRunFolder(std::string text, const Board& board) {
-  const std::string run_dir = board.run_dir().string();
-  for (std::size_t at = text.find("$RUN"); at != std::string::npos;
-       at = text.find("$RUN", at + run_dir.size())) {
-    text.replace(at, 4, run_dir);
-  }
-  return text;
-}
-
-// A file of the test's own, opened for appending as a log is, to be a child's standard output.
-class LogFile {
- public:
-  LogFile(fs::path path, const std::string& start) : path_(std::move(path)) {
-    support::WriteFile(path_, start);
-    fd_ = open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    EXPECT_GE(fd_, 0) << std::strerror(errno);
-  }
-  LogFile(const LogFile&) = delete;
-  LogFile& operator=(const LogFile&) = delete;
-  ~LogFile() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int fd() const { return fd_; }
-  std::string Read() const { return support::ReadFile(path_); }
-
- private:
-  fs::path path_;
-  int fd_ = -1;
-};
-
-// "<device>:<inode>" of a file, as systemd sets JOURNAL_STREAM for the journal's stream.
-std::string DeviceAndInode(const fs::path& path) {
-  struct stat st {};
-  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-}
 
 void ReadOnlyAnsiBulletin(Board& b) {
   b.Put("BULLET.GRE", kOldBulletin);
@@ -581,19 +634,6 @@ TEST(EndToEnd, TheFiguresFileIsARegularFileOrNothingIsWritten) {
       EXPECT_EQ(board.Get("web/figures.json").rfind("{\n  \"program\": ", 0), 0u);
     }
   }
-}
-
-// Each line of `text` that holds bytes with the journal's error priority before it.
-std::string AsJournalErrors(const std::string& text) {
-  std::string out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    const std::string line = text.substr(start, end - start);
-    out += (line.empty() ? "" : "<3>") + line + "\n";
-    start = end + 1;
-  }
-  return out;
 }
 
 // Only on the journal, and there only the lines of the failure, carry the error priority.
