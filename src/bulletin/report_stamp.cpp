@@ -46,17 +46,20 @@ FullDate StampFullDate(std::uint16_t day, std::uint16_t month, std::uint16_t yea
           .day = static_cast<std::uint8_t>(number(0, 2))};
 }
 
+// The full year of a STATFILE year byte: two digits (0 to 99) as the host's own century rule
+// reads them, 78 to 99 as 1978 to 1999 and 0 to 77 as 2000 to 2077; a byte from 100 on counts
+// the years since 1900 (101 is 2001, 200 is 2100).
+std::uint16_t ResetYear(std::uint8_t year_byte) {
+  if (year_byte >= 100) return static_cast<std::uint16_t>(1900 + year_byte);
+  return static_cast<std::uint16_t>(year_byte >= 78 ? 1900 + year_byte : 2000 + year_byte);
+}
+
 // Two digits with a leading zero, as a clock shows them.
 textutil::Text255 TwoDigits(std::uint8_t value) {
   return textutil::PadLeft(IntToText(value), 2, '0');
 }
 
 }  // namespace
-
-std::uint16_t ResetYear(std::uint8_t year_byte) {
-  if (year_byte >= 100) return static_cast<std::uint16_t>(1900 + year_byte);
-  return static_cast<std::uint16_t>(year_byte >= 78 ? 1900 + year_byte : 2000 + year_byte);
-}
 
 textutil::Text<18> TimeText(std::int32_t minutes) {
   // C++ division truncates toward zero and the remainder takes the dividend's sign, so a

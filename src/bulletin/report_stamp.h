@@ -30,11 +30,6 @@ struct ReportStamp {
   FullDate today;                       // the day of today_text
 };
 
-// The full year of a STATFILE year byte: two digits (0 to 99) as the host's own century rule
-// reads them, 78 to 99 as 1978 to 1999 and 0 to 77 as 2000 to 2077; a byte from 100 on counts
-// the years since 1900 (101 is 2001, 200 is 2100).
-std::uint16_t ResetYear(std::uint8_t year_byte);
-
 // "<m div 60> t <m mod 60> min", signed division truncating toward zero.
 textutil::Text<18> TimeText(std::int32_t minutes);
 
