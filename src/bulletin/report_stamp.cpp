@@ -23,6 +23,37 @@ textutil::Text<8> StampDate(std::uint16_t day, std::uint16_t month, std::uint16_
   return dates::SerialToDateText(dates::DateTextToSerial(written, kStampLayout), kStampLayout);
 }
 
+// The day that StampDate shows, with its full year. The date library reads the text's two
+// digits through its century rule (1978 to 2077); the real date lies a whole number of
+// centuries from that reading, as far as `full_year` lies from it.
+FullDate StampFullDate(std::uint16_t day, std::uint16_t month, std::uint16_t year,
+                       std::uint16_t full_year) {
+  const textutil::Text255 written = dates::FormatDate(day, month, year, kStampLayout);
+  const textutil::Text255 full = dates::SerialToDateText(
+      dates::DateTextToSerial(written, kStampLayout), dates::DateLayout::kDdMmYyyy);
+  const std::string_view d = full.view();  // DD/MM/YYYY, blank for no date
+  if (d.size() != 10 || d[0] == ' ') return {};
+  const auto number = [&](std::size_t at, std::size_t length) {
+    unsigned value = 0;
+    for (const char c : d.substr(at, length)) value = value * 10 + static_cast<unsigned>(c - '0');
+    return value;
+  };
+  const unsigned two_digits = full_year % 100U;
+  const int read_as = static_cast<int>(two_digits >= 78 ? 1900 + two_digits : 2000 + two_digits);
+  const int year_shown = static_cast<int>(number(6, 4)) + (static_cast<int>(full_year) - read_as);
+  return {.year = static_cast<std::uint16_t>(year_shown),
+          .month = static_cast<std::uint8_t>(number(3, 2)),
+          .day = static_cast<std::uint8_t>(number(0, 2))};
+}
+
+// The full year of a STATFILE year byte: two digits (0 to 99) as the host's own century rule
+// reads them, 78 to 99 as 1978 to 1999 and 0 to 77 as 2000 to 2077; a byte from 100 on counts
+// the years since 1900 (101 is 2001, 200 is 2100).
+std::uint16_t ResetYear(std::uint8_t year_byte) {
+  if (year_byte >= 100) return static_cast<std::uint16_t>(1900 + year_byte);
+  return static_cast<std::uint16_t>(year_byte >= 78 ? 1900 + year_byte : 2000 + year_byte);
+}
+
 // Two digits with a leading zero, as a clock shows them.
 textutil::Text255 TwoDigits(std::uint8_t value) {
   return textutil::PadLeft(IntToText(value), 2, '0');
@@ -40,6 +71,8 @@ ReportStamp BuildReportStamp(const model::ResetDateRecord& reset_date, const mod
                              platform::Clock& clock) {
   ReportStamp stamp;
   stamp.reset_date_text = StampDate(reset_date.day, reset_date.month, reset_date.year);
+  stamp.reset_date =
+      StampFullDate(reset_date.day, reset_date.month, reset_date.year, ResetYear(reset_date.year));
   stamp.total_time_text = TimeText(totals.online_minutes);
   stamp.period_time_text =
       TimeText(model::WrappingSub(totals.online_minutes, totals.online_minutes_at_reset));
@@ -56,6 +89,7 @@ ReportStamp BuildReportStamp(const model::ResetDateRecord& reset_date, const mod
     year = static_cast<std::uint16_t>(year - 1900);
   }
   stamp.today_text = StampDate(today.day, today.month, year);
+  stamp.today = StampFullDate(today.day, today.month, year, today.year);
   stamp.now_text =
       Join(TwoDigits(now.hours), ":", TwoDigits(now.minutes), ":", TwoDigits(now.seconds));
   return stamp;

@@ -9,14 +9,25 @@
 
 namespace bulletin {
 
+// A day with its full year; year 0 where the text is blank (no date).
+struct FullDate {
+  std::uint16_t year = 0;
+  std::uint8_t month = 0;
+  std::uint8_t day = 0;
+  bool operator==(const FullDate&) const = default;
+};
+
 // The time texts have room for the longest one there is, "-35791394 t -8 min": the bulletins
-// show a figure whole, so the stamp must not cut one either.
+// show a figure whole, so the stamp must not cut one either. The two dates are kept once more
+// with their full years for the figures file: the texts' two digits lose the century.
 struct ReportStamp {
   textutil::Text<8> reset_date_text;    // DD/MM/YY
   textutil::Text<18> total_time_text;   // "<hours> t <minutes> min"
   textutil::Text<18> period_time_text;  // the same, since the reset
   textutil::Text<8> today_text;         // DD/MM/YY
   textutil::Text<8> now_text;           // HH:MM:SS
+  FullDate reset_date;                  // the day of reset_date_text
+  FullDate today;                       // the day of today_text
 };
 
 // "<m div 60> t <m mod 60> min", signed division truncating toward zero.

@@ -94,6 +94,7 @@ void WriteCauseLine(platform::Console& console, const platform::FileError& error
 
 void WriteFramedWithCause(platform::Console& console, std::string_view message,
                           const platform::FileError& error) {
+  console.BeginFailure();
   console.EndLine();
   console.Write(message);
   console.EndLine();

@@ -22,7 +22,8 @@ std::string CauseLine(const platform::FileError& error);
 void WriteCauseLine(platform::Console& console, const platform::FileError& error);
 
 // A message that ends the run, framed as every such message is (a line end before it, an empty
-// line after it), with the cause line directly after the message.
+// line after it), with the cause line directly after the message; the console takes it as the
+// run's failure.
 void WriteFramedWithCause(platform::Console& console, std::string_view message,
                           const platform::FileError& error);
 

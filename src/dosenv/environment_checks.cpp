@@ -33,6 +33,7 @@ void CheckEnvironment(platform::Interrupts& interrupts, platform::Console& conso
     failure = "This program requires SHARE.EXE to be installed.";
   }
   if (failure == nullptr) return;
+  console.BeginFailure();
   console.Write(failure);
   console.EndLine();
   EndRun(kExitEnvironment);
@@ -41,6 +42,7 @@ void CheckEnvironment(platform::Interrupts& interrupts, platform::Console& conso
 void EnsureHeap(platform::Memory& memory, platform::Console& console, std::int32_t size_bytes,
                 std::string_view tag, const char* caller_file, int caller_line) {
   if (size_bytes <= 0 || memory.LargestFreeBlockBytes() >= size_bytes) return;
+  console.BeginFailure();
   console.EndLine();
   console.EndLine();
   console.Write("Out of memory @");

@@ -8,6 +8,7 @@ namespace dosenv {
 void EndRun(int exit_code) { throw RunEnded{exit_code}; }
 
 void WriteFramed(platform::Console& console, std::string_view message) {
+  console.BeginFailure();
   console.EndLine();
   console.Write(message);
   console.EndLine();

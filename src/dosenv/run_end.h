@@ -23,6 +23,7 @@ struct RunEnded {
 [[noreturn]] void EndRun(int exit_code);
 
 // A message that ends the run stands between empty lines: line end, message, two line ends.
+// The console takes it as the run's failure (Console::BeginFailure), as every such message.
 void WriteFramed(platform::Console& console, std::string_view message);
 
 }  // namespace dosenv

@@ -88,6 +88,8 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform, Run
   platform::Console& console = platform.console;
 
   if (command_line.count() < 3) {
+    // Only here is the usage text a failure; asked for with --help it is an answer.
+    console.BeginFailure();
     WriteUsage(console);
     dosenv::EndRun(dosenv::kExitUsage);
   }

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "dates/date_text.h"
 #include "dosenv/cause_line.h"
+#include "dosenv/dos.h"
 #include "dosenv/run_end.h"
 #include "dosenv/shared_open.h"
 #include "platform/console.h"
@@ -74,18 +74,16 @@ std::string JsonString(std::string_view cp865) {
   return out + "\"";
 }
 
-// "DD/MM/YY" as the stamp shows it, to "YYYY-MM-DD" with the date library's own century rule,
-// so the figures name the same day as the bulletins.
-std::string IsoDate(std::string_view stamp_date) {
-  const textutil::Text255 full =
-      dates::SerialToDateText(dates::DateTextToSerial(stamp_date, dates::DateLayout::kDdMmYy),
-                              dates::DateLayout::kDdMmYyyy);
-  const std::string_view d = full.view();  // DD/MM/YYYY
-  if (d.size() != 10 || d[0] == ' ') return "null";
-  std::string iso = "\"";
-  iso.append(d.substr(6, 4)).append("-").append(d.substr(3, 2)).append("-");
-  iso.append(d.substr(0, 2)).append("\"");
-  return iso;
+// The stamp's day with its full year as "YYYY-MM-DD": the same day as the bulletins show,
+// in the right century; null where the bulletins show a blank date.
+std::string IsoDate(const bulletin::FullDate& date) {
+  if (date.year == 0) return "null";
+  const auto digits = [](unsigned value, std::size_t width) {
+    std::string text = std::to_string(value);
+    return std::string(text.size() < width ? width - text.size() : 0, '0') + text;
+  };
+  return "\"" + digits(date.year, 4) + "-" + digits(date.month, 2) + "-" + digits(date.day, 2) +
+         "\"";
 }
 
 const char* SysOpOptionLetter(model::SysOpMode mode) {
@@ -130,11 +128,7 @@ std::string ObjectJson(const std::array<Figure, N>& figures) {
 // The framed message with the system's reason directly after it, as every failed file says.
 [[noreturn]] void StopWithCause(platform::Console& console, const std::string& message,
                                 const platform::FileError& error) {
-  console.EndLine();
-  console.Write(message);
-  console.EndLine();
-  dosenv::WriteCauseLine(console, error);
-  console.EndLine();
+  dosenv::WriteFramedWithCause(console, message, error);
   dosenv::EndRun(dosenv::kExitFailure);
 }
 
@@ -168,14 +162,14 @@ std::string RenderRunFiguresJson(const RunFigures& state) {
       {"CounterB", WrappingSub(t.counter_b, t.counter_b_at_reset)},
       {"OnlineMinutes", WrappingSub(t.online_minutes, t.online_minutes_at_reset)},
   }};
-  const std::string run_date = IsoDate(state.stamp.today_text);
+  const std::string run_date = IsoDate(state.stamp.today);
   const std::string run_time =
       run_date == "null" ? "null"
                          : run_date.substr(0, 11) + "T" + state.stamp.now_text.str() + "\"";
   std::string json = "{\n";
   json += "  \"program\": " + JsonString("velmoran " VELMORAN_VERSION) + ",\n";
   json += "  \"run_time\": " + run_time + ",\n";
-  json += "  \"reset_date\": " + IsoDate(state.stamp.reset_date_text) + ",\n";
+  json += "  \"reset_date\": " + IsoDate(state.stamp.reset_date) + ",\n";
   json += "  \"sysop_option\": \"" + std::string(SysOpOptionLetter(state.sysop_mode)) + "\",\n";
   json += "  \"all_time_top\": " + TableJson(state.all_time_top) + ",\n";
   json += "  \"since_reset_top\": " + TableJson(state.period_top) + ",\n";
@@ -185,6 +179,11 @@ std::string RenderRunFiguresJson(const RunFigures& state) {
 }
 
 void WriteRunFiguresJson(dosenv::Dos& dos, const std::string& path, const RunFigures& state) {
+  // Renamed over /dev/stdout, the figures would replace the log the console is appended to.
+  const platform::FileError not_a_file = dos.files().CheckRegularTarget(path);
+  if (not_a_file.failed()) {
+    StopWithCause(dos.console(), "Cannot create JSON-figures: " + path, not_a_file);
+  }
   dosenv::DosFile file{path};
   if (!dosenv::CreateTextRetrying(dos, file, platform::kOpenReadWriteDenyWrite,
                                   dosenv::kBulletinRetry)) {

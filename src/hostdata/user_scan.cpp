@@ -76,6 +76,7 @@ class Scan {
 
   [[noreturn]] void StopBusy(const platform::FileError& cause) {
     file_.Close();
+    console_.BeginFailure();
     console_.EndLine();
     console_.Write("Maximum number of retries exceeded");
     console_.EndLine();

@@ -173,6 +173,13 @@ class FileSystem {
   // Every entry matching the DOS wildcard pattern (the last component of `pattern`) and the
   // attribute mask, in byte order of the names.
   virtual FindResult Find(std::string_view pattern, std::uint8_t attribute_mask) = 0;
+  // A look before a Create of `path` that must write a regular file and nothing else: kNone
+  // when the name, its links followed, is a regular file or not taken yet (or anything the
+  // create refuses in words of its own, a folder or a missing one); kAccessDenied with cause
+  // kNotAFile for a device, FIFO or socket, and for the kernel's names of open descriptors
+  // (/dev/stdout, /proc/self/fd/N) that a rename over them would put a file in place of
+  // whatever the descriptor is open on, a log or a terminal.
+  virtual FileError CheckRegularTarget(std::string_view path) = 0;
 };
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 
 #include "platform/internal/name_lookup.h"
 #include "platform/internal/read_file.h"
+#include "platform/internal/regular_target.h"
 #include "platform/internal/sharing_locks.h"
 #include "platform/internal/system_errors.h"
 #include "platform/internal/unique_fd.h"
@@ -98,6 +99,12 @@ OpenAttempt PosixFileSystem::Create(std::string_view path, OpenMode mode) {
   LinuxPath linux_path = LinuxPathOf(path);
   if (linux_path.error.failed()) return Refused(std::move(linux_path.error));
   return internal::CreateWholeFile(linux_path.path, mode, temp_files_);
+}
+
+FileError PosixFileSystem::CheckRegularTarget(std::string_view path) {
+  const LinuxPath linux_path = LinuxPathOf(path);
+  if (linux_path.error.failed()) return {};  // the create says so in its own words
+  return internal::CheckRegularTarget(linux_path.path);
 }
 
 FindResult PosixFileSystem::Find(std::string_view pattern, std::uint8_t attribute_mask) {

@@ -26,6 +26,7 @@ class PosixFileSystem : public FileSystem {
   OpenAttempt Open(std::string_view path, OpenMode mode) override;
   OpenAttempt Create(std::string_view path, OpenMode mode) override;
   FindResult Find(std::string_view pattern, std::uint8_t attribute_mask) override;
+  FileError CheckRegularTarget(std::string_view path) override;
 
   struct LinuxPath {
     std::string path;  // set when error.code is kNone

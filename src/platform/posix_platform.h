@@ -11,6 +11,12 @@
 
 namespace platform {
 
+// Standard input, output and error that the process was started without are opened on
+// /dev/null (or, where there is none, on a pipe that gives end of file and takes nothing).
+// Called first thing: otherwise the first file the run opens would take the free number, and
+// the console lines would be written into it, into yesterday's bulletin.
+void OpenClosedStandardDescriptors();
+
 class PosixPlatform {
  public:
   PosixPlatform();

@@ -135,6 +135,92 @@ TEST(ReportStamp, RunDateInTwoDigitYears) {
   }
 }
 
+// The texts keep two digits; the figures file gets the same days in their own centuries.
+TEST(ReportStamp, BothDatesKeepTheirFullYearsBesideTheTexts) {
+  struct Case {
+    const char* name;
+    platform::LocalDateTime today;
+    model::ResetDateRecord reset;
+    bulletin::FullDate full_today;
+    bulletin::FullDate full_reset;
+    std::string today_text;
+    std::string reset_text;
+  };
+  const Case cases[] = {
+      {"a run in 2024",
+       Date(5, 7, 2024),
+       ResetDate(1, 1, 80),
+       {2024, 7, 5},
+       {1980, 1, 1},
+       "05/07/24",
+       "01/01/80"},
+      {"a clock at 1970",
+       Date(1, 1, 1970),
+       ResetDate(24, 12, 95),
+       {1970, 1, 1},
+       {1995, 12, 24},
+       "01/01/70",
+       "24/12/95"},
+      {"a clock at 2100",
+       Date(1, 1, 2100),
+       ResetDate(29, 2, 96),
+       {2100, 1, 1},
+       {1996, 2, 29},
+       "01/01/00",
+       "29/02/96"},
+      {"a clock at 2078",
+       Date(1, 6, 2078),
+       ResetDate(31, 2, 95),
+       {2078, 6, 1},
+       {1995, 3, 3},
+       "01/06/78",
+       "03/03/95"},
+      {"reset year 70 by the host's two digits",
+       Date(5, 7, 2024),
+       ResetDate(1, 1, 70),
+       {2024, 7, 5},
+       {2070, 1, 1},
+       "05/07/24",
+       "01/01/70"},
+      {"reset year byte 101",
+       Date(5, 7, 2024),
+       ResetDate(15, 6, 101),
+       {2024, 7, 5},
+       {2001, 6, 15},
+       "05/07/24",
+       "15/06/01"},
+      {"reset year byte 178",
+       Date(5, 7, 2024),
+       ResetDate(1, 3, 178),
+       {2024, 7, 5},
+       {2078, 3, 1},
+       "05/07/24",
+       "01/03/78"},
+      {"reset year byte 200",
+       Date(5, 7, 2024),
+       ResetDate(1, 3, 200),
+       {2024, 7, 5},
+       {2100, 3, 1},
+       "05/07/24",
+       "01/03/00"},
+      {"an impossible reset date across a year",
+       Date(5, 7, 2024),
+       ResetDate(1, 13, 99),
+       {2024, 7, 5},
+       {2000, 1, 1},
+       "05/07/24",
+       "01/01/00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReportStamp stamp = StampAt(c.today, Time(12, 0, 0), c.reset);
+    EXPECT_EQ(stamp.today, c.full_today);
+    EXPECT_EQ(stamp.reset_date, c.full_reset);
+    EXPECT_EQ(stamp.today_text.str(), c.today_text);
+    EXPECT_EQ(stamp.reset_date_text.str(), c.reset_text);
+  }
+}
+
 TEST(ReportStamp, RunTimeWithTwoDigitFields) {
   struct Case {
     std::uint8_t hours, minutes, seconds;

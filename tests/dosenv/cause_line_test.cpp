@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include "dosenv/run_end.h"
 #include "support/fake_platform.h"
 
 namespace dosenv {
@@ -69,6 +70,22 @@ TEST(CauseLineTest, IsWrittenAsOneLine) {
   WriteCauseLine(console,
                  Make(DosError::kPathNotFound, Cause::Kind::kUnmappedDrive, 0, "D:\\X", 'D'));
   EXPECT_EQ(console.output, "  (drive D: has no mapping: set VELMORAN_DRIVE_D)\n");
+  // Alone it ends no run: the reset date's note carries one too.
+  EXPECT_EQ(console.failure_from, std::string::npos);
+}
+
+// A message that ends the run is the run's failure, from the line end that opens its frame.
+TEST(CauseLineTest, AFramedMessageIsTheFailureOfTheRun) {
+  support::RecordingConsole console;
+  console.Write("Making ASCII-bulletin : BULLET.E");
+  console.EndLine();
+  WriteFramedWithCause(console, "Cannot create ASCII-bulletin: BULLET.E",
+                       Make(DosError::kAccessDenied, Cause::Kind::kReadOnly, 0, "BULLET.E"));
+  EXPECT_EQ(console.Failure(),
+            "\nCannot create ASCII-bulletin: BULLET.E\n  (read-only file: BULLET.E)\n\n");
+  support::RecordingConsole plain;
+  WriteFramed(plain, "Cannot find language file(s): VELMORAN.? ");
+  EXPECT_EQ(plain.Failure(), plain.output);
 }
 
 }  // namespace

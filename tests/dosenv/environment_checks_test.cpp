@@ -55,9 +55,11 @@ TEST(EnvironmentChecksTest, OnlyTheFirstFailingTestIsReportedWithExitCode99) {
     if (c.message == nullptr) {
       EXPECT_EQ(exit_code, -1);
       EXPECT_EQ(console.output, "");
+      EXPECT_EQ(console.failure_from, std::string::npos);
     } else {
       EXPECT_EQ(exit_code, kExitEnvironment);
       EXPECT_EQ(console.output, c.message);
+      EXPECT_EQ(console.Failure(), c.message);
     }
   }
 }
@@ -69,6 +71,7 @@ TEST(EnvironmentChecksTest, EnsureHeapPassesAtTheLargestBlockAndStopsOneByteAbov
   EXPECT_NO_THROW(EnsureHeap(memory, console, 19934, "VELMORAN.Cfg"));
   EXPECT_NO_THROW(EnsureHeap(memory, console, 0, "none"));
   EXPECT_EQ(console.output, "");
+  EXPECT_EQ(console.failure_from, std::string::npos);
 
   memory.largest_free_block_bytes = 19933;
   try {
@@ -80,6 +83,7 @@ TEST(EnvironmentChecksTest, EnsureHeapPassesAtTheLargestBlockAndStopsOneByteAbov
   const std::string head = "\n\nOut of memory @VELMORAN.Cfg\nRuntime error 203 at ";
   ASSERT_EQ(console.output.substr(0, head.size()), head);
   EXPECT_EQ(console.output.substr(console.output.size() - 2), ".\n");
+  EXPECT_EQ(console.failure_from, 0U);
 }
 
 // The real layer on Linux: every check passes, no multitasker is found, so that the waits

@@ -79,8 +79,10 @@ TEST(RunFiguresJsonTest, NamesAreEscapedControlBytesIncluded) {
 TEST(RunFiguresJsonTest, EmptyPlacesAreLeftOutAndFiguresSinceTheResetWrap) {
   RunFigures state;
   state.stamp.today_text = "05/01/00";
+  state.stamp.today = {.year = 2000, .month = 1, .day = 5};
   state.stamp.now_text = "04:15:00";
   state.stamp.reset_date_text = "29/02/96";
+  state.stamp.reset_date = {.year = 1996, .month = 2, .day = 29};
   state.sysop_mode = model::SysOpMode::TotalsOnly;
   state.period_top[0] = {.name = "", .value = 7};  // an empty name with a value is a user
   state.totals.ranked_count = INT32_MIN;
@@ -120,28 +122,60 @@ TEST(RunFiguresJsonTest, EmptyPlacesAreLeftOutAndFiguresSinceTheResetWrap) {
             "}\n");
 }
 
-TEST(RunFiguresJsonTest, TheSysOpOptionLetterAndTheCenturyOfTheDates) {
+// The dates come with their full years from the stamp, in any century; the stamp's texts, with
+// their two digits, are not read.
+TEST(RunFiguresJsonTest, TheSysOpOptionLetterAndTheFullYearsOfTheDates) {
   struct Case {
     model::SysOpMode mode;
-    const char* stamp_date;
+    bulletin::FullDate date;
     const char* letter_line;
-    const char* date_line;
+    const char* run_time_line;
+    const char* reset_date_line;
   } const cases[] = {
-      {model::SysOpMode::Include, "21/12/26", "\"sysop_option\": \"S\"",
-       "\"run_time\": \"2026-12-21T"},
-      {model::SysOpMode::None, "31/12/78", "\"sysop_option\": \"N\"",
-       "\"run_time\": \"1978-12-31T"},
-      {model::SysOpMode::TotalsOnly, "01/01/77", "\"sysop_option\": \"X\"",
-       "\"run_time\": \"2077-01-01T"},
+      {model::SysOpMode::Include,
+       {2026, 12, 21},
+       "\"sysop_option\": \"S\"",
+       "\"run_time\": \"2026-12-21T",
+       "\"reset_date\": \"2026-12-21\""},
+      {model::SysOpMode::None,
+       {1978, 12, 31},
+       "\"sysop_option\": \"N\"",
+       "\"run_time\": \"1978-12-31T",
+       "\"reset_date\": \"1978-12-31\""},
+      {model::SysOpMode::TotalsOnly,
+       {2077, 1, 1},
+       "\"sysop_option\": \"X\"",
+       "\"run_time\": \"2077-01-01T",
+       "\"reset_date\": \"2077-01-01\""},
+      {model::SysOpMode::Include,
+       {1970, 1, 1},
+       "\"sysop_option\": \"S\"",
+       "\"run_time\": \"1970-01-01T",
+       "\"reset_date\": \"1970-01-01\""},
+      {model::SysOpMode::Include,
+       {2100, 3, 1},
+       "\"sysop_option\": \"S\"",
+       "\"run_time\": \"2100-03-01T",
+       "\"reset_date\": \"2100-03-01\""},
+      // A blank date (the stamp's year 0) is no date at all.
+      {model::SysOpMode::Include,
+       {},
+       "\"sysop_option\": \"S\"",
+       "\"run_time\": null,",
+       "\"reset_date\": null,"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.stamp_date);
+    SCOPED_TRACE(c.run_time_line);
     RunFigures state;
     state.sysop_mode = c.mode;
-    state.stamp.today_text = c.stamp_date;
+    state.stamp.today_text = "01/01/80";  // two digits that say nothing of the century
+    state.stamp.reset_date_text = "01/01/80";
+    state.stamp.today = c.date;
+    state.stamp.reset_date = c.date;
     const std::string json = RenderRunFiguresJson(state);
     EXPECT_NE(json.find(c.letter_line), std::string::npos) << json;
-    EXPECT_NE(json.find(c.date_line), std::string::npos) << json;
+    EXPECT_NE(json.find(c.run_time_line), std::string::npos) << json;
+    EXPECT_NE(json.find(c.reset_date_line), std::string::npos) << json;
   }
 }
 
@@ -218,6 +252,7 @@ TEST(RunFiguresJsonTest, AFigureFileThatCannotBeMadeEndsTheRunWithExitCode1) {
     bool busy;
     bool close_fails;
     std::string message;
+    bool not_regular = false;  // a device, /dev/stdout: refused before any create
   } const cases[] = {
       {"held through every attempt", true, false,
        "\nCannot create JSON-figures: figures.json\n"
@@ -225,6 +260,10 @@ TEST(RunFiguresJsonTest, AFigureFileThatCannotBeMadeEndsTheRunWithExitCode1) {
       {"disk full", false, true,
        "Making JSON-figures   : figures.json\n\nCannot write JSON-figures: figures.json\n"
        "  (no space left on device: figures.json)\n\n"},
+      {"not a regular file", false, false,
+       "\nCannot create JSON-figures: figures.json\n"
+       "  (not a regular file: figures.json)\n\n",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,12 +273,33 @@ TEST(RunFiguresJsonTest, AFigureFileThatCannotBeMadeEndsTheRunWithExitCode1) {
     fake.files.files["figures.json"] = "old";
     if (c.busy) fake.files.busy_attempts["figures.json"] = 11;
     if (c.close_fails) fake.files.close_fails["figures.json"] = true;
+    if (c.not_regular) fake.files.not_regular.insert("figures.json");
     EXPECT_EQ(driver::Run(kRun, fake.services), 1);
     const std::string& screen = fake.console.output;
     ASSERT_GE(screen.size(), c.message.size());
     EXPECT_EQ(screen.substr(screen.size() - c.message.size()), c.message);
     EXPECT_EQ(fake.files.files["figures.json"], "old");
+    // The failure is the framed message, from its first line end on.
+    const std::string failure = c.message.substr(c.message.find("\n\nCannot") + 1);
+    EXPECT_EQ(fake.console.Failure(), c.message.find("Making") == 0 ? failure : c.message);
+    EXPECT_EQ(fake.files.AttemptsOn("figures.json"), c.not_regular ? 0 : c.busy ? 11 : 1);
   }
+}
+
+// A clock past 2099 and a STATFILE year byte of 200 (years since 1900): the bulletins show two
+// digits, the figures the full year.
+TEST(RunFiguresJsonTest, DatesOutsideTheTwoDigitCenturyKeepTheirYear) {
+  JsonVariable json("figures.json");
+  FakePlatform fake;
+  PutBoard(fake);
+  fake.clock.today = {.year = 2100, .month = 1, .day = 5};
+  fake.files.files["D\\STATFILE"] = support::MakeStatFile(200, 3, 1);
+  ASSERT_EQ(driver::Run(kRun, fake.services), 0);
+  const std::string& written = fake.files.files["figures.json"];
+  EXPECT_NE(written.find("\"run_time\": \"2100-01-05T04:15:07\""), std::string::npos) << written;
+  EXPECT_NE(written.find("\"reset_date\": \"2100-03-01\""), std::string::npos) << written;
+  EXPECT_NE(fake.files.files["B.E"].find("05/01/00"), std::string::npos);
+  EXPECT_NE(fake.files.files["B.E"].find("01/03/00"), std::string::npos);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ TEST(RunTest, FewerThanThreeParametersGiveTheUsageTextAndExitCode2) {
     std::vector<std::string> parameters(count, "X");
     EXPECT_EQ(driver::Run(Parameters(parameters), fake.services), 2);
     EXPECT_EQ(fake.console.output, kUsage);
+    EXPECT_EQ(fake.console.Failure(), kUsage);
     EXPECT_TRUE(fake.files.attempts.empty());  // no file opened, no screen cleared
   }
 }
@@ -54,6 +55,8 @@ TEST(RunTest, HelpAndVersionOnlyAsTheOneParameter) {
     } else {
       EXPECT_EQ(fake.console.output, c.output);
     }
+    // Asked for, the usage text is an answer, not a failure.
+    EXPECT_EQ(fake.console.Failure(), c.exit_code == 0 ? "" : fake.console.output);
     if (c.exit_code != 1) {
       EXPECT_TRUE(fake.files.attempts.empty());
     }
@@ -65,6 +68,7 @@ TEST(RunTest, AnUnsuitableEnvironmentStopsBeforeAnythingElse) {
   fake.interrupts.answers[{platform::kIntMultiplex, 0x1000}] = {.ax = 0x1000};  // no SHARE
   EXPECT_EQ(driver::Run(Parameters({}), fake.services), 99);
   EXPECT_EQ(fake.console.output, "This program requires SHARE.EXE to be installed.\n");
+  EXPECT_EQ(fake.console.failure_from, 0U);
 }
 
 TEST(RunTest, TheHeapGuardStopsBeforeTheConfigurationIsRead) {
@@ -81,6 +85,7 @@ TEST(RunTest, AnOlderHostEndsTheRunBeforeItsFilesAreRead) {
   fake.files.files["K.CFG"] = support::MakeHostConfig(8, "D\\");
   EXPECT_EQ(driver::Run(Parameters({"K.CFG", "B", "/S"}), fake.services), 1);
   EXPECT_EQ(fake.console.output, "\nDravento v2.01 needs KESTRA v10.0 or better!\n\n");
+  EXPECT_EQ(fake.console.failure_from, 0U);
   EXPECT_EQ(fake.files.AttemptsOn("D\\STATFILE"), 0);
 }
 
@@ -104,6 +109,8 @@ TEST(RunTest, AWholeRunClearsTheScreenBeforeTheBannerAndWritesEveryBulletin) {
   EXPECT_EQ(fake.files.files["out\\bull.E"].size(), 1604U);
   EXPECT_EQ(fake.files.files["out\\bull.GRE"].size(), 2195U);
   EXPECT_NE(fake.files.files["out\\bull.E"].find("Title"), std::string::npos);
+  // The note on the missing STATFILE is no failure: the run goes on.
+  EXPECT_EQ(fake.console.failure_from, std::string::npos);
 }
 
 // The bulletins of a whole run on fakes whose USERS.DAT the host rewrites after the scan's

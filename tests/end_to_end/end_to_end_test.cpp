@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,6 +112,9 @@ struct RunOptions {
   // Under faketime, the files' own change times as the system keeps them, not the fake clock's.
   bool real_file_times = false;
   rlim_t file_size_limit = RLIM_INFINITY;
+  std::vector<std::string> environment = {};  // "NAME=value" entries beside the board's own
+  int output_fd = -1;                         // see support::ChildCommand
+  std::vector<int> closed_descriptors = {};
 };
 
 using RunResult = support::ChildResult;
@@ -126,6 +130,7 @@ class Board {
   Board(const Board&) = delete;
   Board& operator=(const Board&) = delete;
 
+  fs::path root() const { return root_; }  // beside the run folder: the test's own files
   fs::path run_dir() const { return root_ / "run"; }
   static fs::path DataDir() { return fs::path("drive-c") / "bbs" / "data"; }
 
@@ -183,8 +188,12 @@ RunResult Board::RunProgram(const std::string& program, const std::vector<std::s
   child.environment = support::ProgramEnvironment();
   child.environment->push_back("VELMORAN_DRIVE_C=" + (run_dir() / "drive-c").string());
   if (options.real_file_times) child.environment->push_back("NO_FAKE_STAT=1");
+  child.environment->insert(child.environment->end(), options.environment.begin(),
+                            options.environment.end());
   child.folder = run_dir();
   child.file_size_limit = options.file_size_limit;
+  child.output_fd = options.output_fd;
+  child.closed_descriptors = options.closed_descriptors;
   return support::RunChild(child);
 }
 
@@ -220,6 +229,86 @@ void PutSmallBoard(const Board& board) {
 
 std::size_t BulletinSize(const std::string& name) {
   return name.find(".GR") != std::string::npos ? 2195 : 1604;
+}
+
+// --- the console's files and the journal -----------------------------------------------------
+
+const std::vector<std::string> kRunParameters = {"KESTRA.CFG", "BULLET", "/S"};
+
+// `text` with "$RUN" standing for the board's run folder.
+std::string InRunFolder(std::string text, const Board& board) {
+  const std::string run_dir = board.run_dir().string();
+  for (std::size_t at = text.find("$RUN"); at != std::string::npos;
+       at = text.find("$RUN", at + run_dir.size())) {
+    text.replace(at, 4, run_dir);
+  }
+  return text;
+}
+
+// A file of the test's own, opened for appending as a log is, to be a child's standard output.
+class LogFile {
+ public:
+  LogFile(fs::path path, const std::string& start) : path_(std::move(path)) {
+    support::WriteFile(path_, start);
+    fd_ = open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    EXPECT_GE(fd_, 0) << std::strerror(errno);
+  }
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+  ~LogFile() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int fd() const { return fd_; }
+  std::string Read() const { return support::ReadFile(path_); }
+
+ private:
+  fs::path path_;
+  int fd_ = -1;
+};
+
+// "<device>:<inode>" of a file, as systemd sets JOURNAL_STREAM for the journal's stream.
+std::string DeviceAndInode(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+// Each line of `text` that holds bytes with the journal's error priority before it.
+std::string AsJournalErrors(const std::string& text) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    const std::string line = text.substr(start, end - start);
+    out += (line.empty() ? "" : "<3>") + line + "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
+// On the journal a run writes the same bytes as anywhere else, but for "<3>" before each line
+// of its failure that holds bytes. The failure is the end of the output; only a failed run has
+// one, and its last line is always part of it.
+void ExpectJournalCopy(const std::string& plain, const std::string& journal, bool failed) {
+  std::string stripped;
+  bool in_failure = false;
+  bool last_marked = false;
+  for (std::size_t start = 0; start < journal.size();) {
+    const std::size_t end = journal.find('\n', start);
+    std::string line = journal.substr(start, end == std::string::npos ? end : end - start + 1);
+    start = end == std::string::npos ? journal.size() : end + 1;
+    const bool marked = line.rfind("<3>", 0) == 0;
+    if (marked) line.erase(0, 3);
+    if (line != "\n") {
+      EXPECT_TRUE(marked || !in_failure) << "an unmarked line within the failure: " << line;
+      in_failure = in_failure || marked;
+      last_marked = marked;
+    }
+    stripped += line;
+  }
+  EXPECT_EQ(stripped, plain);
+  EXPECT_EQ(in_failure, failed);
+  EXPECT_EQ(last_marked, failed);
 }
 
 // --- every way a run can stop ---------------------------------------------------------------
@@ -421,6 +510,174 @@ TEST(EndToEnd, EveryStopHasItsMessageAndExitCode) {
     if (c.bulletin_e_holds != nullptr) {
       EXPECT_NE(board.Get("BULLET.E").find(c.bulletin_e_holds), std::string::npos);
     }
+
+    // Once more on a board of its own, its standard output the journal.
+    Board on_journal;
+    PutSmallBoard(on_journal);
+    c.arrange(on_journal);
+    const LogFile journal(on_journal.root() / "journal", "");
+    RunOptions journal_options = c.options;
+    journal_options.environment.push_back("JOURNAL_STREAM=" +
+                                          DeviceAndInode(on_journal.root() / "journal"));
+    journal_options.output_fd = journal.fd();
+    EXPECT_EQ(on_journal.Run(c.parameters, journal_options).exit_code, c.exit_code);
+    ExpectJournalCopy(InRunFolder(c.out, on_journal), journal.Read(), c.exit_code != 0);
+  }
+}
+
+// --- the console and the standard descriptors -----------------------------------------------
+
+void ReadOnlyAnsiBulletin(Board& b) {
+  b.Put("BULLET.GRE", kOldBulletin);
+  fs::permissions(b.run_dir() / "BULLET.GRE", fs::perms(0444));
+}
+
+// `| head -c1`, or a log pipe that died: every console write fails, and the run goes on.
+TEST(EndToEnd, AConsoleWhoseReaderHasGoneNeverStopsTheRun) {
+  struct Case {
+    const char* name;
+    void (*arrange)(Board&);
+    int exit_code;
+    std::string kept_old;  // the bulletin still holding kOldBulletin, if any
+  } const cases[] = {
+      {"a run to its end", Nothing, 0, ""},
+      {"a run that fails at the ANSI bulletin", ReadOnlyAnsiBulletin, 1, "BULLET.GRE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    PutSmallBoard(board);
+    c.arrange(board);
+    int pipe_ends[2];
+    ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+    close(pipe_ends[0]);  // the reader is gone before the first line
+    const RunResult run = board.Run(kRunParameters, {.output_fd = pipe_ends[1]});
+    close(pipe_ends[1]);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    EXPECT_EQ(board.NamesStartingWith("BULLET"),
+              (std::vector<std::string>{"BULLET.E", "BULLET.GRE"}));
+    EXPECT_EQ(board.NamesStartingWith(".velmoran-"), std::vector<std::string>{});
+    EXPECT_EQ(board.Get("BULLET.E").size(), BulletinSize("BULLET.E"));
+    if (c.kept_old.empty()) {
+      EXPECT_EQ(board.Get("BULLET.GRE").size(), BulletinSize("BULLET.GRE"));
+    } else {
+      EXPECT_EQ(board.Get(c.kept_old), kOldBulletin);
+    }
+  }
+}
+
+// Started without standard output, the run would otherwise write its console lines into the
+// first file it holds open: yesterday's bulletin, which a failed write then keeps.
+TEST(EndToEnd, StandardDescriptorsClosedAtTheStartNeverTakeABulletinsPlace) {
+  struct Case {
+    const char* name;
+    std::vector<int> closed;
+  } const cases[] = {
+      {"standard output closed", {1}},
+      {"standard input, output and error closed", {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    PutSmallBoard(board);
+    board.Put("BULLET.E", kOldBulletin);
+    const RunResult run =
+        board.Run(kRunParameters, {.file_size_limit = 1000, .closed_descriptors = c.closed});
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(board.Get("BULLET.E"), kOldBulletin);
+    EXPECT_EQ(board.NamesStartingWith(".velmoran-"), std::vector<std::string>{});
+  }
+}
+
+// VELMORAN_JSON may name a regular file or a new name only: renamed over /dev/stdout, the
+// figures would replace the log the console is appended to.
+TEST(EndToEnd, TheFiguresFileIsARegularFileOrNothingIsWritten) {
+  const std::string kWritten = kBanner + kScan + kEnglishBulletins;
+  struct Case {
+    const char* name;
+    std::string variable;
+    void (*arrange)(Board&);
+    int exit_code;
+    std::string out;  // after the bulletins' lines
+  } const cases[] = {
+      {"/dev/stdout, the console appended to a log", "/dev/stdout", Nothing, 1,
+       Framed("Cannot create JSON-figures: /dev/stdout", "not a regular file: /proc/self/fd/1")},
+      {"a descriptor's name", "/proc/self/fd/1", Nothing, 1,
+       Framed("Cannot create JSON-figures: /proc/self/fd/1",
+              "not a regular file: /proc/self/fd/1")},
+      {"/dev/null", "/dev/null", Nothing, 1,
+       Framed("Cannot create JSON-figures: /dev/null", "not a regular file: /dev/null")},
+      {"a link to /dev/null", "figures.json",
+       [](Board& b) { fs::create_symlink("/dev/null", b.run_dir() / "figures.json"); }, 1,
+       Framed("Cannot create JSON-figures: figures.json", "not a regular file: /dev/null")},
+      {"a link to a regular file", "figures.json",
+       [](Board& b) {
+         b.Put("web/figures.json", "yesterday's figures");
+         fs::create_symlink("web/figures.json", b.run_dir() / "figures.json");
+       },
+       0, "Making JSON-figures   : figures.json\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    PutSmallBoard(board);
+    c.arrange(board);
+    const LogFile log(board.run_dir() / "console.log", "log start\n");
+    const RunResult run = board.Run(
+        kRunParameters, {.environment = {"VELMORAN_JSON=" + c.variable}, .output_fd = log.fd()});
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    EXPECT_EQ(log.Read(), "log start\n" + kWritten + c.out);
+    EXPECT_EQ(board.NamesStartingWith(".velmoran-"), std::vector<std::string>{});
+    if (c.exit_code == 0) {
+      EXPECT_TRUE(fs::is_symlink(board.run_dir() / "figures.json"));
+      EXPECT_EQ(board.Get("web/figures.json").rfind("{\n  \"program\": ", 0), 0u);
+    }
+  }
+}
+
+// Only on the journal, and there only the lines of the failure, carry the error priority.
+TEST(EndToEnd, OnTheJournalTheLinesOfAFailureCarryTheErrorPriority) {
+  struct Case {
+    const char* name;
+    bool journal;  // JOURNAL_STREAM names the output, else another file
+    std::vector<std::string> parameters;
+    void (*arrange)(Board&);
+    int exit_code;
+    std::string out;
+  } const cases[] = {
+      {"a failed bulletin", true, kRunParameters, ReadOnlyAnsiBulletin, 1,
+       kBanner + kScan + MakingAscii("BULLET.E") + "\n" +
+           AsJournalErrors("Cannot create ANSI-bulletin: BULLET.GRE\n"
+                           "  (read-only file: BULLET.GRE)\n") +
+           "\n"},
+      {"USERS.DAT missing", true, kRunParameters,
+       [](Board& b) { b.Remove(Board::DataDir() / "users.dat"); }, 1,
+       kBanner + AsJournalErrors(BusyUsers("no such file: $RUN/drive-c/bbs/data/USERS.DAT"))},
+      {"too few parameters", true, {"KESTRA.CFG"}, Nothing, 2, AsJournalErrors(kUsage)},
+      {"a run to its end, its note on STATFILE no failure", true, kRunParameters,
+       [](Board& b) { b.Remove(Board::DataDir() / "statfile"); }, 0,
+       ResetDateFallback(" not found! Therefore the date for",
+                         "no such file: $RUN/drive-c/bbs/data/STATFILE") +
+           kBanner + kScan + kEnglishBulletins},
+      {"a failed bulletin, JOURNAL_STREAM of another file", false, kRunParameters,
+       ReadOnlyAnsiBulletin, 1,
+       kBanner + kScan + MakingAscii("BULLET.E") +
+           Framed("Cannot create ANSI-bulletin: BULLET.GRE", "read-only file: BULLET.GRE")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    PutSmallBoard(board);
+    c.arrange(board);
+    const LogFile output(board.run_dir() / "journal.out", "");
+    const fs::path stream =
+        c.journal ? board.run_dir() / "journal.out" : board.run_dir() / "KESTRA.CFG";
+    const RunResult run = board.Run(
+        c.parameters,
+        {.environment = {"JOURNAL_STREAM=" + DeviceAndInode(stream)}, .output_fd = output.fd()});
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    EXPECT_EQ(output.Read(), InRunFolder(c.out, board));
   }
 }
 

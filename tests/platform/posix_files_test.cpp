@@ -331,6 +331,49 @@ TEST_F(PosixFilesTest, ASymbolicLinkIsReplacedAtItsTargetAndStaysALink) {
   EXPECT_EQ(NamesIn(folder_ / "real"), (std::vector<std::string>{"bulletin.e", "new.gre"}));
 }
 
+// Only a regular file, a new name, or what the create reports itself passes the look before a
+// create that must not write anywhere else.
+TEST_F(PosixFilesTest, TheLookBeforeACreateRefusesDevicesAndTheNamesOfDescriptors) {
+  WriteFile(folder_ / "figures.json", "old");
+  MakeFolder(folder_ / "web");
+  ASSERT_EQ(symlink("figures.json", (folder_ / "to-file").c_str()), 0);
+  ASSERT_EQ(symlink("new.json", (folder_ / "to-new").c_str()), 0);  // dangling
+  ASSERT_EQ(symlink("/dev/null", (folder_ / "to-null").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/stdout", (folder_ / "to-stdout").c_str()), 0);
+  ASSERT_EQ(mkfifo((folder_ / "fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::string refused;  // the cause's path; empty: passes
+  } const cases[] = {
+      {"C:\\FIGURES.JSON", ""},
+      {"C:\\NEW.JSON", ""},
+      {"C:\\TO-FILE", ""},
+      {"C:\\TO-NEW", ""},
+      {"C:\\WEB", ""},             // the create says "is a folder"
+      {"C:\\NOPE\\NEW.JSON", ""},  // the create says "path not found"
+      {"X:\\NEW.JSON", ""},        // the create says the drive has no mapping
+      {"/dev/null", "/dev/null"},
+      {"C:\\TO-NULL", "/dev/null"},
+      {"C:\\FIFO", folder_ / "fifo"},
+      {"/dev/stdout", "/proc/self/fd/1"},
+      {"C:\\TO-STDOUT", "/proc/self/fd/1"},
+      {"/proc/self/fd/0", "/proc/self/fd/0"},
+      {"/proc/self/environ", "/proc/self/environ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const FileError error = files_.CheckRegularTarget(c.path);
+    if (c.refused.empty()) {
+      EXPECT_FALSE(error.failed()) << error.cause.path;
+    } else {
+      EXPECT_EQ(error.code, DosError::kAccessDenied);
+      EXPECT_EQ(error.cause.kind, Cause::Kind::kNotAFile);
+      EXPECT_EQ(error.cause.path, c.refused);
+    }
+  }
+  EXPECT_EQ(ReadFile(folder_ / "figures.json"), "old");
+}
+
 TEST_F(PosixFilesTest, AFailedRenameLeavesWhatWasThereAndRemovesTheTemporaryFile) {
   WriteFile(folder_ / "BULLET.E", "old");
   OpenAttempt created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);

@@ -2,14 +2,19 @@
 // the console's bytes on a redirected standard output.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "platform/posix_clock.h"
@@ -103,6 +108,62 @@ TEST(PosixConsoleTest, WritesBytesAndLineEndsButNoClearSequenceIntoAFile) {
   close(saved);
   close(out);
   EXPECT_EQ(support::ReadFile(path), "Reading C:\\BBS\\USERS.DAT \x9B\n\n");
+}
+
+// Standard output on a pseudo-terminal: the clear sequence goes only to a terminal whose TERM
+// says it knows one.
+TEST(PosixConsoleTest, ClearsOnlyATerminalThatKnowsHow) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminal: " << std::strerror(errno);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  struct termios raw {};
+  ASSERT_EQ(tcgetattr(terminal, &raw), 0);
+  cfmakeraw(&raw);  // the bytes as written, no CR added to a line end
+  ASSERT_EQ(tcsetattr(terminal, TCSANOW, &raw), 0);
+  struct Case {
+    const char* name;
+    std::optional<std::string> term;
+    bool clears;
+  } const cases[] = {
+      {"TERM unset", std::nullopt, false}, {"TERM empty", "", false},
+      {"TERM dumb", "dumb", false},        {"TERM xterm", "xterm", true},
+      {"TERM linux", "linux", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(dup2(terminal, STDOUT_FILENO), 0);
+    {
+      PosixConsole console(ConsoleEnvironment{.term = c.term, .journal_stream = std::nullopt});
+      console.ClearScreen();
+      console.Write("Dravento");
+      console.EndLine();
+    }
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    // Read up to the line end, each wait bounded so that a console that wrote nothing fails
+    // instead of hanging.
+    std::string shown;
+    while (shown.find('\n') == std::string::npos) {
+      struct pollfd ready {};
+      ready.fd = master;
+      ready.events = POLLIN;
+      ASSERT_EQ(poll(&ready, 1, 10000), 1) << shown;
+      char chunk[64];
+      const ssize_t count = read(master, chunk, sizeof chunk);
+      ASSERT_GT(count, 0);
+      shown.append(chunk, static_cast<std::size_t>(count));
+    }
+    EXPECT_EQ(shown, std::string(c.clears ? "\x1b[2J\x1b[H" : "") + "Dravento\n");
+  }
+  close(terminal);
+  close(master);
 }
 
 TEST(PosixPlatformTest, HandsOutOneOfEachService) {

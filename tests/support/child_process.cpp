@@ -66,8 +66,10 @@ StartedChild StartChild(const ChildCommand& command) {
     child.pid_ = fork();
     if (child.pid_ == 0) {
       dup2(null_fd, STDIN_FILENO);
-      dup2(out_fd, STDOUT_FILENO);
+      dup2(command.output_fd >= 0 ? command.output_fd : out_fd, STDOUT_FILENO);
       dup2(err_fd, STDERR_FILENO);
+      for (const int fd : command.closed_descriptors) close(fd);
+      signal(SIGPIPE, SIG_DFL);
       if (!command.folder.empty() && chdir(command.folder.c_str()) != 0) _exit(kCannotSetUp);
       if (command.file_size_limit != RLIM_INFINITY) {
         const struct rlimit limit { command.file_size_limit, command.file_size_limit };

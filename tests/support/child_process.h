@@ -24,6 +24,12 @@ struct ChildCommand {
   bool error_into_output = false;          // standard error interleaved with standard output
   rlim_t file_size_limit = RLIM_INFINITY;  // RLIMIT_FSIZE, with SIGXFSZ at its default
   unsigned hang_seconds = 0;               // a SIGALRM ends a child that runs longer; 0: no limit
+  // A descriptor of this process that becomes the child's standard output (a pipe, a log opened
+  // for appending); out then stays empty. -1: a file of the child's own, read back into out.
+  int output_fd = -1;
+  // Standard descriptors (0, 1, 2) the child starts without, as some cron and service set-ups
+  // start a job; out or err stays empty for a closed 1 or 2.
+  std::vector<int> closed_descriptors;
 };
 
 struct ChildResult {
@@ -33,7 +39,8 @@ struct ChildResult {
 };
 
 // A child started with StartChild. Its input is /dev/null; its output goes to files of its
-// own, so that a child that writes much never blocks on a pipe nobody reads yet.
+// own, so that a child that writes much never blocks on a pipe nobody reads yet. It starts with
+// SIGPIPE at its default, as a shell leaves it.
 class StartedChild {
  public:
   pid_t pid() const { return pid_; }

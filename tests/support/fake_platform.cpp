@@ -166,6 +166,15 @@ platform::OpenAttempt FakeFileSystem::Create(std::string_view path, platform::Op
   return {std::make_unique<FakeWriteFile>(name, fails ? discarded : files[name], fails), {}};
 }
 
+platform::FileError FakeFileSystem::CheckRegularTarget(std::string_view path) {
+  platform::FileError error;
+  if (not_regular.count(std::string(path)) == 0) return error;
+  error.code = platform::DosError::kAccessDenied;
+  error.cause.kind = platform::Cause::Kind::kNotAFile;
+  error.cause.path = std::string(path);
+  return error;
+}
+
 platform::FindResult FakeFileSystem::Find(std::string_view pattern, std::uint8_t attribute_mask) {
   find_patterns.emplace_back(pattern);
   platform::FindResult result;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,8 @@ class FakeFileSystem : public platform::FileSystem {
   std::map<std::string, std::function<void(int reads)>> after_read;
   // How often a name was rewritten; a look shows it as the change time.
   std::map<std::string, std::int64_t> changes;
+  // Names that are no regular file (a device, /dev/stdout): CheckRegularTarget refuses them.
+  std::set<std::string> not_regular;
   std::vector<Attempt> attempts;
   std::vector<std::string> find_patterns;
   std::string discarded;  // where a create whose close fails writes
@@ -59,6 +62,8 @@ class FakeFileSystem : public platform::FileSystem {
   platform::OpenAttempt Open(std::string_view path, platform::OpenMode mode) override;
   platform::OpenAttempt Create(std::string_view path, platform::OpenMode mode) override;
   platform::FindResult Find(std::string_view pattern, std::uint8_t attribute_mask) override;
+  // Refuses the names of not_regular as the real layer refuses a device.
+  platform::FileError CheckRegularTarget(std::string_view path) override;
 
   int AttemptsOn(std::string_view path) const;
   // Replaces a file's content in place, as a host writing it: files already open read the new
@@ -124,10 +129,20 @@ class FakeInterrupts : public platform::Interrupts {
 class RecordingConsole : public platform::Console {
  public:
   std::string output;  // "\n" for every line end, "[clear]" for a screen clear
+  // Where in output the failure began (the first BeginFailure); npos while the run has not
+  // failed. output.substr(failure_from) is the failure message.
+  std::size_t failure_from = std::string::npos;
 
   void Write(std::string_view bytes) override { output.append(bytes); }
   void EndLine() override { output.push_back('\n'); }
   void ClearScreen() override { output.append("[clear]"); }
+  void BeginFailure() override {
+    if (failure_from == std::string::npos) failure_from = output.size();
+  }
+  // The failure message, empty while the run has not failed.
+  std::string Failure() const {
+    return failure_from == std::string::npos ? std::string() : output.substr(failure_from);
+  }
 };
 
 class FakeMemory : public platform::Memory {
