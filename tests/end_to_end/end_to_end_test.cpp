@@ -116,6 +116,7 @@ struct RunOptions {
   bool real_file_times = false;
   rlim_t file_size_limit = RLIM_INFINITY;
   std::optional<support::Identity> run_as = std::nullopt;  // another user than this process's
+  std::vector<std::string> environment = {};               // "NAME=value" entries to add
 };
 
 using RunResult = support::ChildResult;
@@ -196,6 +197,8 @@ RunResult Board::RunProgram(const std::string& program, const std::vector<std::s
   child.environment = support::ProgramEnvironment();
   child.environment->push_back("VELMORAN_DRIVE_C=" + (run_dir() / "drive-c").string());
   if (options.real_file_times) child.environment->push_back("NO_FAKE_STAT=1");
+  child.environment->insert(child.environment->end(), options.environment.begin(),
+                            options.environment.end());
   child.folder = run_dir();
   child.file_size_limit = options.file_size_limit;
   child.identity = options.run_as;
@@ -731,6 +734,7 @@ TEST(EndToEnd, BulletinsOfOtherUsersKeepTheirGroupAndTheirLinksAreNotFollowed) {
     int exit_code;
     BulletinState bulletin_e;  // of BULLET.E, or of the file its link leads to
     const char* bulletin_e_file = "BULLET.E";
+    std::vector<std::string> environment = {};
   };
   const std::string bulletins = kBanner + kScan + kEnglishBulletins;
   const Case cases[] = {
@@ -800,6 +804,20 @@ TEST(EndToEnd, BulletinsOfOtherUsersKeepTheirGroupAndTheirLinksAreNotFollowed) {
        1,
        {},
        nullptr},
+      // The figures file is written as the bulletins are.
+      {"a link the host's user planted at the figures file's name",
+       [&](Board& b) {
+         b.Put("victim", kOldBulletin);
+         Give(b.run_dir() / "victim", users.run, users.run.gid);
+         ASSERT_EQ(symlink("victim", (b.run_dir() / "figures.json").c_str()), 0);
+         Give(b.run_dir() / "figures.json", users.host, users.host.gid);
+       },
+       bulletins + Framed("Cannot create JSON-figures: figures.json",
+                          "link owned by " + users.host_name + " not followed: figures.json"),
+       1,
+       {true, users.run.uid, users.run.gid, 0644},
+       "victim",
+       {"VELMORAN_JSON=figures.json"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -807,7 +825,8 @@ TEST(EndToEnd, BulletinsOfOtherUsersKeepTheirGroupAndTheirLinksAreNotFollowed) {
     PutSmallBoard(board);
     board.ShareWith(users.group);
     c.arrange(board);
-    const RunResult run_result = board.Run({"KESTRA.CFG", "BULLET", "/S"}, {.run_as = users.run});
+    const RunResult run_result = board.Run({"KESTRA.CFG", "BULLET", "/S"},
+                                           {.run_as = users.run, .environment = c.environment});
     EXPECT_EQ(run_result.exit_code, c.exit_code) << run_result.err;
     EXPECT_EQ(run_result.out, c.out);
     EXPECT_EQ(board.NamesStartingWith(".velmoran-"), std::vector<std::string>{});
