@@ -473,6 +473,19 @@ TEST_F(PosixFilesTest, TemporaryNamesThatAllExistEndTheCreateInsteadOfLoopingFor
   EXPECT_EQ(NamesIn(folder_.path()).size(), 2U);
 }
 
+int FailingRandom(std::uint64_t&) { return EIO; }
+
+TEST_F(PosixFilesTest, ARandomSourceThatFailsEndsTheCreateNamingTheFolder) {
+  WriteFile(folder_ / "BULLET.E", "old");
+  internal::TempFiles failing;
+  failing.random = FailingRandom;
+  ExpectFailure(
+      internal::CreateWholeFile(folder_ / "BULLET.E", support::kReadWriteDenyWrite, failing),
+      {"", DosError::kGeneralFailure, Cause::Kind::kSystemError, EIO, folder_.path()});
+  EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "old");
+  EXPECT_EQ(NamesIn(folder_.path()), std::vector<std::string>{"BULLET.E"});
+}
+
 // The one temporary file in `folder` while a create is open, else "".
 std::string TempNameIn(const std::string& folder) {
   std::string found;
