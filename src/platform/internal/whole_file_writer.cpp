@@ -146,6 +146,9 @@ FileError KeepOwnerAndGroup(int fd, const struct stat& old, const std::string& t
   if (fchown(fd, old.st_uid, old.st_gid) == 0) return {};
   // Only root may give a file away; a member of the group may still give it the group.
   if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return {};
+  // A file system that refuses every change of owner may still have given it the group.
+  struct stat made {};
+  if (fstat(fd, &made) == 0 && made.st_gid == old.st_gid) return {};
   FileError refused = Failure(DosError::kAccessDenied, Cause::Kind::kGroupNotKept, target_path);
   refused.cause.account = GroupName(old.st_gid);
   return refused;
