@@ -78,6 +78,9 @@ std::string CauseText(const platform::FileError& error) {
     case Kind::kReadOnly: return "read-only file: " + path;
     case Kind::kNotAFile: return "not a regular file: " + path;
     case Kind::kNulInName: return "name holds a NUL byte: " + path;
+    case Kind::kGroupNotKept: return "group " + cause.account + " could not be kept: " + path;
+    case Kind::kLinkNotFollowed: return "link owned by " + cause.account + " not followed: " + path;
+    case Kind::kDanglingLink: return "link points nowhere: " + path;
     case Kind::kNone: break;
   }
   return path.empty() ? CodeText(error.code) : CodeText(error.code) + ": " + path;

@@ -14,6 +14,7 @@ namespace dosenv {
 //   "  (no such file: /srv/dosemu/drive_c/BBS/DATA/USERS.DAT)"
 //   "  (drive C: has no mapping: set VELMORAN_DRIVE_C)"
 //   "  (held by another process: /srv/dosemu/drive_c/BBS/DATA/USERS.DAT)"
+//   "  (link owned by mallory not followed: /srv/bbs/BULLET.E)"
 // The path's bytes are shown as they are, a NUL byte as "^@".
 std::string CauseLine(const platform::FileError& error);
 

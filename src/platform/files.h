@@ -42,11 +42,17 @@ struct Cause {
     kReadOnly,       // the file has the DOS read-only attribute (no owner write bit)
     kNotAFile,       // a device, FIFO or socket where a file was expected
     kNulInName,      // the name holds a NUL byte, which no Linux path can
+    kGroupNotKept,   // the new file could not be given the group `account` of the file it replaces
+    kLinkNotFollowed,  // a symbolic link owned by `account`, whom this run does not trust
+    kDanglingLink,     // a symbolic link whose target does not exist
   };
   Kind kind = Kind::kNone;
   int system_error = 0;
   std::string path;  // the Linux path tried; for kUnmappedDrive and kNulInName the name given
   char drive = 0;    // upper-case drive letter, for kUnmappedDrive
+  // For kGroupNotKept the group, for kLinkNotFollowed the link's owner: the name, or the number
+  // when the system has no name for it.
+  std::string account;
 };
 
 // A failed attempt: its DOS error code and its cause. code is kNone after a success.

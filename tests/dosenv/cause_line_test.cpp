@@ -15,11 +15,11 @@ using platform::Cause;
 using platform::DosError;
 using platform::FileError;
 
-FileError Make(DosError code, Cause::Kind kind, int system_error, std::string path,
-               char drive = 0) {
+FileError Make(DosError code, Cause::Kind kind, int system_error, std::string path, char drive = 0,
+               std::string account = "") {
   FileError error;
   error.code = code;
-  error.cause = {kind, system_error, std::move(path), drive};
+  error.cause = {kind, system_error, std::move(path), drive, std::move(account)};
   return error;
 }
 
@@ -58,6 +58,14 @@ TEST(CauseLineTest, SaysWhatTheSystemReportedAndThePathItTried) {
        "  (name holds a NUL byte: C:\\A^@B)"},
       {Make(DosError::kGeneralFailure, Cause::Kind::kSystemError, ENXIO, "/dev/x"),
        "  (no such device or address: /dev/x)"},
+      {Make(DosError::kAccessDenied, Cause::Kind::kGroupNotKept, 0, "/b/BULLET.E", 0, "bbs"),
+       "  (group bbs could not be kept: /b/BULLET.E)"},
+      {Make(DosError::kAccessDenied, Cause::Kind::kGroupNotKept, 0, "/b/BULLET.E", 0, "4711"),
+       "  (group 4711 could not be kept: /b/BULLET.E)"},
+      {Make(DosError::kAccessDenied, Cause::Kind::kLinkNotFollowed, 0, "/b/BULLET.E", 0, "mallory"),
+       "  (link owned by mallory not followed: /b/BULLET.E)"},
+      {Make(DosError::kAccessDenied, Cause::Kind::kDanglingLink, 0, "/b/BULLET.GRE"),
+       "  (link points nowhere: /b/BULLET.GRE)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

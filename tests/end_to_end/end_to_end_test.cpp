@@ -15,11 +15,14 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/accounts.h"
 #include "support/child_process.h"
 #include "support/console_texts.h"
 #include "support/files.h"
@@ -115,6 +118,7 @@ struct RunOptions {
   std::vector<std::string> environment = {};  // "NAME=value" entries beside the board's own
   int output_fd = -1;                         // see support::ChildCommand
   std::vector<int> closed_descriptors = {};
+  std::optional<support::Identity> run_as = std::nullopt;  // another user than this process's
 };
 
 using RunResult = support::ChildResult;
@@ -142,6 +146,14 @@ class Board {
     return support::ReadFile(run_dir() / relative);
   }
   void Remove(const fs::path& relative) const { fs::remove_all(run_dir() / relative); }
+
+  // The board as a BBS folder that a group shares: the way to it open to all, the run folder
+  // root's and writable by `group`, as a host's users and the program's user share it.
+  void ShareWith(gid_t group) const {
+    ASSERT_EQ(chmod(root_.c_str(), 0755), 0) << std::strerror(errno);
+    ASSERT_EQ(chown(run_dir().c_str(), 0, group), 0) << std::strerror(errno);
+    ASSERT_EQ(chmod(run_dir().c_str(), 0775), 0) << std::strerror(errno);
+  }
 
   // The host writing the file: an OFD write lock over all of it, held until the board goes.
   void HoldWriteLock(const fs::path& relative) {
@@ -194,6 +206,7 @@ RunResult Board::RunProgram(const std::string& program, const std::vector<std::s
   child.file_size_limit = options.file_size_limit;
   child.output_fd = options.output_fd;
   child.closed_descriptors = options.closed_descriptors;
+  child.identity = options.run_as;
   return support::RunChild(child);
 }
 
@@ -930,6 +943,164 @@ TEST(EndToEnd, RunsWhileTheHostRewritesUsersDatPublishTheOldFileOrTheNew) {
   EXPECT_EQ(host.Stop(), 0);
   RecordProperty("runs_that_published", published_runs);
   RecordProperty("runs_that_read_again", read_again);
+}
+
+// --- other users of a shared BBS folder --------------------------------------------------------
+
+// Two real users and the host's group, as the systemd set-up has them: the program runs as its
+// own user, a member of the group in which the host keeps its files; the host's user is also a
+// user of the machine, who may write the shared folder.
+struct SharedFolderUsers {
+  support::Identity run;   // the program's user, with its own group, in the host's group
+  support::Identity host;  // the host's user, with its own group, in the host's group
+  gid_t group = 0;         // the host's group
+  std::string host_name;   // also the name of the host user's own group
+};
+
+struct BulletinState {
+  bool old = false;  // still kOldBulletin, else a new bulletin of its full size
+  uid_t uid = 0;
+  gid_t gid = 0;
+  mode_t mode = 0;
+};
+
+void Give(const fs::path& path, const support::Identity& owner, gid_t group) {
+  ASSERT_EQ(lchown(path.c_str(), owner.uid, group), 0) << path << ": " << std::strerror(errno);
+}
+
+TEST(EndToEnd, BulletinsOfOtherUsersKeepTheirGroupAndTheirLinksAreNotFollowed) {
+  if (const std::string why = support::TestAccounts::CannotMake(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  support::TestAccounts accounts;
+  const std::optional<gid_t> group = accounts.AddGroup("bbs");
+  ASSERT_TRUE(group.has_value());
+  const std::optional<support::Identity> run = accounts.AddUser("run", {"bbs"});
+  const std::optional<support::Identity> host = accounts.AddUser("host", {"bbs"});
+  ASSERT_TRUE(run.has_value() && host.has_value());
+  const SharedFolderUsers users{*run, *host, *group, support::TestAccounts::NameOf("host")};
+
+  struct Case {
+    const char* name;
+    std::function<void(Board&)> arrange;
+    std::string out;
+    int exit_code;
+    BulletinState bulletin_e;  // of BULLET.E, or of the file its link leads to
+    const char* bulletin_e_file = "BULLET.E";
+    std::vector<std::string> environment = {};
+  };
+  const std::string bulletins = kBanner + kScan + kEnglishBulletins;
+  const Case cases[] = {
+      {"the host's bulletins, in the host's group",
+       [&](Board& b) {
+         for (const char* name : {"BULLET.E", "BULLET.GRE"}) {
+           b.Put(name, kOldBulletin);
+           Give(b.run_dir() / name, users.host, users.group);
+           ASSERT_EQ(chmod((b.run_dir() / name).c_str(), 0660), 0);
+         }
+       },
+       bulletins,
+       0,
+       {false, users.run.uid, users.group, 0660}},
+      {"a bulletin in a group the program's user is not in",
+       [&](Board& b) {
+         b.Put("BULLET.E", kOldBulletin);
+         Give(b.run_dir() / "BULLET.E", users.host, users.host.gid);
+         ASSERT_EQ(chmod((b.run_dir() / "BULLET.E").c_str(), 0666), 0);
+       },
+       kBanner + kScan +
+           Framed("Cannot create ASCII-bulletin: BULLET.E",
+                  "group " + users.host_name + " could not be kept: BULLET.E"),
+       1,
+       {true, users.host.uid, users.host.gid, 0666}},
+      {"a planted set-id bulletin",
+       [&](Board& b) {
+         b.Put("BULLET.E", kOldBulletin);
+         Give(b.run_dir() / "BULLET.E", users.host, users.group);
+         ASSERT_EQ(chmod((b.run_dir() / "BULLET.E").c_str(), 06777), 0);
+       },
+       bulletins,
+       0,
+       {false, users.run.uid, users.group, 0777}},
+      {"a link the host's user planted at a bulletin's name",
+       [&](Board& b) {
+         b.Put("victim", kOldBulletin);
+         Give(b.run_dir() / "victim", users.run, users.run.gid);
+         ASSERT_EQ(symlink("victim", (b.run_dir() / "BULLET.E").c_str()), 0);
+         Give(b.run_dir() / "BULLET.E", users.host, users.host.gid);
+       },
+       kBanner + kScan +
+           Framed("Cannot create ASCII-bulletin: BULLET.E",
+                  "link owned by " + users.host_name + " not followed: BULLET.E"),
+       1,
+       {true, users.run.uid, users.run.gid, 0644},
+       "victim"},
+      {"the program user's own link",
+       [&](Board& b) {
+         b.Put("kept/bulletin.e", kOldBulletin);
+         Give(b.run_dir() / "kept", users.run, users.run.gid);
+         Give(b.run_dir() / "kept/bulletin.e", users.run, users.run.gid);
+         ASSERT_EQ(symlink("kept/bulletin.e", (b.run_dir() / "BULLET.E").c_str()), 0);
+         Give(b.run_dir() / "BULLET.E", users.run, users.run.gid);
+       },
+       bulletins,
+       0,
+       {false, users.run.uid, users.run.gid, 0644},
+       "kept/bulletin.e"},
+      {"the program user's own link to nothing",
+       [&](Board& b) {
+         ASSERT_EQ(symlink("kept/new.e", (b.run_dir() / "BULLET.E").c_str()), 0);
+         Give(b.run_dir() / "BULLET.E", users.run, users.run.gid);
+       },
+       kBanner + kScan +
+           Framed("Cannot create ASCII-bulletin: BULLET.E", "link points nowhere: BULLET.E"),
+       1,
+       {},
+       nullptr},
+      // The figures file is written as the bulletins are.
+      {"a link the host's user planted at the figures file's name",
+       [&](Board& b) {
+         b.Put("victim", kOldBulletin);
+         Give(b.run_dir() / "victim", users.run, users.run.gid);
+         ASSERT_EQ(symlink("victim", (b.run_dir() / "figures.json").c_str()), 0);
+         Give(b.run_dir() / "figures.json", users.host, users.host.gid);
+       },
+       bulletins + Framed("Cannot create JSON-figures: figures.json",
+                          "link owned by " + users.host_name + " not followed: figures.json"),
+       1,
+       {true, users.run.uid, users.run.gid, 0644},
+       "victim",
+       {"VELMORAN_JSON=figures.json"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    PutSmallBoard(board);
+    board.ShareWith(users.group);
+    c.arrange(board);
+    const RunResult run_result = board.Run({"KESTRA.CFG", "BULLET", "/S"},
+                                           {.environment = c.environment, .run_as = users.run});
+    EXPECT_EQ(run_result.exit_code, c.exit_code) << run_result.err;
+    EXPECT_EQ(run_result.out, c.out);
+    EXPECT_EQ(board.NamesStartingWith(".velmoran-"), std::vector<std::string>{});
+    if (c.bulletin_e_file == nullptr) {
+      EXPECT_EQ(board.NamesStartingWith("BULLET"), std::vector<std::string>{"BULLET.E"});
+      EXPECT_FALSE(fs::exists(board.run_dir() / "kept"));
+      continue;
+    }
+    const BulletinState& expected = c.bulletin_e;
+    const std::string bytes = board.Get(c.bulletin_e_file);
+    if (expected.old) {
+      EXPECT_EQ(bytes, kOldBulletin);
+    } else {
+      EXPECT_EQ(bytes.size(), BulletinSize("BULLET.E"));
+    }
+    struct stat st {};
+    ASSERT_EQ(stat((board.run_dir() / c.bulletin_e_file).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, expected.uid);
+    EXPECT_EQ(st.st_gid, expected.gid);
+    EXPECT_EQ(st.st_mode & 07777, expected.mode);
+  }
 }
 
 }  // namespace

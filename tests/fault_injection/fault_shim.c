@@ -8,6 +8,8 @@
  *                         closedir, fstat, fcntl, readdir, stat, readlink, unlink, fchmod, fchown,
  *                         or new (operator new and new[], which then throw std::bad_alloc)
  *   VELMORAN_FAULT_AT     which call of that family fails, counting from 1
+ *   VELMORAN_FAULT_UNTIL  if set, every call from VELMORAN_FAULT_AT up to this one fails too (a
+ *                         file system that always refuses a call)
  *   VELMORAN_FAULT_ERRNO  the errno it fails with
  *   VELMORAN_FAULT_LOG    file that receives "fault ..." when the fault fires and "count ..."
  *                         lines at exit
@@ -57,6 +59,7 @@ static const char* const family_names[F_COUNT] = {
 static int armed;
 static int chosen = -1;
 static unsigned long fail_at;
+static unsigned long fail_until;
 static int fail_errno;
 static unsigned long counts[F_COUNT];
 
@@ -120,7 +123,7 @@ static const char* dir_path(DIR* dir) {
 static int fault(enum family f, const char* symbol, const char* path) {
   if (!armed) return 0;
   ++counts[f];
-  if ((int)f != chosen || counts[f] != fail_at) return 0;
+  if ((int)f != chosen || counts[f] < fail_at || counts[f] > fail_until) return 0;
   char line[600];
   snprintf(line, sizeof line, "fault %s %lu %s %d %s\n", family_names[f], counts[f], symbol,
            fail_errno, path);
@@ -147,6 +150,8 @@ __attribute__((constructor)) static void set_up(void) {
       if (strcmp(call, family_names[f]) == 0) chosen = f;
     }
     fail_at = strtoul(at, NULL, 10);
+    const char* until = getenv("VELMORAN_FAULT_UNTIL");
+    fail_until = until != NULL ? strtoul(until, NULL, 10) : fail_at;
     fail_errno = atoi(error);
   }
 }

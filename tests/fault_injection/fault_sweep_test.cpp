@@ -4,6 +4,7 @@
 // either harmless or reported as a failure naming the file.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -64,6 +65,7 @@ struct Fault {
   std::string family;
   unsigned long at = 0;
   int error = 0;
+  unsigned long until = 0;  // when set, every call from `at` to `until` fails
 };
 
 // What one run left behind.
@@ -98,6 +100,9 @@ Child Start(const fs::path& board, const fs::path& scratch, const Fault* fault) 
         command.environment->end(),
         {"VELMORAN_FAULT_CALL=" + fault->family, "VELMORAN_FAULT_AT=" + std::to_string(fault->at),
          "VELMORAN_FAULT_ERRNO=" + std::to_string(fault->error)});
+    if (fault->until != 0) {
+      command.environment->push_back("VELMORAN_FAULT_UNTIL=" + std::to_string(fault->until));
+    }
   }
   command.folder = board.string();
   command.error_into_output = true;
@@ -222,7 +227,9 @@ class FaultSweep : public ::testing::Test {
       const auto found = counts.find(family);
       const unsigned long count = found == counts.end() ? 0 : found->second;
       for (unsigned long at = 1; at <= count; ++at) {
-        for (int error : errors) points.push_back(Point{Fault{family, at, error}, {}, {}, {}, {}});
+        for (int error : errors) {
+          points.push_back(Point{Fault{family, at, error, 0}, {}, {}, {}, {}});
+        }
       }
     }
     return points;
@@ -532,6 +539,37 @@ TEST_F(FaultSweep, EveryFaultIsHarmlessOrReported) {
     points.insert(points.end(), memory.begin(), memory.end());
   }
   ExpectAllHold(points, true);
+}
+
+// A file system that refuses every change of owner (EPERM for each fchown): a bulletin whose
+// group the new file has anyway is published; one whose group it cannot get stays yesterday's,
+// and the run says so.
+TEST_F(FaultSweep, AFileSystemThatRefusesEveryChangeOfOwnerKeepsTheGroupsOrSaysSo) {
+  const Reference reference = CleanReference();
+  const Fault refused{"fchown", 1, EPERM, 1000};
+  {
+    SCOPED_TRACE("the run's own group");
+    const RunResult run = RunOnce(NewBoard("own-group"), &refused);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    for (const std::string& name : kBulletins) {
+      // Compared whole: a bulletin's bytes would put escape sequences on the terminal.
+      EXPECT_TRUE(run.files.at(name) == reference.clean.files.at(name)) << name << " not published";
+    }
+  }
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the old bulletin a group of another";
+  SCOPED_TRACE("another group");
+  const fs::path board = NewBoard("other-group");
+  // A group that no account has, and which the run's new file therefore never gets by itself.
+  const gid_t other = 1999990012;
+  ASSERT_EQ(chown((board / "BULLET.E").c_str(), static_cast<uid_t>(-1), other), 0);
+  const RunResult run = RunOnce(board, &refused);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.output.find("\nCannot create ASCII-bulletin: BULLET.E\n  (group " +
+                            std::to_string(other) + " could not be kept: BULLET.E)\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_TRUE(run.files.at("BULLET.E") == reference.before.at("BULLET.E")) << "not yesterday's";
+  EXPECT_EQ(run.files.size(), reference.before.size());  // no temporary file left
 }
 
 }  // namespace

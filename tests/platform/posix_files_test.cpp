@@ -1,9 +1,12 @@
 // PosixFileSystem on real folders in one process: name mapping and case-insensitive lookup,
-// open errors, reading a growing file, the replace-on-close create, and the directory search.
+// open errors, reading a growing file, the replace-on-close create (also run as another user,
+// among links and groups of others), and the directory search.
 #include "platform/posix_files.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +17,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -239,6 +244,25 @@ TEST_F(PosixFilesTest, CreateReplacesTheOldFileWholeOnCloseAndKeepsItsPermission
   EXPECT_EQ(NamesIn(folder_.path()), std::vector<std::string>{"BULLET.E"});
 }
 
+// Set-user-ID, set-group-ID and sticky bits on the old file are someone's choice the run must
+// not publish: on a planted bulletin they would make a set-id file of the run's user.
+TEST_F(PosixFilesTest, OnlyThePermissionBitsCarryOver) {
+  struct Case {
+    mode_t old_mode;
+    mode_t new_mode;
+  };
+  const Case cases[] = {{06777, 0777}, {04755, 0755}, {02640, 0640}, {01666, 0666}, {0604, 0604}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.old_mode);
+    WriteFile(folder_ / "BULLET.E", "old", c.old_mode);
+    ASSERT_EQ(PermissionsOf(folder_ / "BULLET.E"), c.old_mode);
+    OpenAttempt created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
+    ASSERT_EQ(created.error.code, DosError::kNone);
+    ASSERT_TRUE(created.file->Close());
+    EXPECT_EQ(PermissionsOf(folder_ / "BULLET.E"), c.new_mode);
+  }
+}
+
 TEST_F(PosixFilesTest, CreateOfANewNameUsesTheUmaskAndAnUnwrittenCreateLeavesAnEmptyFile) {
   mode_t old_umask = umask(027);
   OpenAttempt created = files_.Create("C:\\BULLET.GRE", support::kReadWriteDenyWrite);
@@ -312,7 +336,9 @@ TEST_F(PosixFilesTest, ASymbolicLinkIsReplacedAtItsTargetAndStaysALink) {
   MakeFolder(folder_ / "real");
   WriteFile(folder_ / "real/bulletin.e", "old", 0600);
   ASSERT_EQ(symlink("real/bulletin.e", (folder_ / "BULLET.E").c_str()), 0);
-  ASSERT_EQ(symlink("real/new.gre", (folder_ / "BULLET.GRE").c_str()), 0);  // dangling
+  ASSERT_EQ(symlink("real/hop", (folder_ / "BULLET.GRE").c_str()), 0);  // a chain of two
+  ASSERT_EQ(symlink("bulletin.gre", (folder_ / "real/hop").c_str()), 0);
+  WriteFile(folder_ / "real/bulletin.gre", "old");
 
   for (const char* name : {"C:\\BULLET.E", "C:\\BULLET.GRE"}) {
     SCOPED_TRACE(name);
@@ -326,9 +352,33 @@ TEST_F(PosixFilesTest, ASymbolicLinkIsReplacedAtItsTargetAndStaysALink) {
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(ReadFile(folder_ / "real/bulletin.e"), "new");
   EXPECT_EQ(PermissionsOf(folder_ / "real/bulletin.e"), 0600U);
-  EXPECT_EQ(ReadFile(folder_ / "real/new.gre"), "new");
+  EXPECT_EQ(ReadFile(folder_ / "real/bulletin.gre"), "new");
   EXPECT_EQ(NamesIn(folder_.path()), (std::vector<std::string>{"BULLET.E", "BULLET.GRE", "real"}));
-  EXPECT_EQ(NamesIn(folder_ / "real"), (std::vector<std::string>{"bulletin.e", "new.gre"}));
+  EXPECT_EQ(NamesIn(folder_ / "real"),
+            (std::vector<std::string>{"bulletin.e", "bulletin.gre", "hop"}));
+}
+
+// A link to nothing would have the run create a file wherever the link's maker chose.
+TEST_F(PosixFilesTest, ALinkThatPointsNowhereIsRefusedAndCreatesNothing) {
+  MakeFolder(folder_ / "real");
+  ASSERT_EQ(symlink("real/new.gre", (folder_ / "BULLET.GRE").c_str()), 0);
+  ASSERT_EQ(symlink("real/hop", (folder_ / "BULLET.E").c_str()), 0);
+  ASSERT_EQ(symlink("../nowhere/new.e", (folder_ / "real/hop").c_str()), 0);
+  ASSERT_EQ(symlink("BULLET.N", (folder_ / "BULLET.N").c_str()), 0);
+  using Kind = Cause::Kind;
+  const FailedAttempt cases[] = {
+      {"C:\\BULLET.GRE", DosError::kAccessDenied, Kind::kDanglingLink, 0, folder_ / "BULLET.GRE"},
+      // The chain's last link is named: it is the one that points nowhere.
+      {"C:\\BULLET.E", DosError::kAccessDenied, Kind::kDanglingLink, 0, folder_ / "real/hop"},
+      {"C:\\BULLET.N", DosError::kGeneralFailure, Kind::kSystemError, ELOOP, folder_ / "BULLET.N"},
+  };
+  for (const FailedAttempt& c : cases) {
+    SCOPED_TRACE(c.path);
+    ExpectFailure(files_.Create(c.path, support::kReadWriteDenyWrite), c);
+  }
+  EXPECT_EQ(NamesIn(folder_.path()),
+            (std::vector<std::string>{"BULLET.E", "BULLET.GRE", "BULLET.N", "real"}));
+  EXPECT_EQ(NamesIn(folder_ / "real"), std::vector<std::string>{"hop"});
 }
 
 // Only a regular file, a new name, or what the create reports itself passes the look before a
@@ -416,6 +466,7 @@ TEST_F(PosixFilesTest, ACreateFirstRemovesOldTemporaryFilesOfRunsThatAreGone) {
   };
   const Leftover leftovers[] = {
       {".velmoran-" + gone + "-0.tmp", true, true},
+      {".velmoran-" + gone + "-0123456789abcdef.tmp", true, true},
       {".velmoran-" + gone + "-17.tmp", false, false},  // too young: maybe another namespace's
       {".velmoran-" + own + "-5.tmp", true, false},     // this process is alive
       {".velmoran-1-0.tmp", true, false},               // and so is init
@@ -437,28 +488,93 @@ TEST_F(PosixFilesTest, ACreateFirstRemovesOldTemporaryFilesOfRunsThatAreGone) {
   }
 }
 
+// A random source stuck on one value, as a NUL byte cut into a folder name once made every try
+// land on the same existing file.
+int StuckRandom(std::uint64_t& value) {
+  value = 0xab;
+  return 0;
+}
+
 TEST_F(PosixFilesTest, TemporaryNamesThatAllExistEndTheCreateInsteadOfLoopingForEver) {
-  // This process's first hundred names are taken, as a NUL byte cut into a folder name once
-  // made every try land on the same existing file.
+  WriteFile(folder_ / (".velmoran-" + std::to_string(getpid()) + "-00000000000000ab.tmp"), "");
+  WriteFile(folder_ / "BULLET.E", "old");
+  internal::TempFiles stuck;
+  stuck.random = StuckRandom;
+  const OpenAttempt refused =
+      internal::CreateWholeFile(folder_ / "BULLET.E", support::kReadWriteDenyWrite, stuck);
+  EXPECT_EQ(refused.file, nullptr);
+  EXPECT_EQ(refused.error.code, DosError::kGeneralFailure);
+  EXPECT_EQ(refused.error.cause.system_error, EEXIST);
+  EXPECT_EQ(refused.error.cause.path, folder_.path());
+  EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "old");
+  // With the system's random source the next create finds a free name.
+  OpenAttempt created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
+  ASSERT_EQ(created.error.code, DosError::kNone);
+  ASSERT_TRUE(WriteText(*created.file, "new"));
+  ASSERT_TRUE(created.file->Close());
+  EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "new");
+  EXPECT_EQ(NamesIn(folder_.path()).size(), 2U);
+}
+
+int FailingRandom(std::uint64_t&) { return EIO; }
+
+TEST_F(PosixFilesTest, ARandomSourceThatFailsEndsTheCreateNamingTheFolder) {
+  WriteFile(folder_ / "BULLET.E", "old");
+  internal::TempFiles failing;
+  failing.random = FailingRandom;
+  ExpectFailure(
+      internal::CreateWholeFile(folder_ / "BULLET.E", support::kReadWriteDenyWrite, failing),
+      {"", DosError::kGeneralFailure, Cause::Kind::kSystemError, EIO, folder_.path()});
+  EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "old");
+  EXPECT_EQ(NamesIn(folder_.path()), std::vector<std::string>{"BULLET.E"});
+}
+
+// The one temporary file in `folder` while a create is open, else "".
+std::string TempNameIn(const std::string& folder) {
+  std::string found;
+  for (const std::string& name : NamesIn(folder)) {
+    if (name.rfind(".velmoran-", 0) == 0) found = found.empty() ? name : "several";
+  }
+  return found;
+}
+
+bool IsRandomTempName(const std::string& name) {
+  const std::string prefix = ".velmoran-" + std::to_string(getpid()) + "-";
+  if (name.size() != prefix.size() + 16 + 4 || name.rfind(prefix, 0) != 0) return false;
+  if (name.substr(name.size() - 4) != ".tmp") return false;
+  const std::string random = name.substr(prefix.size(), 16);
+  return random.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+TEST_F(PosixFilesTest, TemporaryNamesCannotBeForeseenSoPlantedNamesDoNotBlockTheCreate) {
+  // Another user plants the names a pid and a serial number would give.
   for (int serial = 0; serial < 100; ++serial) {
     WriteFile(
         folder_ / (".velmoran-" + std::to_string(getpid()) + "-" + std::to_string(serial) + ".tmp"),
         "");
   }
   WriteFile(folder_ / "BULLET.E", "old");
-  const OpenAttempt refused = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
-  EXPECT_EQ(refused.file, nullptr);
-  EXPECT_EQ(refused.error.code, DosError::kGeneralFailure);
-  EXPECT_EQ(refused.error.cause.system_error, EEXIST);
-  EXPECT_EQ(refused.error.cause.path, folder_.path());
-  EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "old");
-  // The next create goes on with the next names.
   OpenAttempt created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
   ASSERT_EQ(created.error.code, DosError::kNone);
   ASSERT_TRUE(WriteText(*created.file, "new"));
   ASSERT_TRUE(created.file->Close());
   EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "new");
-  EXPECT_EQ(NamesIn(folder_.path()).size(), 101U);
+
+  // Each temporary file has a name of its own.
+  MakeFolder(folder_ / "clean");
+  std::vector<std::string> temp_names;
+  for (int run = 0; run < 2; ++run) {
+    OpenAttempt again = files_.Create("C:\\CLEAN\\BULLET.E", support::kReadWriteDenyWrite);
+    ASSERT_EQ(again.error.code, DosError::kNone);
+    temp_names.push_back(TempNameIn(folder_ / "clean"));
+    ASSERT_TRUE(again.file->Close());
+  }
+  EXPECT_TRUE(IsRandomTempName(temp_names[0])) << temp_names[0];
+  EXPECT_TRUE(IsRandomTempName(temp_names[1])) << temp_names[1];
+  EXPECT_NE(temp_names[0], temp_names[1]);
+  // Still a name of the program's own, whose leftovers a later run may remove.
+  EXPECT_EQ(internal::PidOfTempName(temp_names[0]), getpid());
+  EXPECT_EQ(NamesIn(folder_ / "clean"), std::vector<std::string>{"BULLET.E"});
 }
 
 TEST_F(PosixFilesTest, AWriteOverTheFileSizeLimitFailsWithItsCauseAndKeepsTheOldFile) {
@@ -480,6 +596,211 @@ TEST_F(PosixFilesTest, AWriteOverTheFileSizeLimitFailsWithItsCauseAndKeepsTheOld
   EXPECT_EQ(outcome, 0);
   EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "old bulletin");
   EXPECT_EQ(NamesIn(folder_.path()), std::vector<std::string>{"BULLET.E"});
+}
+
+// --- other users: links they planted, groups the run must keep ------------------------------
+
+// Ids that no account of this machine has, so that causes show the numbers. The kernel needs no
+// account to let a process or a file have them.
+constexpr uid_t kRunUid = 1999990001;     // the user the run is started as
+constexpr uid_t kOtherUid = 1999990002;   // another local user
+constexpr uid_t kFolderUid = 1999990003;  // the owner of the shared folder
+constexpr gid_t kRunGid = 1999990011;     // the run's own group
+constexpr gid_t kSharedGid = 1999990012;  // the host's group, which the run's user is in
+constexpr gid_t kOtherGid = 1999990013;   // a group the run's user is not in
+
+const support::Identity kRunUser{kRunUid, kRunGid, {kSharedGid}};
+const support::Identity kRoot{0, 0, {}};
+
+// Why a test of other users cannot run here, or "" when it can.
+std::string CannotActAsOtherUsers() {
+  if (geteuid() != 0) return "needs root to give files other owners and to run as another user";
+  for (const uid_t uid : {kRunUid, kOtherUid, kFolderUid}) {
+    if (getpwuid(uid) != nullptr) return "uid " + std::to_string(uid) + " has an account here";
+  }
+  for (const gid_t gid : {kRunGid, kSharedGid, kOtherGid}) {
+    if (getgrgid(gid) != nullptr) return "gid " + std::to_string(gid) + " has a name here";
+  }
+  return "";
+}
+
+std::string Describe(const FileError& error) {
+  return "refused: code " + std::to_string(static_cast<int>(error.code)) + ", cause " +
+         std::to_string(static_cast<int>(error.cause.kind)) + " " + error.cause.account + " " +
+         error.cause.path;
+}
+std::string Refusal(Cause::Kind kind, std::string_view account, const std::string& path) {
+  FileError error;
+  error.code = DosError::kAccessDenied;
+  error.cause.kind = kind;
+  error.cause.account = account;
+  error.cause.path = path;
+  return Describe(error);
+}
+
+// One create of `name`, written and closed, as the child saw it.
+std::string CreateAndWrite(PosixFileSystem& files, const std::string& name) {
+  OpenAttempt created = files.Create(name, support::kReadWriteDenyWrite);
+  if (!created.file) return Describe(created.error);
+  if (!WriteText(*created.file, "new") || !created.file->Close()) {
+    return "not written: " + Describe(created.file->LastError());
+  }
+  return "written";
+}
+
+void Own(const std::string& path, uid_t uid, gid_t gid = static_cast<gid_t>(-1)) {
+  ASSERT_EQ(lchown(path.c_str(), uid, gid), 0) << path << ": " << std::strerror(errno);
+}
+
+struct Link {
+  const char* name;    // relative to the case's folder
+  const char* target;  // as the link holds it
+  uid_t owner;
+};
+
+// A folder that others may write (sticky, as /tmp), owned by `folder_owner`, holds the bulletin's
+// name; the run's user has its own folder own/ with its file own/victim. Who made each link
+// decides whether the run may follow it.
+TEST_F(PosixFilesTest, ALinkIsFollowedOnlyWhenItsOwnerMayBeTrusted) {
+  if (const std::string why = CannotActAsOtherUsers(); !why.empty()) GTEST_SKIP() << why;
+  using Kind = Cause::Kind;
+  struct Case {
+    const char* name;
+    support::Identity run_as;
+    uid_t folder_owner;
+    std::vector<Link> links;
+    Kind refused = Kind::kNone;  // kNone: the create goes through to own/victim
+    std::string account = "";
+    const char* named = "";  // the link the refusal names
+  };
+  const std::string other = std::to_string(kOtherUid);
+  const Case cases[] = {
+      {"the run's own link", kRunUser, kFolderUid, {{"shared/BULLET.E", "../own/victim", kRunUid}}},
+      {"root's link", kRunUser, kFolderUid, {{"shared/BULLET.E", "../own/victim", 0}}},
+      {"the folder owner's link",
+       kRunUser,
+       kFolderUid,
+       {{"shared/BULLET.E", "../own/victim", kFolderUid}}},
+      {"another user's link in a folder of his own",
+       kRunUser,
+       kOtherUid,
+       {{"shared/BULLET.E", "../own/victim", kOtherUid}}},
+      {"another user's link",
+       kRunUser,
+       kFolderUid,
+       {{"shared/BULLET.E", "../own/victim", kOtherUid}},
+       Kind::kLinkNotFollowed,
+       other,
+       "shared/BULLET.E"},
+      {"another user's link, the run as root",
+       kRoot,
+       0,
+       {{"shared/BULLET.E", "../own/victim", kOtherUid}},
+       Kind::kLinkNotFollowed,
+       other,
+       "shared/BULLET.E"},
+      {"another user's link further down a chain",
+       kRunUser,
+       kFolderUid,
+       {{"shared/BULLET.E", "hop", kRunUid}, {"shared/hop", "../own/victim", kOtherUid}},
+       Kind::kLinkNotFollowed,
+       other,
+       "shared/hop"},
+      {"another user's link to nothing",
+       kRunUser,
+       kFolderUid,
+       {{"shared/BULLET.E", "../own/new", kOtherUid}},
+       Kind::kLinkNotFollowed,
+       other,
+       "shared/BULLET.E"},
+      {"the run's own link to nothing",
+       kRunUser,
+       kFolderUid,
+       {{"shared/BULLET.E", "../own/new", kRunUid}},
+       Kind::kDanglingLink,
+       "",
+       "shared/BULLET.E"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder root;
+    ASSERT_EQ(chmod(root.path().c_str(), 0755), 0);
+    MakeFolder(root / "shared");
+    ASSERT_EQ(chmod((root / "shared").c_str(), 01777), 0);
+    Own(root / "shared", c.folder_owner);
+    WriteFile(root / "own/victim", "victim", 0644);
+    Own(root / "own", kRunUid, kRunGid);
+    Own(root / "own/victim", kRunUid, kRunGid);
+    for (const Link& link : c.links) {
+      ASSERT_EQ(symlink(link.target, (root / link.name).c_str()), 0);
+      Own(root / link.name, link.owner);
+    }
+    PosixFileSystem files(support::DriveTable({{"VELMORAN_DRIVE_C", root.path()}}));
+    const std::optional<std::string> outcome = support::RunAsInChild(
+        c.run_as, [&] { return CreateAndWrite(files, "C:\\SHARED\\BULLET.E"); });
+    ASSERT_TRUE(outcome.has_value());
+    const bool followed = c.refused == Kind::kNone;
+    EXPECT_EQ(*outcome, followed ? "written" : Refusal(c.refused, c.account, root / c.named));
+    EXPECT_EQ(ReadFile(root / "own/victim"), followed ? "new" : "victim");
+    EXPECT_EQ(NamesIn(root / "own"), std::vector<std::string>{"victim"});
+    EXPECT_EQ(NamesIn(root / "shared").size(), c.links.size());
+  }
+}
+
+// The host reads its bulletins through their group: a new bulletin keeps the old one's group, or
+// is not published.
+TEST_F(PosixFilesTest, ANewBulletinKeepsTheOldOnesGroupOrIsRefused) {
+  if (const std::string why = CannotActAsOtherUsers(); !why.empty()) GTEST_SKIP() << why;
+  struct Case {
+    const char* name;
+    support::Identity run_as;
+    uid_t old_uid;
+    gid_t old_gid;
+    mode_t old_mode;
+    bool refused;  // then the old file stays, as it was
+    uid_t new_uid;
+    gid_t new_gid;
+    mode_t new_mode;
+  };
+  const Case cases[] = {
+      {"the host's file in its group", kRunUser, kOtherUid, kSharedGid, 0660, false, kRunUid,
+       kSharedGid, 0660},
+      {"the run's own file in the host's group", kRunUser, kRunUid, kSharedGid, 0640, false,
+       kRunUid, kSharedGid, 0640},
+      {"the run's own file in its own group", kRunUser, kRunUid, kRunGid, 0600, false, kRunUid,
+       kRunGid, 0600},
+      {"a group the run is not in", kRunUser, kOtherUid, kOtherGid, 0666, true, kOtherUid,
+       kOtherGid, 0666},
+      {"a planted set-id bulletin", kRunUser, kOtherUid, kSharedGid, 06777, false, kRunUid,
+       kSharedGid, 0777},
+      {"root keeps owner and group", kRoot, kOtherUid, kOtherGid, 06750, false, kOtherUid,
+       kOtherGid, 0750},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder root;
+    ASSERT_EQ(chmod(root.path().c_str(), 0755), 0);
+    MakeFolder(root / "board");
+    ASSERT_EQ(chmod((root / "board").c_str(), 0777), 0);
+    const std::string bulletin = root / "board/BULLET.E";
+    WriteFile(bulletin, "old");
+    Own(bulletin, c.old_uid, c.old_gid);
+    ASSERT_EQ(chmod(bulletin.c_str(), c.old_mode), 0);  // after the owner, which clears set-id
+    PosixFileSystem files(support::DriveTable({{"VELMORAN_DRIVE_C", root.path()}}));
+    const std::optional<std::string> outcome = support::RunAsInChild(
+        c.run_as, [&] { return CreateAndWrite(files, "C:\\BOARD\\BULLET.E"); });
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(*outcome,
+              c.refused ? Refusal(Cause::Kind::kGroupNotKept, std::to_string(c.old_gid), bulletin)
+                        : "written");
+    struct stat st {};
+    ASSERT_EQ(stat(bulletin.c_str(), &st), 0);
+    EXPECT_EQ(ReadFile(bulletin), c.refused ? "old" : "new");
+    EXPECT_EQ(st.st_uid, c.new_uid);
+    EXPECT_EQ(st.st_gid, c.new_gid);
+    EXPECT_EQ(st.st_mode & 07777, c.new_mode);
+    EXPECT_EQ(NamesIn(root / "board"), std::vector<std::string>{"BULLET.E"});
+  }
 }
 
 class PosixFindTest : public PosixFilesTest {

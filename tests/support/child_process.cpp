@@ -3,6 +3,7 @@
 #include "support/child_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -36,6 +37,12 @@ int ExitCodeOfStatus(int wait_status) {
   if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
   if (WIFSIGNALED(wait_status)) return -WTERMSIG(wait_status);
   return -1;
+}
+
+// Groups first, then the group, then the user: each step needs the rights the next gives up.
+bool TakeIdentity(const Identity& identity) {
+  return setgroups(identity.groups.size(), identity.groups.data()) == 0 &&
+         setgid(identity.gid) == 0 && setuid(identity.uid) == 0;
 }
 
 }  // namespace
@@ -78,6 +85,7 @@ StartedChild StartChild(const ChildCommand& command) {
         signal(SIGXFSZ, SIG_DFL);
       }
       if (command.hang_seconds > 0) alarm(command.hang_seconds);  // the alarm survives the exec
+      if (command.identity && !TakeIdentity(*command.identity)) _exit(kCannotSetUp);
       execve(argv[0], argv.data(), child_environment);
       _exit(kCannotExec);
     }
@@ -131,6 +139,45 @@ int RunInChild(const std::function<int()>& body) {
     if (errno != EINTR) return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::optional<std::string> RunAsInChild(const Identity& identity,
+                                        const std::function<std::string()>& body) {
+  int result[2];
+  if (pipe2(result, O_CLOEXEC) != 0) return std::nullopt;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(result[0]);
+    if (!TakeIdentity(identity)) _exit(kCannotSetUp);
+    const std::string text = body();
+    for (std::size_t done = 0; done < text.size();) {
+      const ssize_t count = write(result[1], text.data() + done, text.size() - done);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) _exit(kCannotSetUp);
+      done += static_cast<std::size_t>(count);
+    }
+    _exit(0);
+  }
+  close(result[1]);
+  if (pid < 0) {
+    close(result[0]);
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[512];
+  for (;;) {
+    const ssize_t count = read(result[0], buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+  close(result[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return std::nullopt;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return text;
 }
 
 LockHolder::LockHolder(const std::string& path, int lock_type, std::optional<int> hold_ms) {

@@ -1,6 +1,6 @@
 // Other processes for tests: a built program started with an argument vector (fork and execve,
-// no shell, so no argument is ever quoted), a test body run in a forked child, and a second
-// process that holds a lock on a file as the host does while it writes.
+// no shell, so no argument is ever quoted), a test body run in a forked child, also as another
+// user, and a second process that holds a lock on a file as the host does while it writes.
 #pragma once
 
 #include <sys/resource.h>
@@ -16,6 +16,14 @@
 
 namespace support {
 
+// A user a child runs as: its user id, its group id and its supplementary groups. Only root
+// may take another's; a child that cannot fails to start.
+struct Identity {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::vector<gid_t> groups;
+};
+
 struct ChildCommand {
   std::vector<std::string> argv;  // argv[0] is the program's path; PATH is not searched
   // "NAME=value" entries, the child's whole environment; nullopt: this process's environment.
@@ -30,6 +38,7 @@ struct ChildCommand {
   // Standard descriptors (0, 1, 2) the child starts without, as some cron and service set-ups
   // start a job; out or err stays empty for a closed 1 or 2.
   std::vector<int> closed_descriptors;
+  std::optional<Identity> identity;        // the user the child runs as; nullopt: this process's
 };
 
 struct ChildResult {
@@ -69,6 +78,12 @@ std::vector<std::string> ProgramEnvironment(std::string_view asan_options = {});
 // Runs `body` in a forked child and gives its exit code (-1 when it did not exit): for a test
 // that changes what the whole process has, its limits or its signals.
 int RunInChild(const std::function<int()>& body);
+
+// Runs `body` in a forked child as `identity` and gives the text it returned; nullopt when the
+// child could not take the identity or did not end normally. For a test whose checks must run
+// as another user: the body describes what it saw, the test compares.
+std::optional<std::string> RunAsInChild(const Identity& identity,
+                                        const std::function<std::string()>& body);
 
 // A second process that holds an open-file-description lock over the whole of `path` (F_RDLCK
 // or F_WRLCK) from the constructor on: until the object goes, or for `hold_ms` when given.

@@ -120,7 +120,7 @@ bool TakeBusy(std::map<std::string, int>& busy, const std::string& name) {
 platform::FileError Held(const std::string& name) {
   platform::FileError error;
   error.code = platform::DosError::kSharingViolation;
-  error.cause = {platform::Cause::Kind::kHeld, 0, name, 0};
+  error.cause = {platform::Cause::Kind::kHeld, 0, name, 0, {}};
   return error;
 }
 
@@ -136,7 +136,7 @@ std::pair<std::string_view, std::string_view> SplitFolder(std::string_view name)
 platform::FileError SystemError(int error, std::string_view path, platform::DosError code) {
   platform::FileError failure;
   failure.code = error == ENOENT ? platform::DosError::kFileNotFound : code;
-  failure.cause = {platform::Cause::Kind::kSystemError, error, std::string(path), 0};
+  failure.cause = {platform::Cause::Kind::kSystemError, error, std::string(path), 0, {}};
   return failure;
 }
 

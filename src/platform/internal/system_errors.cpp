@@ -18,7 +18,7 @@ bool IsDirectory(const std::string& path) {
 
 FileError SystemError(int error, const std::string& path, DosError otherwise) {
   FileError failure;
-  failure.cause = {Cause::Kind::kSystemError, error, path, 0};
+  failure.cause = {Cause::Kind::kSystemError, error, path, 0, {}};
   switch (error) {
     case ENOENT:
       failure.code = IsDirectory(DirName(path)) ? DosError::kFileNotFound : DosError::kPathNotFound;
@@ -41,7 +41,7 @@ FileError SystemError(int error, const std::string& path, DosError otherwise) {
 FileError Failure(DosError code, Cause::Kind kind, const std::string& path) {
   FileError failure;
   failure.code = code;
-  failure.cause = {kind, 0, path, 0};
+  failure.cause = {kind, 0, path, 0, {}};
   return failure;
 }
 
@@ -51,7 +51,7 @@ FileError UnmappedDrive(std::string_view dos_name) {
   failure.code = DosError::kPathNotFound;
   char letter = dos_name.empty() ? '?' : dos_name.front();
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-  failure.cause = {Cause::Kind::kUnmappedDrive, 0, std::string(dos_name), letter};
+  failure.cause = {Cause::Kind::kUnmappedDrive, 0, std::string(dos_name), letter, {}};
   return failure;
 }
 

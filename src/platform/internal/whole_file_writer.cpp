@@ -2,6 +2,9 @@
 #include "platform/internal/whole_file_writer.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,16 +26,50 @@ namespace {
 
 // Links nest at most this deep, as the kernel allows when it follows them itself.
 constexpr int kMaxLinkDepth = 40;
-// A name of our own pattern that exists is another run's or a leftover; a few tries with the
-// next serial find a free one, and an endless run of them means something else is wrong.
+// A random name that exists is a planted one or a leftover; the next try finds a free one, and
+// an endless run of them means something else is wrong.
 constexpr int kMaxTempNameAttempts = 100;
 constexpr std::string_view kTempPrefix = ".velmoran-";
 constexpr std::string_view kTempSuffix = ".tmp";
+constexpr int kTempRandomDigits = 16;
 constexpr time_t kLeftoverAfterSeconds = 60;
 
-std::string TempName(unsigned serial) {
-  return std::string(kTempPrefix) + std::to_string(getpid()) + "-" + std::to_string(serial) +
+std::string TempName(std::uint64_t random) {
+  std::string digits(kTempRandomDigits, '0');
+  for (int i = kTempRandomDigits - 1; i >= 0; --i, random >>= 4) {
+    digits[static_cast<std::size_t>(i)] = "0123456789abcdef"[random & 0xF];
+  }
+  return std::string(kTempPrefix) + std::to_string(getpid()) + "-" + digits +
          std::string(kTempSuffix);
+}
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// The name of a user or group as the system knows it, else its number.
+template <typename Entry, typename Id, typename Lookup>
+std::string AccountName(Id id, Lookup lookup, char* Entry::*name_field) {
+  std::vector<char> buffer(1024);
+  for (;;) {
+    Entry entry{};
+    Entry* found = nullptr;
+    const int error = lookup(id, &entry, buffer.data(), buffer.size(), &found);
+    if (error == ERANGE && buffer.size() < (1U << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (error == 0 && found != nullptr && found->*name_field != nullptr &&
+        *(found->*name_field) != '\0') {
+      return found->*name_field;
+    }
+    return std::to_string(id);
+  }
+}
+
+std::string UserName(uid_t uid) {
+  return AccountName<struct passwd>(uid, getpwuid_r, &passwd::pw_name);
+}
+std::string GroupName(gid_t gid) {
+  return AccountName<struct group>(gid, getgrgid_r, &group::gr_name);
 }
 
 // Removes what killed runs left in `folder`; see TempFiles.
@@ -57,16 +94,37 @@ struct Followed {
   FileError error;
 };
 
-// The file that a write to `path` ends up in: symbolic links followed, a dangling one too, so
-// that a bulletin kept as a link is replaced at its target and the link stays.
+Followed NotFollowed(FileError error) { return {{}, std::move(error)}; }
+
+// The file that a write to `path` ends up in, so that a bulletin kept as a link is replaced at
+// its target and the link stays: each link followed only when this run may trust it (see
+// CreateWholeFile), and only to a file that exists.
 Followed FollowLinks(std::string path) {
+  const uid_t self = geteuid();
+  std::string link;  // the last link followed; empty while `path` is the name itself
   for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) {
-      if (errno == ENOENT) return {path, {}};  // a new name, or a dangling link's target
-      return {{}, SystemError(errno, path)};
+      const int error = errno;
+      if (link.empty() && error == ENOENT) return {path, {}};  // a new name
+      if (!link.empty() && (error == ENOENT || error == ENOTDIR)) {
+        return NotFollowed(Failure(DosError::kAccessDenied, Cause::Kind::kDanglingLink, link));
+      }
+      return NotFollowed(SystemError(error, path));
     }
     if (!S_ISLNK(st.st_mode)) return {path, {}};
+    if (st.st_uid != self && st.st_uid != 0) {
+      const std::string folder_path = DirName(path);
+      struct stat folder {};
+      if (stat(folder_path.c_str(), &folder) != 0) {
+        return NotFollowed(SystemError(errno, folder_path));
+      }
+      if (folder.st_uid != st.st_uid) {
+        FileError refused = Failure(DosError::kAccessDenied, Cause::Kind::kLinkNotFollowed, path);
+        refused.cause.account = UserName(st.st_uid);
+        return NotFollowed(std::move(refused));
+      }
+    }
     std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
     ssize_t length = 0;
     for (;;) {
@@ -76,9 +134,24 @@ Followed FollowLinks(std::string path) {
       target.resize(target.size() * 2);
     }
     target.resize(static_cast<std::size_t>(length));
+    link = path;
     path = (!target.empty() && target.front() == '/') ? target : Join(DirName(path), target);
   }
-  return {{}, SystemError(ELOOP, path)};
+  return NotFollowed(SystemError(ELOOP, path));
+}
+
+// Gives the new file the owner and group of the one it replaces where the system allows it,
+// else the group alone; the failure when not even the group can be kept.
+FileError KeepOwnerAndGroup(int fd, const struct stat& old, const std::string& target_path) {
+  if (fchown(fd, old.st_uid, old.st_gid) == 0) return {};
+  // Only root may give a file away; a member of the group may still give it the group.
+  if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return {};
+  // A file system that refuses every change of owner may still have given it the group.
+  struct stat made {};
+  if (fstat(fd, &made) == 0 && made.st_gid == old.st_gid) return {};
+  FileError refused = Failure(DosError::kAccessDenied, Cause::Kind::kGroupNotKept, target_path);
+  refused.cause.account = GroupName(old.st_gid);
+  return refused;
 }
 
 // The lock a created file holds until Close, after the test that no one else holds any.
@@ -175,15 +248,13 @@ class WholeFileWriter : public File {
   }
 
   // The new file keeps the old one's permission bits (a new name got 0666 less the umask when
-  // the temporary file was made), and its owner where the process may set it.
+  // the temporary file was made); its owner and group were given at the create. Set-id and
+  // sticky bits stay behind: on a file someone else may have made they would be his to choose.
   bool TakeOverPermissions(int& error) {
     if (!old_fd_.valid()) return true;
     struct stat old {};
     if (!Step(fstat(old_fd_.get(), &old), error)) return false;
-    if (fchown(fd_.get(), old.st_uid, old.st_gid) != 0) {
-      // Only root may give a file away; the permission bits still follow.
-    }
-    return Step(fchmod(fd_.get(), old.st_mode & 07777), error);
+    return Step(fchmod(fd_.get(), old.st_mode & 0777), error);
   }
 
   // Makes the rename itself durable; the bulletin is already complete either way.
@@ -219,10 +290,12 @@ OpenAttempt CreateWholeFile(const std::string& linux_path, OpenMode mode, TempFi
   const int held_lock = HeldLockType(mode.sharing);
 
   // Opened for writing, though never written: a file this process may not write is refused
-  // here, as a truncating create would be, and the write lock below needs it.
-  UniqueFd old_fd(open(target.path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  // here, as a truncating create would be, and the write lock below needs it. Not through a
+  // link put there since the links were followed.
+  UniqueFd old_fd(
+      open(target.path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
   if (old_fd.valid()) {
-    struct stat st {};
     if (fstat(old_fd.get(), &st) != 0) return Refused(SystemError(errno, target.path));
     if (S_ISDIR(st.st_mode)) return Refused(SystemError(EISDIR, target.path));
     if (!S_ISREG(st.st_mode)) {
@@ -247,17 +320,27 @@ OpenAttempt CreateWholeFile(const std::string& linux_path, OpenMode mode, TempFi
   // In the target's own folder, so that the rename stays within one file system.
   const std::string folder = DirName(target.path);
   if (temp_files.swept_folders.insert(folder).second) RemoveLeftovers(folder);
-  auto writer = std::make_unique<WholeFileWriter>(std::move(target.path), std::move(old_fd));
+  const bool replaces = old_fd.valid();
+  auto writer = std::make_unique<WholeFileWriter>(target.path, std::move(old_fd));
   for (int attempt = 1;; ++attempt) {
-    std::string temp_path = Join(folder, TempName(temp_files.next_serial++));
+    std::uint64_t random = 0;
+    if (const int error = temp_files.random(random); error != 0) {
+      return Refused(SystemError(error, folder));
+    }
+    std::string temp_path = Join(folder, TempName(random));
     UniqueFd temp_fd(
         open(temp_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (temp_fd.valid()) {
       const int temp = temp_fd.get();
       writer->Adopt(std::move(temp_fd), std::move(temp_path));
+      // From here on a refusal leaves the removal of the temporary file to the writer.
+      if (replaces) {
+        FileError kept = KeepOwnerAndGroup(temp, st, target.path);
+        if (kept.failed()) return Refused(std::move(kept));
+      }
       if (held_lock != F_UNLCK) {
         FileError locked = TakeLock(temp, held_lock, folder);
-        if (locked.failed()) return Refused(std::move(locked));  // the writer removes it
+        if (locked.failed()) return Refused(std::move(locked));
       }
       break;
     }
@@ -271,6 +354,15 @@ OpenAttempt CreateWholeFile(const std::string& linux_path, OpenMode mode, TempFi
   OpenAttempt attempt;
   attempt.file = std::move(writer);
   return attempt;
+}
+
+int SystemRandom(std::uint64_t& value) {
+  for (;;) {
+    const ssize_t got = getrandom(&value, sizeof value, 0);
+    if (got == static_cast<ssize_t>(sizeof value)) return 0;
+    if (got < 0 && errno == EINTR) continue;
+    return got < 0 ? errno : EIO;
+  }
 }
 
 pid_t PidOfTempName(std::string_view name) {
@@ -287,7 +379,9 @@ pid_t PidOfTempName(std::string_view name) {
   for (std::size_t i = 0; i < middle.size(); ++i) {
     const char c = middle[i];
     if (i == dash) continue;
-    if (c < '0' || c > '9') return 0;
+    // The pid in decimal, then the random part in hex digits (earlier versions numbered their
+    // files in decimal: those are ours too).
+    if (i < dash ? (c < '0' || c > '9') : !IsHexDigit(c)) return 0;
     // Only the digits of the pid count; a number too large for one is nobody's.
     if (i < dash && (pid = pid * 10 + (c - '0')) > 0x7FFFFFFF) return 0;
   }

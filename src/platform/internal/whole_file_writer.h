@@ -1,10 +1,11 @@
 // Bulletins replaced whole: the new content goes to a temporary file in the target's folder and
 // replaces the target by rename on Close, so a caller downloading it sees the old or the new
-// bulletin, never a part. Symbolic links are replaced at their target.
+// bulletin, never a part. Symbolic links that the run may trust are replaced at their target.
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,13 +22,32 @@ namespace platform::internal {
 // - until Close, deny write (and compatibility mode) hold a read lock, so others may read the
 //   old bulletin but no second writer gets in; deny read and deny read/write hold a write lock;
 //   deny none holds nothing.
+// A symbolic link at the name, and each further link it leads to, is followed only when it is
+// owned by this process's user, by root or by the owner of the folder that holds it (the
+// kernel's rule for links in shared folders, for every folder): a link that another user
+// planted in a folder he may write is refused (kLinkNotFollowed), so that the run never writes
+// a file of his choosing. A chain that ends at no file is refused too (kDanglingLink): a file
+// is never created through a link.
+// The temporary file gets the owner and group of the file it replaces where the system allows
+// it, else the group alone (the run's user is a member of it); when not even the group can be
+// kept the attempt fails (kGroupNotKept), since a bulletin that the host can no longer read is
+// worse than yesterday's. On Close it gets the old file's permission bits, 0777 only: never a
+// set-user-ID, set-group-ID or sticky bit that someone else put on the old file.
+// The temporary file's name is ".velmoran-<pid>-<random>.tmp", <random> 16 hex digits that
+// nobody can foresee, so that names planted beforehand cannot block the run; one that exists
+// is passed over for another.
 // Before the first temporary file in a folder, the run removes the temporary files of its own
-// naming there that a killed run left: ".velmoran-<pid>-<serial>.tmp" whose process no longer
-// exists and that are older than a minute (a run in another PID namespace sharing the folder
-// has a pid we cannot see, but writes a bulletin in milliseconds). That sweep is housekeeping:
-// what it cannot remove stays, and the create goes on.
+// naming there that a killed run left: ".velmoran-<pid>-<hex digits>.tmp" whose process no
+// longer exists and that are older than a minute (a run in another PID namespace sharing the
+// folder has a pid we cannot see, but writes a bulletin in milliseconds). That sweep is
+// housekeeping: what it cannot remove stays, and the create goes on.
+
+// Fills `value` with random bits; 0, or the errno of the failure.
+using RandomSource = int (*)(std::uint64_t& value);
+int SystemRandom(std::uint64_t& value);  // the kernel's random source
+
 struct TempFiles {
-  unsigned next_serial = 0;             // numbers this process's temporary files
+  RandomSource random = SystemRandom;   // the unforeseeable part of each temporary name
   std::set<std::string> swept_folders;  // folders already rid of leftovers
 };
 OpenAttempt CreateWholeFile(const std::string& linux_path, OpenMode mode, TempFiles& temp_files);
