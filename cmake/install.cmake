@@ -5,6 +5,13 @@ include(GNUInstallDirs)
 # The man pages and the systemd service name the installed paths.
 set(VELMORAN_BINDIR ${CMAKE_INSTALL_FULL_BINDIR})
 set(VELMORAN_DOCDIR ${CMAKE_INSTALL_FULL_DOCDIR})
+# The man pages' date is the release's, never the build's, so the same source gives the same
+# pages; a packager's SOURCE_DATE_EPOCH, where set, gives the date instead.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  string(TIMESTAMP VELMORAN_MAN_DATE "%Y-%m-%d" UTC)
+else()
+  set(VELMORAN_MAN_DATE ${VELMORAN_RELEASE_DATE})
+endif()
 
 # Installed compressed, as Debian keeps man pages; -n leaves out the name and time, so the same
 # page always gives the same bytes.
