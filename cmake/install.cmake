@@ -42,8 +42,9 @@ if(TARGET mkboard)
 endif()
 install(FILES ${velmoran_installed_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# Beside the README as in the source tree, so its links work.
-install(FILES docs/tools.md docs/figures-json.md docs/sample-bulletin.png
+# Beside the README as in the source tree, so its links work. The SysOp's documents only:
+# docs/development.md is for working on the source.
+install(FILES docs/operations.md docs/tools.md docs/figures-json.md docs/sample-bulletin.png
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES examples/board/README.md examples/board/users.csv examples/board/board.ini
               examples/board/VELMORAN.EXC examples/board/VELMORAN.E examples/board/VELMORAN.N

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The nightly cron line is one line, the same in the README and in velmoran(1), and it works as
-# cron runs it: /bin/sh, a bare environment, an unprivileged user's HOME. A good night prints
-# nothing (cron mails nothing); a failed one prints one line with velmoran's own exit code.
+# The nightly cron line is one line, the same in the README, docs/operations.md and velmoran(1),
+# and it works as cron runs it: /bin/sh, a bare environment, the user's HOME. A good night
+# prints nothing (cron mails nothing); a failed one prints one line with velmoran's exit code.
 set -euo pipefail
 source_dir=$1
 build=$2
@@ -17,10 +17,13 @@ man_lines=$(groff -man -Tascii -P-cbou -rLL=400n "$build/man/man1/velmoran.1" 2>
 man_lines=${man_lines//"$bindir/velmoran"/"/usr/local/bin/velmoran"}
 [[ $(wc -l <<<"$readme_lines") -eq 1 && -n "$readme_lines" ]] ||
   { echo "FAIL: the README's cron block holds not one line: $readme_lines"; exit 1; }
-if [[ "$readme_lines" != "$man_lines" ]]; then
+operations_lines=$(sed -n '/^```cron$/,/^```$/p' "$source_dir/docs/operations.md" |
+  grep -Ev '^(```|#)' || true)
+if [[ "$readme_lines" != "$man_lines" || "$readme_lines" != "$operations_lines" ]]; then
   echo "FAIL: the cron lines differ"
-  echo "README:     $readme_lines"
-  echo "velmoran.1: $man_lines"
+  echo "README:            $readme_lines"
+  echo "velmoran.1:        $man_lines"
+  echo "docs/operations.md: $operations_lines"
   exit 1
 fi
 line=$readme_lines
