@@ -5,6 +5,13 @@ include(GNUInstallDirs)
 # The man pages and the systemd service name the installed paths.
 set(VELMORAN_BINDIR ${CMAKE_INSTALL_FULL_BINDIR})
 set(VELMORAN_DOCDIR ${CMAKE_INSTALL_FULL_DOCDIR})
+# The man pages' date is the release's, never the build's, so the same source gives the same
+# pages; a packager's SOURCE_DATE_EPOCH, where set, gives the date instead.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  string(TIMESTAMP VELMORAN_MAN_DATE "%Y-%m-%d" UTC)
+else()
+  set(VELMORAN_MAN_DATE ${VELMORAN_RELEASE_DATE})
+endif()
 
 # Installed compressed, as Debian keeps man pages and changelogs; -n leaves out the name and
 # time, so the same text always gives the same bytes. Made when the build is configured, so an
@@ -80,8 +87,9 @@ install(FILES contrib/debian/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
 # What lintian is to leave unsaid about the package, and why.
 install(FILES contrib/debian/lintian-overrides RENAME velmoran
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
-# Beside the README as in the source tree, so its links work.
-install(FILES docs/tools.md docs/figures-json.md docs/sample-bulletin.png
+# Beside the README as in the source tree, so its links work. The SysOp's documents only:
+# docs/development.md is for working on the source.
+install(FILES docs/operations.md docs/tools.md docs/figures-json.md docs/sample-bulletin.png
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES examples/board/README.md examples/board/users.csv examples/board/board.ini
               examples/board/VELMORAN.EXC examples/board/VELMORAN.E examples/board/VELMORAN.N

@@ -779,7 +779,8 @@ TEST(EndToEnd, ViewerShowsAWrittenAnsiBulletinInUtf8) {
   PutFullBoard(board);
   ASSERT_EQ(board.Run({"KESTRA.CFG", "Bullet", "/S", "sysop.exc"}, {.fake_time = true}).exit_code,
             0);
-  const RunResult view = board.RunProgram(kViewer, {"Bullet.GRN"});
+  // Into a file the viewer leaves colours out unless asked.
+  const RunResult view = board.RunProgram(kViewer, {"--color=always", "Bullet.GRN"});
   ASSERT_EQ(view.exit_code, 0) << view.err;
   // Box lines and Norwegian letters in UTF-8, LF line ends, every colour sequence kept.
   EXPECT_TRUE(support::MatchesGolden("end_to_end_include.GRN.utf8", view.out));

@@ -238,7 +238,7 @@ std::string AnsiFixture() {
 TEST(View, ConvertsTheCodePageAndKeepsTheColourSequences) {
   TempDir dir;
   WriteFile(dir / "BULLET.GRE", AnsiFixture());
-  const RunResult run = RunTool(dir.path(), kViewer, {"BULLET.GRE"});
+  const RunResult run = RunTool(dir.path(), kViewer, {"--color=always", "BULLET.GRE"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::string expected = kEsc + "[2J" + kEsc + "[1;36;45m Tøp <10>\n" + kEsc + "[0;37m" +
                                "╔═╦═╗\n║" + kEsc + "[1;31mAb" + kEsc + "[0;37m" + "║╠╬╣╚╩╝\n" +
@@ -316,7 +316,7 @@ TEST(View, AFileThatCannotBeReadIsNamedAndTheOthersAreStillShown) {
         EXPECT_NE(run.out.find("<h2 class=\"name\">A.E</h2>"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("<h2 class=\"name\">B.E</h2>"), std::string::npos) << run.out;
       } else {
-        EXPECT_EQ(run.out, "first\nsecond\n");
+        EXPECT_EQ(run.out, "==> A.E <==\nfirst\n\n==> B.E <==\nsecond\n");
       }
     }
   }
@@ -336,6 +336,80 @@ TEST(View, HtmlNamesEachBlockOnlyWhenThePageHoldsSeveral) {
   EXPECT_NE(first, std::string::npos) << two.out;
   EXPECT_NE(second, std::string::npos) << two.out;
   EXPECT_LT(first, second);
+}
+
+// The viewer's output through a pseudo-terminal (script(1)), as a SysOp's terminal gets it.
+RunResult RunViewerOnATerminal(const fs::path& dir, const std::vector<std::string>& args,
+                               const std::vector<std::string>& extra_environment) {
+  std::string command = kViewer;
+  for (const std::string& arg : args) command += " '" + arg + "'";
+  support::ChildCommand child;
+  child.argv = {"/usr/bin/script", "--quiet", "--return", "--command", command, "/dev/null"};
+  child.environment = support::ProgramEnvironment();
+  child.environment->insert(child.environment->end(), extra_environment.begin(),
+                            extra_environment.end());
+  child.folder = dir.string();
+  child.hang_seconds = 30;
+  return support::RunChild(child);
+}
+
+TEST(View, ColoursOnlyOnATerminalWithoutNoColorUnlessAskedFor) {
+  struct Case {
+    const char* label;
+    bool terminal;
+    std::vector<std::string> args;
+    std::vector<std::string> environment;
+    bool colour;
+  };
+  const Case cases[] = {
+      {"a terminal", true, {}, {}, true},
+      {"a file", false, {}, {}, false},
+      {"a file, --color=auto", false, {"--color=auto"}, {}, false},
+      {"a file, --color=always", false, {"--color=always"}, {}, true},
+      {"a file, --color", false, {"--color"}, {}, true},
+      {"a terminal, --color=never", true, {"--color=never"}, {}, false},
+      {"a terminal, NO_COLOR", true, {}, {"NO_COLOR=1"}, false},
+      {"a terminal, NO_COLOR empty", true, {}, {"NO_COLOR="}, true},
+      {"a file, NO_COLOR, --color=always", false, {"--color=always"}, {"NO_COLOR=1"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    WriteFile(dir / "BULLET.GRE", AnsiFixture());
+    std::vector<std::string> args = c.args;
+    args.push_back("BULLET.GRE");
+    RunResult run;
+    if (c.terminal) {
+      run = RunViewerOnATerminal(dir.path(), args, c.environment);
+    } else {
+      support::ChildCommand child;
+      child.argv = {kViewer};
+      child.argv.insert(child.argv.end(), args.begin(), args.end());
+      child.environment = support::ProgramEnvironment();
+      child.environment->insert(child.environment->end(), c.environment.begin(),
+                                c.environment.end());
+      child.folder = dir.path();
+      run = support::RunChild(child);
+    }
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("Tøp <10>"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(kEsc + "[1;31mAb") != std::string::npos, c.colour) << run.out;
+    if (!c.colour) {
+      EXPECT_EQ(run.out.find(kEsc), std::string::npos) << "no escape byte at all";
+    }
+  }
+}
+
+TEST(View, SeveralFilesAreEachNamedAndNoneClearsTheScreen) {
+  TempDir dir;
+  WriteFile(dir / "BULLET.GRE", AnsiFixture());
+  WriteFile(dir / "BULLET.E", "plain\r\n");
+  const RunResult run = RunTool(dir.path(), kViewer, {"--color=always", "BULLET.E", "BULLET.GRE"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(
+      run.out.rfind("==> BULLET.E <==\nplain\n\n==> BULLET.GRE <==\n" + kEsc + "[1;36;45m", 0), 0u)
+      << run.out;
+  EXPECT_EQ(run.out.find(kEsc + "[2J"), std::string::npos);
 }
 
 // --- --help and --version ----------------------------------------------------------------
@@ -396,6 +470,57 @@ TEST(Tools, VersionAloneAndTheHostVersionOptionOfMkboard) {
       RunTool(dir.path(), kMkboard, {"--config", "K", "--data-dir", "C:\\", "--host-version", "8"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(ReadFile(dir / "K").substr(4, 2), Bytes({8, 0}));
+}
+
+// The two tools' command-line convention: a usage error is one line on standard error that
+// starts with the program's name, then a pointer to --help, and exit code 2; help goes to
+// standard output and fits 80 columns.
+TEST(Tools, UsageErrorsGoToStandardErrorWithTheProgramsName) {
+  struct Case {
+    const char* label;
+    std::string program;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"mkboard without options", kMkboard, {}},
+      {"mkboard, an unknown option", kMkboard, {"--colour"}},
+      {"mkboard, an option without its value", kMkboard, {"--csv"}},
+      {"velmoran-view without a file", kViewer, {}},
+      {"velmoran-view, only options", kViewer, {"--html"}},
+      {"velmoran-view, an unknown option", kViewer, {"-x", "BULLET.E"}},
+      {"velmoran-view, a colour it does not know", kViewer, {"--color=sometimes", "BULLET.E"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    const RunResult run = RunTool(dir.path(), c.program, c.args);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    const std::string name = fs::path(c.program).filename().string();
+    EXPECT_EQ(run.err.rfind(name + ": ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("(see " + name + " --help)\n"), std::string::npos) << run.err;
+  }
+}
+
+TEST(Tools, HelpFitsEightyColumns) {
+  for (const std::string& program : {kMkboard, kViewer, kVelmoran}) {
+    for (const std::string option : {"--help", "-h"}) {
+      if (program == kVelmoran && option == "-h") continue;  // its own command line is fixed
+      SCOPED_TRACE(program + " " + option);
+      TempDir dir;
+      const RunResult run = RunTool(dir.path(), program, {option});
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_TRUE(run.err.empty()) << run.err;
+      std::size_t start = 0;
+      while (start < run.out.size()) {
+        const std::size_t end = run.out.find('\n', start);
+        const std::string line = run.out.substr(start, end - start);
+        EXPECT_LE(line.size(), 80u) << line;  // the help texts are ASCII
+        if (end == std::string::npos) break;
+        start = end + 1;
+      }
+    }
+  }
 }
 
 // --- the sample board --------------------------------------------------------------------

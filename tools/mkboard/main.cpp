@@ -24,36 +24,36 @@ using mkboard::SameIgnoringCase;
 constexpr const char* kHelp =
     "Usage: mkboard [OPTIONS]\n"
     "Writes a KESTRA host's files from readable input. Each file is written when\n"
-    "its path and its input are given; nothing at all is written if any input is bad.\n"
+    "its path and its input are given; nothing is written if any input is bad.\n"
     "\n"
     "Host configuration record (19934 bytes):\n"
-    "  --config FILE          where to write it\n"
-    "  --data-dir DIR         DataDirectory in DOS form, with its trailing backslash,\n"
-    "                         e.g. 'C:\\BBS\\DATA\\'\n"
-    "  --host-version N       VersionWord, 0 to 65535 (default 10; 8 marks an old host)\n"
+    "  --config FILE       where to write it\n"
+    "  --data-dir DIR      DataDirectory in DOS form, with its trailing backslash,\n"
+    "                      e.g. 'C:\\BBS\\DATA\\'\n"
+    "  --host-version N    VersionWord, 0 to 65535 (default 10; 8: an old host)\n"
     "STATFILE (6 bytes):\n"
-    "  --statfile FILE        where to write it\n"
-    "  --reset-date DATE      date of the last statistics reset, YYYY-MM-DD, 1978 to 2077\n"
+    "  --statfile FILE     where to write it\n"
+    "  --reset-date DATE   the last statistics reset, YYYY-MM-DD, 1978 to 2077\n"
     "USERS.DAT (1024 bytes per user):\n"
-    "  --users FILE           where to write it\n"
-    "  --csv FILE             the users, UTF-8 CSV with a header row; first row the SysOp.\n"
-    "                         Columns: name, CounterA, CounterAAtReset, CounterB,\n"
-    "                         CounterBAtReset, CounterC, CounterCAtReset, RankedCount,\n"
-    "                         RankedCountAtReset, OnlineMinutes, OnlineMinutesAtReset,\n"
-    "                         NotRanked\n"
+    "  --users FILE        where to write it\n"
+    "  --csv FILE          the users: UTF-8 CSV with a header row, first the SysOp.\n"
+    "                      Columns: name, CounterA, CounterAAtReset, CounterB,\n"
+    "                      CounterBAtReset, CounterC, CounterCAtReset,\n"
+    "                      RankedCount, RankedCountAtReset, OnlineMinutes,\n"
+    "                      OnlineMinutesAtReset, NotRanked\n"
     "Shortcuts:\n"
-    "  --settings FILE        read DataDirectory, VersionWord and ResetDate from lines\n"
-    "                         'Key = value' ('#' starts a comment); options given on the\n"
-    "                         command line win\n"
-    "  --out DIR              write DIR/KESTRA.CFG, and STATFILE and USERS.DAT under DIR\n"
-    "                         with the drive as a folder: C:\\BBS\\DATA\\ becomes\n"
-    "                         DIR/C/BBS/DATA/ (point VELMORAN_DRIVE_C at DIR/C)\n"
-    "  -h, --help             this text\n"
-    "  --version              mkboard's own version (as the only option)\n"
+    "  --settings FILE     read DataDirectory, VersionWord and ResetDate from\n"
+    "                      'Key = value' lines ('#' starts a comment); options\n"
+    "                      on the command line win\n"
+    "  --out DIR           write DIR/KESTRA.CFG, and STATFILE and USERS.DAT below\n"
+    "                      DIR with the drive as a folder: C:\\BBS\\DATA\\ becomes\n"
+    "                      DIR/C/BBS/DATA/ (point VELMORAN_DRIVE_C at DIR/C)\n"
+    "  -h, --help          this text\n"
+    "  --version           mkboard's own version (as the only option)\n"
     "\n"
     "Example:\n"
-    "  mkboard --config OUT/KESTRA.CFG --data-dir 'C:\\BBS\\DATA\\' --host-version 10 \\\n"
-    "          --statfile OUT/STATFILE --reset-date 1996-03-01 \\\n"
+    "  mkboard --config OUT/KESTRA.CFG --data-dir 'C:\\BBS\\DATA\\' \\\n"
+    "          --host-version 10 --statfile OUT/STATFILE --reset-date 1996-03-01 \\\n"
     "          --users OUT/USERS.DAT --csv users.csv\n";
 
 struct Options {
@@ -206,10 +206,6 @@ bool WriteAll(const std::vector<Output>& outputs, std::string& error) {
 int main(int argc, char** argv) {
   Options options;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) {
-    std::cout << kHelp;
-    return 2;
-  }
   if (args.size() == 1 && args[0] == "--version") {
     std::cout << "mkboard " VELMORAN_VERSION "\n";
     return 0;

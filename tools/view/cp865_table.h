@@ -11,8 +11,14 @@ namespace view {
 // control bytes (ESC among them) map to themselves.
 const std::array<std::string, 256>& Cp865ToUtf8();
 
+struct TerminalStyle {
+  bool colour = true;             // false: every escape sequence is left out
+  bool keep_screen_clear = true;  // false: ESC[2J is left out, so earlier output stays
+};
+
 // The bulletin as a terminal shows it: every byte converted, colour sequences
-// kept, CR LF turned into LF, and a Ctrl-Z ending the text as DOS does.
-std::string ToTerminalText(const std::string& cp865);
+// kept (as `style` says), CR LF turned into LF, and a Ctrl-Z ending the text as
+// DOS does.
+std::string ToTerminalText(const std::string& cp865, TerminalStyle style = {});
 
 }  // namespace view
