@@ -38,7 +38,7 @@ struct ChildCommand {
   // Standard descriptors (0, 1, 2) the child starts without, as some cron and service set-ups
   // start a job; out or err stays empty for a closed 1 or 2.
   std::vector<int> closed_descriptors;
-  std::optional<Identity> identity;        // the user the child runs as; nullopt: this process's
+  std::optional<Identity> identity;  // the user the child runs as; nullopt: this process's
 };
 
 struct ChildResult {
