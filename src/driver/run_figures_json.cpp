@@ -78,12 +78,20 @@ std::string JsonString(std::string_view cp865) {
 // in the right century; null where the bulletins show a blank date.
 std::string IsoDate(const bulletin::FullDate& date) {
   if (date.year == 0) return "null";
-  const auto digits = [](unsigned value, std::size_t width) {
-    std::string text = std::to_string(value);
-    return std::string(text.size() < width ? width - text.size() : 0, '0') + text;
+  std::string out = "\"";
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "text" + std::string.
+  const auto append_digits = [&out](unsigned value, std::size_t width) {
+    const std::string text = std::to_string(value);
+    if (text.size() < width) out.append(width - text.size(), '0');
+    out += text;
   };
-  return "\"" + digits(date.year, 4) + "-" + digits(date.month, 2) + "-" + digits(date.day, 2) +
-         "\"";
+  append_digits(date.year, 4);
+  out += '-';
+  append_digits(date.month, 2);
+  out += '-';
+  append_digits(date.day, 2);
+  out += '"';
+  return out;
 }
 
 const char* SysOpOptionLetter(model::SysOpMode mode) {
