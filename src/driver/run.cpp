@@ -91,7 +91,7 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform, Run
     WriteUsage(console);
     dosenv::EndRun(dosenv::kExitUsage);
   }
-  const hostdata::ExclusionFileChoice exclusion_file =
+  const hostdata::ExclusionFileReading exclusion_file =
       hostdata::ReadExclusionFile(dos, command_line.OptionalParameter(4),
                                   [&](std::string_view line) { state.exclusions.Add(line); });
 
@@ -106,7 +106,7 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform, Run
   console.EndLine();
   console.EndLine();
   // Only now: the screen clear would have wiped it.
-  hostdata::WriteExclusionFileNote(console, command_line.OptionalParameter(4), exclusion_file);
+  hostdata::WriteExclusionFileNotes(console, command_line.OptionalParameter(4), exclusion_file);
 
   Tally tally(state);
   hostdata::ScanUserFile(dos, data_directory, tally);
