@@ -6,16 +6,17 @@
 #include <cstdint>
 
 #include "bulletin/report_stamp.h"
+#include "model/language_texts.h"
 #include "model/totals.h"
 #include "textutil/text.h"
 
 namespace bulletin {
 
 // L1 to L10 of a language file (index 0 is L1), each cut to its capacity.
-inline constexpr std::size_t kLanguageLines = 10;
-inline constexpr std::size_t kLanguageLineCapacity = 80;
-using LanguageLine = textutil::Text<kLanguageLineCapacity>;
-using BulletinTexts = std::array<LanguageLine, kLanguageLines>;
+inline constexpr std::size_t kLanguageLines = model::kLanguageLines;
+inline constexpr std::size_t kLanguageLineCapacity = model::kLanguageLineCapacity;
+using LanguageLine = model::LanguageLine;
+using BulletinTexts = model::LanguageTexts;
 
 // One place of a TOP-10 table as the bulletins show it; an empty place has an empty name and
 // the value 0.
