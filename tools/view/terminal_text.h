@@ -1,15 +1,10 @@
-// Code page 865 to UTF-8, one byte at a time, for showing bulletins on a
-// UTF-8 terminal or web page.
+// A bulletin for a UTF-8 terminal: code page 865 turned into UTF-8 by the program's own table
+// (textutil/cp865.h), byte by byte, so that the escape sequences stay apart from the characters.
 #pragma once
 
-#include <array>
 #include <string>
 
 namespace view {
-
-// The UTF-8 form of every byte of code page 865, built once with iconv; the
-// control bytes (ESC among them) map to themselves.
-const std::array<std::string, 256>& Cp865ToUtf8();
 
 struct TerminalStyle {
   bool colour = true;             // false: every escape sequence is left out
