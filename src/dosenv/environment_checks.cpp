@@ -36,10 +36,8 @@ void EnsureHeap(platform::Memory& memory, std::int32_t size_bytes, std::string_v
   if (const std::size_t slash = file.find_last_of('/'); slash != std::string_view::npos) {
     file.remove_prefix(slash + 1);
   }
-  EndRun(Stop{.kind = StopKind::kOutOfMemory,
-              .file = std::string(tag),
-              .cause = {},
-              .where = std::string(file) + ":" + textutil::IntToText(caller_line).str()});
+  EndRun(StopKind::kOutOfMemory, std::string(tag), {},
+         std::string(file) + ":" + textutil::IntToText(caller_line).str());
 }
 
 }  // namespace dosenv

@@ -5,10 +5,9 @@
 
 namespace dosenv {
 
-void EndRun(StopKind kind, std::string file, platform::FileError cause) {
-  throw Stop{.kind = kind, .file = std::move(file), .cause = std::move(cause), .where = {}};
+void EndRun(StopKind kind, std::string file, platform::FileError cause, std::string where) {
+  throw Stop{
+      .kind = kind, .file = std::move(file), .cause = std::move(cause), .where = std::move(where)};
 }
-
-void EndRun(Stop stop) { throw std::move(stop); }
 
 }  // namespace dosenv

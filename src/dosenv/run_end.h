@@ -43,7 +43,7 @@ struct Stop {
   std::string where;          // the source file and line of a heap check, "run.cpp:82"
 };
 
-[[noreturn]] void EndRun(StopKind kind, std::string file = {}, platform::FileError cause = {});
-[[noreturn]] void EndRun(Stop stop);
+[[noreturn]] void EndRun(StopKind kind, std::string file = {}, platform::FileError cause = {},
+                         std::string where = {});
 
 }  // namespace dosenv
