@@ -32,7 +32,7 @@ TEST(RunTest, HelpAndVersionOnlyAsTheOneParameter) {
   struct Case {
     std::vector<std::string> parameters;
     int exit_code;
-    std::string output;  // a golden file's name when it ends in .txt
+    std::string output;  // a snapshot's name when it ends in .txt
   } const cases[] = {
       {{"--help"}, 0, "velmoran_help.txt"},
       {{"--version"}, 0, "velmoran " VELMORAN_VERSION "\n" + std::string(kBanner) + "\n"},
@@ -50,7 +50,7 @@ TEST(RunTest, HelpAndVersionOnlyAsTheOneParameter) {
     FakePlatform fake;
     EXPECT_EQ(driver::Run(Parameters(c.parameters), fake.services), c.exit_code);
     if (c.output.ends_with(".txt")) {
-      EXPECT_TRUE(support::MatchesGolden(c.output, fake.console.output));
+      EXPECT_TRUE(support::MatchesSnapshot(c.output, fake.console.output));
       EXPECT_EQ(fake.console.output.rfind(kUsage, 0), 0U) << "the help starts with the usage";
     } else {
       EXPECT_EQ(fake.console.output, c.output);

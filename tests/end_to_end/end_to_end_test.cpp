@@ -749,7 +749,7 @@ TEST(EndToEnd, WholeRunsWriteEveryLanguageAsTheSysOpOptionSays) {
     }
     const char* const order[] = {"Bullet.E", "Bullet.GRE", "Bullet.N", "Bullet.GRN"};
     for (std::size_t i = 0; i < c.goldens.size(); ++i) {
-      EXPECT_TRUE(support::MatchesGolden(c.goldens[i], board.Get(order[i]))) << order[i];
+      EXPECT_TRUE(support::MatchesSnapshot(c.goldens[i], board.Get(order[i]))) << order[i];
     }
   }
 }
@@ -769,8 +769,8 @@ TEST(EndToEnd, FiguresOfAnOldBoardShowEveryDigit) {
   const RunResult run = board.Run({"KESTRA.CFG", "Bullet", "/S"}, {.fake_time = true});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, kBanner + kScan + MakingAscii("BULLET.E") + MakingAnsi("BULLET.GRE"));
-  EXPECT_TRUE(support::MatchesGolden("end_to_end_old_board.E.txt", board.Get("Bullet.E")));
-  EXPECT_TRUE(support::MatchesGolden("end_to_end_old_board.GRE.ans", board.Get("Bullet.GRE")));
+  EXPECT_TRUE(support::MatchesSnapshot("end_to_end_old_board.E.txt", board.Get("Bullet.E")));
+  EXPECT_TRUE(support::MatchesSnapshot("end_to_end_old_board.GRE.ans", board.Get("Bullet.GRE")));
 }
 
 TEST(EndToEnd, ViewerShowsAWrittenAnsiBulletinInUtf8) {
@@ -783,7 +783,7 @@ TEST(EndToEnd, ViewerShowsAWrittenAnsiBulletinInUtf8) {
   const RunResult view = board.RunProgram(kViewer, {"--color=always", "Bullet.GRN"});
   ASSERT_EQ(view.exit_code, 0) << view.err;
   // Box lines and Norwegian letters in UTF-8, LF line ends, every colour sequence kept.
-  EXPECT_TRUE(support::MatchesGolden("end_to_end_include.GRN.utf8", view.out));
+  EXPECT_TRUE(support::MatchesSnapshot("end_to_end_include.GRN.utf8", view.out));
   const auto escapes = [](const std::string& s) { return std::count(s.begin(), s.end(), '\x1b'); };
   EXPECT_EQ(escapes(view.out), escapes(board.Get("Bullet.GRN")));
 }
