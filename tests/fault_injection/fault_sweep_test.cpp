@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -538,6 +539,10 @@ std::vector<FileFaultRow> FileFaultRows() {
     for (int error : {EIO, ENOSPC}) rows.push_back({family, error});
   }
   return rows;
+}
+
+void PrintTo(const FileFaultRow& row, std::ostream* out) {
+  *out << row.family << " " << ErrnoName(row.error);
 }
 
 class FileFaults : public FaultSweep, public ::testing::WithParamInterface<FileFaultRow> {};
