@@ -82,8 +82,16 @@ std::string IsoDate(const bulletin::FullDate& date) {
     std::string text = std::to_string(value);
     return std::string(text.size() < width ? width - text.size() : 0, '0') + text;
   };
-  return "\"" + digits(date.year, 4) + "-" + digits(date.month, 2) + "-" + digits(date.day, 2) +
-         "\"";
+  // Appended piece by piece: GCC 12's optimiser warns of an overlapping memcpy inside
+  // "text" + std::string, which cannot happen, and a Release build makes that warning an error.
+  std::string text = "\"";
+  text += digits(date.year, 4);
+  text += '-';
+  text += digits(date.month, 2);
+  text += '-';
+  text += digits(date.day, 2);
+  text += '"';
+  return text;
 }
 
 const char* SysOpOptionLetter(model::SysOpMode mode) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "support/console_texts.h"
 #include "support/fake_platform.h"
 #include "support/golden.h"
@@ -14,7 +16,9 @@ using support::FakePlatform;
 
 const auto& kUsage = support::kExpectedUsage;
 
-CommandLine Parameters(std::vector<std::string> parameters) { return CommandLine{parameters}; }
+CommandLine Parameters(std::vector<std::string> parameters) {
+  return CommandLine{std::move(parameters)};
+}
 
 TEST(RunTest, FewerThanThreeParametersGiveTheUsageTextAndExitCode2) {
   for (std::size_t count = 0; count < 3; ++count) {

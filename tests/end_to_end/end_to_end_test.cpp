@@ -903,7 +903,7 @@ class RewritingHost {
         if (pwrite(fd, content.data() + at, 1024, static_cast<off_t>(at)) != 1024) return kFailed;
         // A reader may come in here. Not after every record: on a loaded machine each yield may
         // cost a time slice, all of it with the lock held.
-        if (at % (8 * 1024) == 0) sched_yield();
+        if (at % (std::size_t{8} * 1024) == 0) sched_yield();
       }
       lock.l_type = F_UNLCK;
       if (fcntl(fd, F_OFD_SETLK, &lock) != 0) return kFailed;

@@ -194,7 +194,7 @@ class FaultSweep : public ::testing::Test {
   }
 
   fs::path NewBoard(const std::string& name) {
-    const fs::path board = root_ / name;
+    fs::path board = root_ / name;
     fs::copy(template_, board, fs::copy_options::recursive);
     return board;
   }
