@@ -10,18 +10,27 @@ constexpr int kCtrlZ = 26;
 
 }  // namespace
 
+bool TextReader::Fill() {
+  // A block read fills the whole buffer unless the file ends first.
+  const std::optional<std::size_t> read = file_.Read(buffer_);
+  if (!read || *read == 0) {
+    ended_ = true;
+    failed_ = !read;
+    return false;
+  }
+  filled_ = *read;
+  position_ = 0;
+  return true;
+}
+
+std::span<const std::uint8_t> TextReader::FirstBlock() {
+  if (filled_ == 0 && !ended_) Fill();
+  return std::span<const std::uint8_t>(buffer_.data(), filled_);
+}
+
 int TextReader::Peek() {
   if (ended_) return -1;
-  if (position_ == filled_) {
-    const std::optional<std::size_t> read = file_.Read(buffer_);
-    if (!read || *read == 0) {
-      ended_ = true;
-      failed_ = !read;
-      return -1;
-    }
-    filled_ = *read;
-    position_ = 0;
-  }
+  if (position_ == filled_ && !Fill()) return -1;
   const int code = buffer_[position_];
   if (code == kCtrlZ) {
     ended_ = true;
@@ -40,6 +49,7 @@ std::string TextReader::ReadLine(std::size_t capacity) {
       if (Peek() == kLineFeed) ++position_;
       break;
     }
+    if (code == kLineFeed && line_ends_ == LineEnds::kDosOrLinux) break;
     if (line.size() < capacity) line.push_back(static_cast<char>(code));
   }
   return line;

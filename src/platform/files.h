@@ -177,7 +177,8 @@ class FileSystem {
   // One attempt to create the file, or to replace it when it exists, for writing.
   virtual OpenAttempt Create(std::string_view path, OpenMode mode) = 0;
   // Every entry matching the DOS wildcard pattern (the last component of `pattern`) and the
-  // attribute mask, in byte order of the names.
+  // attribute mask, in byte order of the names. A link to nothing and a loop of links are
+  // entries too, with the system attribute: the name is there, and an open says why it fails.
   virtual FindResult Find(std::string_view pattern, std::uint8_t attribute_mask) = 0;
   // A look before a Create of `path` that must write a regular file and nothing else: kNone
   // when the name, its links followed, is a regular file or not taken yet (or anything the

@@ -851,14 +851,22 @@ TEST_F(PosixFindTest, ReturnsMatchingEntriesByAttributeMaskInByteOrder) {
         {"velmoran.n", kFile}},
        DosError::kNone},
       {"*", 0x10, {{"SubDir", kAttrDirectory}, {"VELMORAN", kFile}}, DosError::kNone},
-      {"*", 0x04, {{"PIPE", kAttrSystem}, {"VELMORAN", kFile}}, DosError::kNone},
+      // A link to nothing and a loop of links are entries too, as nothing DOS would open.
+      {"*",
+       0x04,
+       {{"DANGLING", kAttrSystem},
+        {"LOOP", kAttrSystem},
+        {"PIPE", kAttrSystem},
+        {"VELMORAN", kFile}},
+       DosError::kNone},
       {"exclusions.txt", 0x27, {{"exclusions.txt", kFile}}, DosError::kNone},
       {"EXCLUSIONS.TXT", 0x27, {{"exclusions.txt", kFile}}, DosError::kNone},
       {".hidden", 0x27, {{".hidden", kFile | kAttrHidden}}, DosError::kNone},
       {".hidden", 0x21, {}, DosError::kNoMoreFiles},
       {"VELMORAN.X", 0x27, {}, DosError::kNoMoreFiles},  // a folder needs the directory bit
-      {"DANGLING", 0x3F, {}, DosError::kNoMoreFiles},
-      {"LOOP", 0x3F, {}, DosError::kNoMoreFiles},
+      {"DANGLING", 0x3F, {{"DANGLING", kAttrSystem}}, DosError::kNone},
+      {"LOOP", 0x3F, {{"LOOP", kAttrSystem}}, DosError::kNone},
+      {"DANGLING", 0x21, {}, DosError::kNoMoreFiles},  // only a search for system entries
       {"NOTHING.*", 0x3F, {}, DosError::kNoMoreFiles},
       {"C:\\velmoran.?",
        0x00,
@@ -887,6 +895,17 @@ TEST_F(PosixFindTest, ADirectoryFoundByTheLanguageSearchFailsToOpen) {
   OpenAttempt attempt = files_.Open("C:\\VELMORAN.X", support::kReadDenyNone);
   EXPECT_EQ(attempt.error.code, DosError::kAccessDenied);
   EXPECT_EQ(files_.Open("C:\\PIPE", support::kReadDenyNone).error.code, DosError::kAccessDenied);
+}
+
+// The search lists them; the open says why they cannot be read.
+TEST_F(PosixFindTest, ALinkToNothingOrALoopOfLinksFailsToOpenWithTheSystemsReason) {
+  const OpenAttempt dangling = files_.Open("C:\\DANGLING", support::kReadDenyNone);
+  EXPECT_EQ(dangling.error.code, DosError::kFileNotFound);
+  EXPECT_EQ(dangling.error.cause.system_error, ENOENT);
+  EXPECT_EQ(dangling.error.cause.path, folder_ / "DANGLING");
+  const OpenAttempt loop = files_.Open("C:\\LOOP", support::kReadDenyNone);
+  EXPECT_FALSE(loop.error.IsNotFound());
+  EXPECT_EQ(loop.error.cause.system_error, ELOOP);
 }
 
 TEST_F(PosixFindTest, ARelativePatternSearchesTheCurrentFolder) {
