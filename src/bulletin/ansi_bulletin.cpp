@@ -53,9 +53,9 @@ constexpr std::string_view kVertical = "\xBA";  // ║
 constexpr std::uint8_t kLeftInside = 36;
 constexpr std::uint8_t kRightInside = 37;
 constexpr std::uint8_t kBoxWidth = 1 + kLeftInside + 1 + kRightInside + 1;
-// The box is a column wider than the plain page on each side. The title's halves and the footer
-// widen by these columns, and so do the captions of the right half's figures, which start right
-// after the middle line's blank.
+// The colour page's title halves, and the right half's captions in rows of figures, start a
+// column further left than the plain page's, and its footer is two columns wider: the box's
+// lines stand where the plain page has blanks.
 constexpr std::uint8_t kBoxColumn = 1;
 
 std::size_t Columns(const RowHalf& half) {
@@ -82,24 +82,23 @@ struct RowStyle {
 // its field, so both figures end two columns before the next vertical line; a figure too long
 // for its field drops that blank first, then takes columns from the caption. The figure colour
 // stays right before the figure wherever the caption ends.
-void PutRow(std::string& out, const RowStyle& style, const Row& row) {
+void PutBoxRow(std::string& out, const RowStyle& style, const Row& row) {
   const bool figures = row.kind != RowKind::kHeading;
   const RowHalf& left = row.left;
   const RowHalf& right = row.right;
-  const std::uint8_t right_caption_width =
-      static_cast<std::uint8_t>(right.caption.width + (figures ? kBoxColumn : 0));
-  const std::string_view right_figure_end = figures ? " " : "";
+  const std::uint8_t right_extra = figures ? kBoxColumn : 0;
+  const auto right_caption_width = static_cast<std::uint8_t>(right.caption.width + right_extra);
   const std::size_t left_columns = std::min<std::size_t>(Columns(left), kLeftInside);
-  const std::size_t right_columns = std::min<std::size_t>(
-      Columns(right) + right_caption_width - right.caption.width, kRightInside - 1);
+  const std::size_t right_columns =
+      std::min<std::size_t>(1 + Columns(right) + right_extra, kRightInside);
   PutLine(out, style.opening, kVertical, style.caption_colour,
           PadRight(Join(" ", left.caption.text), left.caption.width, ' '), Blanks(left.gap),
           style.figure_colour, PadLeft(left.figure.text, left.figure.width, ' '), kFrame,
           Blanks(kLeftInside - left_columns), kVertical, " ", style.caption_colour,
           PadRight(right.caption.text, right_caption_width, ' '), Blanks(right.gap),
           style.figure_colour,
-          PadLeft(Join(right.figure.text, right_figure_end), right.figure.width, ' '),
-          Blanks(kRightInside - 1 - right_columns), kFrame, kVertical);
+          PadLeft(Join(right.figure.text, figures ? " " : ""), right.figure.width, ' '),
+          Blanks(kRightInside - right_columns), kFrame, kVertical);
 }
 
 RowStyle StyleOf(const Row& row) {
@@ -137,7 +136,7 @@ void PutRow(std::string& out, const Row& row) {
     case RowKind::kPlace:
     case RowKind::kTableTotal:
     case RowKind::kCounter:
-    case RowKind::kOnlineTime: PutRow(out, StyleOf(row), row); return;
+    case RowKind::kOnlineTime: PutBoxRow(out, StyleOf(row), row); return;
     case RowKind::kFooter:
       PutLine(out, kCyan,
               Center(row.left.caption.text,

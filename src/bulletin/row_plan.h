@@ -63,7 +63,7 @@ struct FieldWidths {
 // A half of a data row in `widths`. A figure is never cut, since a cut figure reads as a wrong
 // one: a figure longer than its field takes the columns it lacks from the caption's field, whose
 // text loses its last characters instead, and the half keeps its width. A figure that fits keeps
-// both widths.
+// both widths. The two widths together must hold the longest figure of the row.
 RowHalf DataHalf(std::string_view caption, std::string_view figure, FieldWidths widths);
 
 }  // namespace bulletin
