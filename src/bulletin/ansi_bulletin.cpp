@@ -81,7 +81,8 @@ struct RowStyle {
 // row of figures the right caption takes the box's column, and the figure carries a blank inside
 // its field, so both figures end two columns before the next vertical line; a figure too long
 // for its field drops that blank first, then takes columns from the caption. The figure colour
-// stays right before the figure wherever the caption ends.
+// stays right before the figure wherever the caption ends. Blanks fill each half up to the box's
+// next line.
 void PutBoxRow(std::string& out, const RowStyle& style, const Row& row) {
   const bool figures = row.kind != RowKind::kHeading;
   const RowHalf& left = row.left;

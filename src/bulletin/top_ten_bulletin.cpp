@@ -2,8 +2,11 @@
 #include "bulletin/top_ten_bulletin.h"
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "bulletin/ansi_bulletin.h"
 #include "bulletin/ascii_bulletin.h"
@@ -18,9 +21,9 @@ using textutil::Join;
 using textutil::LeftStr;
 
 // Every data half is 34 columns wide: a name or caption, then its figure.
-inline constexpr FieldWidths kPlaceRow{28, 6};
-inline constexpr FieldWidths kCounterRow{26, 8};
-inline constexpr FieldWidths kTimeRow{21, 13};
+constexpr FieldWidths kPlaceRow{28, 6};
+constexpr FieldWidths kCounterRow{26, 8};
+constexpr FieldWidths kTimeRow{21, 13};
 static_assert(kPlaceRow.caption + kPlaceRow.figure == 34);
 static_assert(kCounterRow.caption + kCounterRow.figure == 34);
 static_assert(kTimeRow.caption + kTimeRow.figure == 34);
