@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "bulletin/bulletin_content.h"
 #include "bulletin/report_stamp.h"
 #include "model/sysop_mode.h"
+#include "model/top_table.h"
 #include "model/totals.h"
 
 namespace bulletin {
@@ -18,8 +18,8 @@ struct RunFigures {
   std::string_view program;  // the program and its version, "velmoran 2.01"
   ReportStamp stamp;
   model::SysOpMode sysop_mode = model::SysOpMode::None;
-  TopTable all_time_top;
-  TopTable period_top;
+  model::TopTable all_time_top;
+  model::TopTable period_top;
   model::Totals totals;
 };
 

@@ -8,11 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "bulletin/ansi_bulletin.h"
-#include "bulletin/ascii_bulletin.h"
 #include "bulletin/bulletin_content.h"
 #include "bulletin/figures_json.h"
 #include "bulletin/report_stamp.h"
+#include "bulletin/top_ten_bulletin.h"
 #include "dosenv/dos.h"
 #include "dosenv/environment_checks.h"
 #include "dosenv/multitasker.h"
@@ -66,18 +65,6 @@ class Tally final : public input::UserVisitor {
   RunState& state_;
 };
 
-// The bulletins show every place and every name as the table holds it.
-static_assert(bulletin::kTablePlaces == ranking::kRankPlaces);
-static_assert(bulletin::kShownNameCapacity == ranking::kNameCapacity);
-
-bulletin::TopTable Shown(const ranking::RankTable& table) {
-  bulletin::TopTable shown;
-  for (std::size_t place = 0; place < shown.size(); ++place) {
-    shown[place] = {.name = table[place].name, .value = table[place].value};
-  }
-  return shown;
-}
-
 // The configuration record is read into a heap block, as on the host, and decoded at once.
 input::HostConfig ReadHostConfig(dosenv::Dos& dos, std::string_view path) {
   dosenv::EnsureHeap(dos.platform.memory, static_cast<std::int32_t>(input::kHostConfigBytes),
@@ -101,19 +88,20 @@ void WriteBulletins(dosenv::Dos& dos, std::string_view base_name, std::string_vi
                     const bulletin::BulletinContent& content) {
   const std::string first(letter.substr(0, 1));
   const std::string ascii_name = std::string(base_name) + "." + first;
+  const bulletin::TopTenBulletins bulletins = bulletin::RenderTopTenBulletins(content);
   output::WriteWholeFile(dos,
                          {.path = ascii_name,
                           .progress = "Making ASCII-bulletin : " + UpcasedName(ascii_name),
                           .cannot_create = dosenv::StopKind::kAsciiBulletinNotCreated,
                           .cannot_write = dosenv::StopKind::kAsciiBulletinNotWritten},
-                         bulletin::RenderAsciiBulletin(content));
+                         bulletins.ascii);
   const std::string ansi_name = std::string(base_name) + ".GR" + first;
   output::WriteWholeFile(dos,
                          {.path = ansi_name,
                           .progress = "Making ANSI -bulletin : " + UpcasedName(ansi_name),
                           .cannot_create = dosenv::StopKind::kAnsiBulletinNotCreated,
                           .cannot_write = dosenv::StopKind::kAnsiBulletinNotWritten},
-                         bulletin::RenderAnsiBulletin(content));
+                         bulletins.ansi);
 }
 
 // Created through the retrying create like a bulletin, so a web server reading it meanwhile
@@ -157,8 +145,6 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
   input::ScanUserFile(dos, data_directory, tally);
   state.stamp =
       bulletin::BuildReportStamp(state.reset_date, state.standings.totals, platform.clock);
-  const bulletin::TopTable all_time_top = Shown(state.standings.all_time_top);
-  const bulletin::TopTable period_top = Shown(state.standings.period_top);
 
   bool bulletins_written = false;
   for (const input::LanguageFile& language : input::FindLanguageFiles(dos)) {
@@ -166,7 +152,8 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
         input::ReadLanguageTexts(dos, language.letter, language.file_name);
     if (!texts) continue;
     WriteBulletins(dos, command_line.Parameter(2), language.letter,
-                   {*texts, state.stamp, all_time_top, period_top, state.standings.totals});
+                   {*texts, state.stamp, state.standings.all_time_top, state.standings.period_top,
+                    state.standings.totals});
     bulletins_written = true;
   }
   // Only files that are no language file bear the name.
@@ -176,8 +163,8 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
                  bulletin::RunFigures{.program = "velmoran " VELMORAN_VERSION,
                                       .stamp = state.stamp,
                                       .sysop_mode = state.sysop_mode,
-                                      .all_time_top = all_time_top,
-                                      .period_top = period_top,
+                                      .all_time_top = state.standings.all_time_top,
+                                      .period_top = state.standings.period_top,
                                       .totals = state.standings.totals});
   }
 }

@@ -1,7 +1,5 @@
 // The plain-text bulletin: the sample board byte for byte, fixed line lengths whatever the data,
 // and how single fields cut, centre and align.
-#include "bulletin/ascii_bulletin.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,20 +9,22 @@
 #include <string_view>
 #include <vector>
 
+#include "bulletin/top_ten_bulletin.h"
 #include "bulletin_fixture.h"
 #include "support/golden.h"
 
 namespace bulletin_test {
 namespace {
 
-using bulletin::RenderAsciiBulletin;
+// Through the one function that makes both, as the run does.
+std::string Render(const BulletinFixture& f) {
+  return bulletin::RenderTopTenBulletins(f.Content()).ascii;
+}
 
-std::string Render(const BulletinFixture& f) { return RenderAsciiBulletin(f.Content()); }
-
-TEST(AsciiBulletin, SampleBoardMatchesGolden) {
+TEST(AsciiBulletin, TheWorkedExampleByteForByte) {
   const std::string file = Render(ExampleBulletin());
   EXPECT_EQ(file.size(), bulletin::kAsciiBulletinBytes);
-  EXPECT_TRUE(support::MatchesGolden("ascii_example.txt", file));
+  EXPECT_TRUE(support::MatchesExample("ascii_example.txt", file));
 }
 
 // The lines of the file, after checking its size and the length of every line.
