@@ -129,10 +129,9 @@ std::vector<Documented> DocumentedStops() {
   for (const std::string& line : lines) {
     if (line.starts_with(".SH ")) in_diagnostics = line == ".SH DIAGNOSTICS";
     if (!in_diagnostics) continue;
-    if (line == ".TP") {
+    // A section's title ends an entry and is no entry's own.
+    if (line == ".TP" || line.starts_with(".SS ")) {
       entries.emplace_back();
-    } else if (line.starts_with(".SS ")) {
-      entries.emplace_back();  // the section's title is no entry's
     } else if (!entries.empty()) {
       entries.back().push_back(line);
     }
