@@ -78,6 +78,9 @@ std::string CauseText(const platform::FileError& error) {
     case Kind::kReadOnly: return "read-only file: " + path;
     case Kind::kNotAFile: return "not a regular file: " + path;
     case Kind::kNulInName: return "name holds a NUL byte: " + path;
+    case Kind::kStillBeingWritten:
+      return "still being written after " + std::to_string(cause.seconds) + " s: " + path;
+    case Kind::kChangedEveryReading: return "changed during every reading: " + path;
     case Kind::kNone: break;
   }
   return path.empty() ? CodeText(error.code) : CodeText(error.code) + ": " + path;

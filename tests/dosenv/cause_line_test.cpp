@@ -14,11 +14,11 @@ using platform::Cause;
 using platform::DosError;
 using platform::FileError;
 
-FileError Make(DosError code, Cause::Kind kind, int system_error, std::string path,
-               char drive = 0) {
+FileError Make(DosError code, Cause::Kind kind, int system_error, std::string path, char drive = 0,
+               int seconds = 0) {
   FileError error;
   error.code = code;
-  error.cause = {kind, system_error, std::move(path), drive};
+  error.cause = {kind, system_error, std::move(path), drive, seconds};
   return error;
 }
 
@@ -57,6 +57,10 @@ TEST(CauseLineTest, SaysWhatTheSystemReportedAndThePathItTried) {
        "  (name holds a NUL byte: C:\\A^@B)"},
       {Make(DosError::kGeneralFailure, Cause::Kind::kSystemError, ENXIO, "/dev/x"),
        "  (no such device or address: /dev/x)"},
+      {Make(DosError::kSharingViolation, Cause::Kind::kStillBeingWritten, 0, users, 0, 60),
+       "  (still being written after 60 s: " + users + ")"},
+      {Make(DosError::kSharingViolation, Cause::Kind::kChangedEveryReading, 0, users),
+       "  (changed during every reading: " + users + ")"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
