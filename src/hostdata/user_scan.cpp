@@ -22,6 +22,9 @@ namespace {
 
 constexpr std::size_t kChunkBytes = kRecordsPerChunk * user_record::kBytes;
 constexpr std::size_t kReadBytes = kChunksPerRead * kChunkBytes;
+// Room a file system may hold beyond a file's end without a truncation under way (clusters,
+// preallocation); more makes the scan watch the size rather than trust the change time.
+constexpr std::uint64_t kTruncationSlackBytes = 64 * 1024;
 
 // What the look after a reading found.
 enum class Reading {
@@ -116,7 +119,12 @@ class Scan {
     for (;;) {
       const bool same_size = rest_ && rest_->device == look.device && rest_->inode == look.inode &&
                              rest_->size == look.size;
-      const auto quiet_ms = static_cast<std::uint64_t>(std::max<std::int64_t>(0, look.quiet_ms));
+      // A file that holds far more than its size is being truncated, and its change time
+      // may not have moved yet: only its size, watched, can tell.
+      const bool truncating = look.allocated_bytes > look.size + kTruncationSlackBytes;
+      const auto quiet_ms =
+          truncating ? std::uint64_t{0}
+                     : static_cast<std::uint64_t>(std::max<std::int64_t>(0, look.quiet_ms));
       const bool moved = rest_ && !same_size;
       if (same_size) {
         rest_->ms = std::max(rest_->ms + slept_ms, quiet_ms);

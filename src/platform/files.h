@@ -118,6 +118,10 @@ struct FileLook {
   // program that copies a file sets the copy's modification time back to the original's, and
   // nothing can set the change time back.
   std::int64_t quiet_ms = 0;
+  // The bytes the file system holds for the file (st_blocks). Far more than the size while a
+  // truncation frees them, which it does before it stamps the change time: a file truncated a
+  // moment ago can show its new size beside its old change time.
+  std::uint64_t allocated_bytes = 0;
   // kNone when nobody holds a write lock on the file; kSharingViolation (cause kHeld, with the
   // path) when another open file description does.
   FileError write_lock;

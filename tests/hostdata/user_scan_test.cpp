@@ -485,6 +485,24 @@ TEST(UserScanWhileUnlockedWritesTest, AFileTruncatedDuringTheScanIsReadOnceItIsW
   EXPECT_GE(SleptMs(scan), 500U + kRestMs);
 }
 
+TEST(UserScanWhileUnlockedWritesTest, AFileInMidTruncationIsWatchedThoughItsChangeTimeIsOld) {
+  // The copy has just truncated the file: the size is 0, the blocks are still being freed and
+  // the change time is still the old file's, an hour ago. A moment later the copy writes.
+  constexpr std::size_t kUsers = 100;
+  Scan scan(Board("Old", kUsers));
+  scan.fake.files.files[kUsersPath].clear();
+  scan.fake.files.allocated_bytes[kUsersPath] = kRecord * (kUsers + 1);
+  UnlockedCopy copy(scan.fake.files, Board("New", kUsers), 101 * kRecord, {});
+  scan.fake.clock.after_sleep = [&] {
+    scan.fake.files.allocated_bytes.clear();
+    copy.Step();
+  };
+  scan.Run();
+  EXPECT_EQ(scan.exit_code, std::nullopt);
+  EXPECT_EQ(scan.fake.console.output, kReading + kWaitingLine + "........\n\n");
+  EXPECT_TRUE(SawOnly(scan, "New", kUsers)) << testing::PrintToString(Names(scan));
+}
+
 TEST(UserScanWhileUnlockedWritesTest, AFileJustWrittenIsReadOnceItsSizeStoodStillForTheMoment) {
   struct Case {
     const char* name;

@@ -58,6 +58,7 @@ class FakeReadFile : public platform::File {
                               .size = Content().size(),
                               .change_seconds = files_.changes[name_],
                               .quiet_ms = QuietMs(),
+                              .allocated_bytes = AllocatedBytes(),
                               .write_lock = TakeBusy(files_.write_locked_looks, name_)
                                                 ? Held(name_)
                                                 : platform::FileError{},
@@ -66,6 +67,11 @@ class FakeReadFile : public platform::File {
   const platform::FileError& LastError() const override { return last_error_; }
 
  private:
+  std::uint64_t AllocatedBytes() {
+    const auto held = files_.allocated_bytes.find(name_);
+    return held == files_.allocated_bytes.end() ? Content().size() : held->second;
+  }
+
   std::int64_t QuietMs() const {
     constexpr std::int64_t kAnHour = 3'600'000;
     const auto changed = files_.changed_at_ms.find(name_);

@@ -58,6 +58,8 @@ class FakeFileSystem : public platform::FileSystem {
   // name never rewritten has been at rest for an hour.
   std::map<std::string, std::uint64_t> changed_at_ms;
   const FakeClock* clock = nullptr;  // set by FakePlatform; without one, time stands at 0
+  // The bytes a look says the file system holds for a name; its size when not listed.
+  std::map<std::string, std::uint64_t> allocated_bytes;
   std::vector<Attempt> attempts;
   std::vector<std::string> find_patterns;
   std::string discarded;  // where a create whose close fails writes

@@ -94,6 +94,7 @@ class ReadFile : public File {
                     .change_seconds = static_cast<std::int64_t>(st.st_ctim.tv_sec),
                     .change_nanoseconds = static_cast<std::int64_t>(st.st_ctim.tv_nsec),
                     .quiet_ms = QuietMs(st.st_ctim),
+                    .allocated_bytes = static_cast<std::uint64_t>(st.st_blocks) * 512U,
                     .write_lock = std::move(lock),
                     .path = path_};
   }
