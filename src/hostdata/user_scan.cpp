@@ -76,12 +76,15 @@ class Scan {
   }
 
  private:
-  // The file at rest: its identity and the size it has kept for `ms` milliseconds.
-  struct Rest {
+  // A file (its device and inode) and a size of it.
+  struct SizeOfFile {
     std::uint64_t device;
     std::uint64_t inode;
     std::uint64_t size;
-    std::uint64_t ms;
+
+    bool SameFile(const platform::FileLook& look) const {
+      return device == look.device && inode == look.inode;
+    }
   };
 
   // The host writes USERS.DAT under a write lock. The open waits while one is held, and so
@@ -117,8 +120,7 @@ class Scan {
   platform::FileLook WaitForRest(platform::FileLook look) {
     std::uint32_t slept_ms = 0;
     for (;;) {
-      const bool same_size = rest_ && rest_->device == look.device && rest_->inode == look.inode &&
-                             rest_->size == look.size;
+      const bool same_size = rest_ && rest_->SameFile(look) && rest_->size == look.size;
       // A file that holds far more than its size is being truncated, and its change time
       // may not have moved yet: only its size, watched, can tell.
       const bool truncating = look.allocated_bytes > look.size + kTruncationSlackBytes;
@@ -127,19 +129,21 @@ class Scan {
                      : static_cast<std::uint64_t>(std::max<std::int64_t>(0, look.quiet_ms));
       const bool moved = rest_ && !same_size;
       if (same_size) {
-        rest_->ms = std::max(rest_->ms + slept_ms, quiet_ms);
+        rest_ms_ = std::max(rest_ms_ + slept_ms, quiet_ms);
       } else {
-        rest_ = Rest{look.device, look.inode, look.size, quiet_ms};
+        rest_ = SizeOfFile{look.device, look.inode, look.size};
+        rest_ms_ = quiet_ms;
       }
-      if (!largest_ || largest_->device != look.device || largest_->inode != look.inode) {
-        largest_ = Rest{look.device, look.inode, look.size, 0};
+      // Another file (one put in the old one's place) starts afresh.
+      if (!largest_ || !largest_->SameFile(look)) {
+        largest_ = SizeOfFile{look.device, look.inode, look.size};
       }
       largest_->size = std::max(largest_->size, look.size);
 
       const bool shrunk = look.size < largest_->size;
       const bool unchanged_for_the_moment = quiet_ms >= kRestMs;
       const bool piece = look.size % user_record::kBytes != 0 && !unchanged_for_the_moment;
-      if (!shrunk && !piece && rest_->ms >= kRestMs) return look;
+      if (!shrunk && !piece && rest_ms_ >= kRestMs) return look;
 
       if ((moved || shrunk || piece) && !said_waiting_) {
         console_.Write("Waiting for USERS.DAT to be written");
@@ -152,7 +156,7 @@ class Scan {
       // Steps of at most kRestStepMs, and no longer than the moment still missing.
       std::uint32_t step = std::min(kRestStepMs, kRestLimitMs - waited_ms_);
       if (!shrunk && !piece) {
-        step = std::min(step, static_cast<std::uint32_t>(kRestMs - rest_->ms));
+        step = std::min(step, static_cast<std::uint32_t>(kRestMs - rest_ms_));
       }
       dosenv::WaitMs(static_cast<std::uint16_t>(step), dos_.multitasker, dos_.platform.clock,
                      dos_.platform.interrupts);
@@ -255,10 +259,12 @@ class Scan {
   // heap that cannot supply it ends the run as every allocation that fails does.
   std::unique_ptr<std::uint8_t[]> buffer_storage_;
   std::span<std::uint8_t> buffer_;
-  // Over the whole run, every reading: the file at rest, the largest size this file has had,
-  // the time waited for rest, and whether the line that says so has been written.
-  std::optional<Rest> rest_;
-  std::optional<Rest> largest_;
+  // Over the whole run, every reading: the size the file has kept and for how long, the
+  // largest size this file has had, the time waited for rest, and whether the line that says
+  // so has been written.
+  std::optional<SizeOfFile> rest_;
+  std::uint64_t rest_ms_ = 0;
+  std::optional<SizeOfFile> largest_;
   std::uint32_t waited_ms_ = 0;
   bool said_waiting_ = false;
 };
