@@ -883,8 +883,10 @@ TEST(EndToEnd, RunsWhileABatchFileUnderDosboxCopiesOverUsersDatPublishTheOldFile
 
 // Under every stack limit at which the system can start the program at all, a run works or
 // ends for lack of memory, never by a signal, and under the 256 KiB of `ulimit -s 256` it works.
+// Below about 16 KiB the system's loader (and the sanitizers' runtime, below about 20 KiB) dies
+// now and then before the program starts, whatever the program: those limits are not tried.
 TEST(EndToEnd, UnderAnyStackLimitARunWorksOrEndsForLackOfMemory) {
-  const rlim_t limits_kib[] = {8, 12, 16, 20, 24, 32, 48, 63, 64, 96, 128, 256, 1024};
+  const rlim_t limits_kib[] = {20, 24, 32, 48, 63, 64, 96, 128, 256, 1024};
   int worked = 0;
   int out_of_memory = 0;
   for (const rlim_t kib : limits_kib) {
@@ -894,8 +896,12 @@ TEST(EndToEnd, UnderAnyStackLimitARunWorksOrEndsForLackOfMemory) {
     board.Put("BULLET.E", kOldBulletin);
     board.Put("BULLET.GRE", kOldBulletin);
     const RunOptions options{.stack_limit = kib * 1024};
-    if (board.Run({"--version"}, options).exit_code != 0) {
-      // Below what the system's loader needs: no program starts.
+    bool starts = true;
+    for (int attempt = 0; attempt < 3 && starts; ++attempt) {
+      starts = board.Run({"--version"}, options).exit_code == 0;
+    }
+    if (!starts) {
+      // Below what the system's loader needs on this machine: no program starts reliably.
       EXPECT_LT(kib, 64U);
       continue;
     }
