@@ -39,6 +39,11 @@ int EndForLackOfMemory(platform::Console& console) {
       console, {.kind = dosenv::StopKind::kNotEnoughMemory, .file = {}, .cause = {}, .where = {}});
 }
 
+// The run's deepest stack, measured, is about 24 KiB (32 KiB under the sanitizers); twice the
+// most leaves room for what the system puts on the stack before the program starts. Under a
+// smaller stack limit (ulimit -s) the run would die of SIGSEGV part of the way through.
+constexpr std::int64_t kStackBytesNeeded = 64 * 1024;
+
 struct RunState {
   dosenv::MultitaskerKind multitasker = dosenv::MultitaskerKind::NoMultitasker;
   ranking::ExclusionList exclusions;
@@ -180,6 +185,10 @@ RunOptions ReadRunOptions(const platform::EnvLookup& getenv) {
 
 int Run(const CommandLine& command_line, platform::Platform& platform, const RunOptions& options) {
   if (AnswerInformationRequest(command_line, platform.console)) return kExitOk;
+  // A stack too small for the run ends it so before its first step.
+  if (platform.memory.StackLimitBytes() < kStackBytesNeeded) {
+    return EndForLackOfMemory(platform.console);
+  }
   try {
     RunState state;
     RunSteps(command_line, platform, options, state);
