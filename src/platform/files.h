@@ -56,7 +56,7 @@ struct Cause {
   // For kGroupNotKept the group, for kLinkNotFollowed the link's owner: the name, or the number
   // when the system has no name for it.
   std::string account;
-  int seconds = 0;   // for kStillBeingWritten
+  int seconds = 0;  // for kStillBeingWritten
 };
 
 // A failed attempt: its DOS error code and its cause. code is kNone after a success.
