@@ -37,21 +37,21 @@ std::string UpcasedName(std::string_view name) {
 
 void WriteBulletin(dosenv::Dos& dos, const BulletinKind& kind, const std::string& name,
                    const std::string& bytes) {
-  dosenv::DosFile file{name};
-  if (!dosenv::CreateTextRetrying(dos, file, platform::kOpenReadWriteDenyWrite,
-                                  dosenv::kBulletinRetry)) {
+  platform::Result<dosenv::DosFile> file =
+      dosenv::CreateRetrying(dos, name, platform::kReadWriteDenyWrite, dosenv::kBulletinRetry);
+  if (!file) {
     dosenv::WriteFramedWithCause(dos.console(), std::string(kind.cannot_create) + name,
                                  file.error());
     dosenv::EndRun(dosenv::kExitFailure);
   }
   dos.console().Write(std::string(kind.making) + UpcasedName(name));
   dos.console().EndLine();
-  const bool written = file.Write(bytes);
   // Close puts the new bulletin in place; after a failed write it must not.
-  const bool completed = written && file.Close();
+  platform::Result<void> completed = file->Write(bytes);
+  if (completed) completed = file->Close();
   if (!completed) {
     dosenv::WriteFramedWithCause(dos.console(), std::string(kind.cannot_write) + name,
-                                 file.error());
+                                 completed.error());
     dosenv::EndRun(dosenv::kExitFailure);
   }
 }

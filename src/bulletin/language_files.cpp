@@ -19,19 +19,19 @@ static_assert(kEveryKindOfEntry == 63);
 }  // namespace
 
 std::vector<LanguageFile> FindLanguageFiles(dosenv::Dos& dos) {
-  const platform::FindResult found = dos.files().Find("VELMORAN.?", kEveryKindOfEntry);
-  const std::vector<platform::DirEntry>& entries = found.entries;
-  if (entries.empty()) {
-    // Only "no more files" means there is none; a search that failed may have missed some.
-    if (found.error.code == platform::DosError::kNoMoreFiles) {
-      dosenv::WriteFramed(dos.console(), "Cannot find language file(s): VELMORAN.? ");
-    } else {
-      dosenv::WriteFramedWithCause(dos.console(), "Cannot search for language files", found.error);
-    }
+  const platform::Result<std::vector<platform::DirEntry>> found =
+      dos.files().Find("VELMORAN.?", kEveryKindOfEntry);
+  // Only a search that found nothing means there is none; one that failed may have missed some.
+  if (!found) {
+    dosenv::WriteFramedWithCause(dos.console(), "Cannot search for language files", found.error());
+    dosenv::EndRun(dosenv::kExitFailure);
+  }
+  if (found->empty()) {
+    dosenv::WriteFramed(dos.console(), "Cannot find language file(s): VELMORAN.? ");
     dosenv::EndRun(dosenv::kExitFailure);
   }
   std::vector<LanguageFile> languages;
-  for (const platform::DirEntry& entry : entries) {
+  for (const platform::DirEntry& entry : *found) {
     const textutil::Text<4> extension = dosenv::ExtOf(entry.name);
     languages.push_back(LanguageFile{
         .letter = textutil::UpcaseText(extension.view().substr(extension.empty() ? 0 : 1)),
@@ -42,26 +42,24 @@ std::vector<LanguageFile> FindLanguageFiles(dosenv::Dos& dos) {
 
 BulletinTexts ReadBulletinTexts(dosenv::Dos& dos, textutil::Text<1> letter,
                                 std::string_view file_name) {
-  dosenv::DosFile file{std::string(file_name)};
   auto stop = [&](const platform::FileError& error) {
     dosenv::WriteFramedWithCause(dos.console(),
                                  textutil::Join("Error reading file: VELMORAN.", letter), error);
     dosenv::EndRun(dosenv::kExitFailure);
   };
-  if (!dosenv::OpenTextRetrying(dos, file, platform::kOpenReadDenyNone,
-                                dosenv::kLanguageFileRetry)) {
-    stop(file.error());
-  }
-  dosenv::TextReader reader(file);
+  platform::Result<dosenv::DosFile> file = dosenv::OpenRetrying(
+      dos, std::string(file_name), platform::kReadDenyNone, dosenv::kLanguageFileRetry);
+  if (!file) stop(file.error());
+  dosenv::TextReader reader(*file);
   BulletinTexts texts;
   for (LanguageLine& line : texts) line.Assign(reader.ReadLine(kLanguageLineCapacity));
   // Lines missing after a read error would be published as empty ones.
   if (reader.Failed()) {
-    const platform::FileError error = file.error();
-    file.Close();
+    const platform::FileError error = reader.error();
+    file->Release();
     stop(error);
   }
-  file.Close();
+  file->Release();
   return texts;
 }
 

@@ -1,6 +1,8 @@
 // DOS text-file line reading.
 #include "dosenv/text_reader.h"
 
+#include <utility>
+
 namespace dosenv {
 namespace {
 
@@ -13,10 +15,10 @@ constexpr int kCtrlZ = 26;
 int TextReader::Peek() {
   if (ended_) return -1;
   if (position_ == filled_) {
-    const std::optional<std::size_t> read = file_.Read(buffer_);
+    platform::Result<std::size_t> read = file_.Read(buffer_);
     if (!read || *read == 0) {
       ended_ = true;
-      failed_ = !read;
+      if (!read) failure_ = std::move(read).error();
       return -1;
     }
     filled_ = *read;

@@ -180,21 +180,19 @@ std::string RenderRunFiguresJson(const RunFigures& state) {
 
 void WriteRunFiguresJson(dosenv::Dos& dos, const std::string& path, const RunFigures& state) {
   // Renamed over /dev/stdout, the figures would replace the log the console is appended to.
-  const platform::FileError not_a_file = dos.files().CheckRegularTarget(path);
-  if (not_a_file.failed()) {
-    StopWithCause(dos.console(), "Cannot create JSON-figures: " + path, not_a_file);
+  if (const platform::Result<void> checked = dos.files().CheckRegularTarget(path); !checked) {
+    StopWithCause(dos.console(), "Cannot create JSON-figures: " + path, checked.error());
   }
-  dosenv::DosFile file{path};
-  if (!dosenv::CreateTextRetrying(dos, file, platform::kOpenReadWriteDenyWrite,
-                                  dosenv::kBulletinRetry)) {
-    StopWithCause(dos.console(), "Cannot create JSON-figures: " + path, file.error());
-  }
+  platform::Result<dosenv::DosFile> file =
+      dosenv::CreateRetrying(dos, path, platform::kReadWriteDenyWrite, dosenv::kBulletinRetry);
+  if (!file) StopWithCause(dos.console(), "Cannot create JSON-figures: " + path, file.error());
   dos.console().Write("Making JSON-figures   : " + path);
   dos.console().EndLine();
   // Close puts the new file in place; after a failed write it must not.
-  const bool written = file.Write(RenderRunFiguresJson(state));
-  if (!(written && file.Close())) {
-    StopWithCause(dos.console(), "Cannot write JSON-figures: " + path, file.error());
+  platform::Result<void> completed = file->Write(RenderRunFiguresJson(state));
+  if (completed) completed = file->Close();
+  if (!completed) {
+    StopWithCause(dos.console(), "Cannot write JSON-figures: " + path, completed.error());
   }
 }
 

@@ -21,10 +21,6 @@ namespace {
   dosenv::EndRun(dosenv::kExitFailure);
 }
 
-bool NothingThere(const platform::FileError& error) {
-  return error.code == platform::DosError::kNoMoreFiles || error.IsNotFound();
-}
-
 }  // namespace
 
 ExclusionFileChoice ReadExclusionFile(dosenv::Dos& dos, std::optional<std::string_view> parameter4,
@@ -33,10 +29,13 @@ ExclusionFileChoice ReadExclusionFile(dosenv::Dos& dos, std::optional<std::strin
   std::string_view chosen = kDefaultExclusionFile;
   bool named = false;  // parameter 4 was found and is the file to read
   if (parameter4) {
-    const dosenv::FileLookup lookup = dosenv::LookUpFile(dos.files(), *parameter4);
-    const bool exists = lookup.exists || lookup.error.code == platform::DosError::kAccessDenied;
-    // A search that failed cannot tell whether the file is there.
-    if (!exists && !NothingThere(lookup.error)) StopReading(dos, *parameter4, lookup.error);
+    const platform::Result<bool> found = dosenv::LookUpFile(dos.files(), *parameter4);
+    // A search refused with "access denied" counts as finding the file, as DOS counts it; one
+    // that failed otherwise cannot tell whether the file is there, unless nothing can be.
+    const bool exists = found ? *found : found.error().code == platform::DosError::kAccessDenied;
+    if (!found && !exists && !found.error().IsNotFound()) {
+      StopReading(dos, *parameter4, found.error());
+    }
     if (exists) {
       chosen = *parameter4;
       named = true;
@@ -45,28 +44,26 @@ ExclusionFileChoice ReadExclusionFile(dosenv::Dos& dos, std::optional<std::strin
     }
   }
 
-  dosenv::DosFile file{std::string(chosen)};
-  if (!dosenv::OpenTextRetrying(dos, file, platform::kOpenReadDenyNone,
-                                dosenv::kExclusionFileRetry)) {
+  platform::Result<dosenv::DosFile> file = dosenv::OpenRetrying(
+      dos, std::string(chosen), platform::kReadDenyNone, dosenv::kExclusionFileRetry);
+  if (!file) {
     // Only VELMORAN.EXC may be absent; a parameter 4 that was found and then cannot be opened
     // (a wildcard, or a file removed meanwhile) is a failure like any other.
-    if (named || !file.error().IsNotFound()) {
-      StopReading(dos, chosen, file.error());
-    }
+    if (named || !file.error().IsNotFound()) StopReading(dos, chosen, file.error());
     choice.default_missing = true;
     return choice;
   }
-  dosenv::TextReader reader(file);
+  dosenv::TextReader reader(*file);
   // The end test follows the read, so an empty file still gives one (empty) line.
   do {
     add_line(reader.ReadLine(kExclusionLineCapacity));
   } while (!reader.Eof());
   if (reader.Failed()) {
-    const platform::FileError error = file.error();
-    file.Close();
+    const platform::FileError error = reader.error();
+    file->Release();
     StopReading(dos, chosen, error);
   }
-  file.Close();
+  file->Release();
   return choice;
 }
 

@@ -16,10 +16,10 @@ namespace {
 
 // `error` is what the system reported, when it did: a short record is corrupt with no cause.
 [[noreturn]] void StopWith(dosenv::Dos& dos, std::string_view path, std::string_view what,
-                           const platform::FileError& error) {
+                           const platform::FileError* error) {
   const std::string message = "KESTRA-Configuration file " + std::string(path) + std::string(what);
-  if (error.failed()) {
-    dosenv::WriteFramedWithCause(dos.console(), message, error);
+  if (error != nullptr) {
+    dosenv::WriteFramedWithCause(dos.console(), message, *error);
   } else {
     dosenv::WriteFramed(dos.console(), message);
   }
@@ -37,18 +37,15 @@ HostConfig Decode(const HostConfigBlock& block) {
 
 HostConfig ReadHostConfig(dosenv::Dos& dos, HostConfigBlock& block, std::string_view path) {
   block.fill(0);
-  dosenv::DosFile file{std::string(path)};
-  if (!dosenv::OpenRecordsRetrying(dos, file, 1, platform::kOpenReadDenyNone,
-                                   dosenv::kConfigFileRetry)) {
-    StopWith(dos, path, " not found!", file.error());
-  }
-  const std::optional<std::size_t> read = file.Read(block);
-  const platform::FileError read_error = read ? platform::FileError{} : file.error();
-  file.Close();
+  platform::Result<dosenv::DosFile> file = dosenv::OpenRetrying(
+      dos, std::string(path), platform::kReadDenyNone, dosenv::kConfigFileRetry);
+  if (!file) StopWith(dos, path, " not found!", &file.error());
+  const platform::Result<std::size_t> read = file->Read(block);
+  file->Release();
   // A file that ends before the end of DataDirectory would give a directory of zero bytes.
   const bool holds_directory = read && *read > kDataDirectoryOffset &&
                                *read >= kDataDirectoryOffset + 1 + block[kDataDirectoryOffset];
-  if (!holds_directory) StopWith(dos, path, " is corrupt!", read_error);
+  if (!holds_directory) StopWith(dos, path, " is corrupt!", read ? nullptr : &read.error());
   return Decode(block);
 }
 

@@ -27,7 +27,7 @@ class Scan {
       : dos_(dos),
         console_(dos.console()),
         visitor_(visitor),
-        file_(std::string(data_directory) + "USERS.DAT") {}
+        name_(std::string(data_directory) + "USERS.DAT") {}
 
   void Run(std::string_view data_directory) {
     platform::FileLook before = OpenWhenFree();
@@ -42,11 +42,11 @@ class Scan {
       console_.EndLine();
       visitor_.StartOver();
       // Opened anew: a host that replaced the file rather than rewriting it left the old one.
-      file_.Close();
+      file_.reset();
       before = OpenWhenFree();
       changed = ReadOnce(before);
     }
-    file_.Close();
+    file_.reset();
     console_.EndLine();
     if (changed) {
       console_.Write("USERS.DAT kept changing: the figures are from its last reading");
@@ -60,22 +60,22 @@ class Scan {
   // does the look after it, which the host may have locked in between; neither takes a lock,
   // so the host is refused nothing.
   platform::FileLook OpenWhenFree() {
-    if (!dosenv::OpenRecordsRetrying(dos_, file_, 1, platform::kOpenReadDenyNone,
-                                     dosenv::kHostFileRetry)) {
-      StopBusy(file_.error());
-    }
+    platform::Result<dosenv::DosFile> opened =
+        dosenv::OpenRetrying(dos_, name_, platform::kReadDenyNone, dosenv::kHostFileRetry);
+    if (!opened) StopBusy(opened.error());
+    file_.emplace(std::move(*opened));
     const auto wait_ms = static_cast<std::uint16_t>(
         static_cast<std::uint32_t>(dosenv::kHostFileRetry.delay_ms) & 0xFFFFU);
     for (std::int32_t looks = 1;; ++looks) {
       platform::FileLook look = Look();
       if (!look.HeldForWriting()) return look;
       dosenv::WaitMs(wait_ms, dos_.multitasker, dos_.platform.clock, dos_.platform.interrupts);
-      if (looks > dosenv::kHostFileRetry.retry_count) StopBusy(look.write_lock);
+      if (looks > dosenv::kHostFileRetry.retry_count) StopBusy(look.write_lock->AsError());
     }
   }
 
   [[noreturn]] void StopBusy(const platform::FileError& cause) {
-    file_.Close();
+    file_.reset();
     console_.BeginFailure();
     console_.EndLine();
     console_.Write("Maximum number of retries exceeded");
@@ -89,16 +89,15 @@ class Scan {
   // A read that fails would deliver no record; reading on would only repeat it, so the run
   // stops and publishes nothing rather than figures with users missing. A look that fails
   // leaves the reading unchecked, and stops the run alike.
-  [[noreturn]] void StopOnReadError() {
-    const platform::FileError error = file_.error();
-    file_.Close();
-    dosenv::WriteFramedWithCause(console_, "Error reading " + file_.name(), error);
+  [[noreturn]] void StopOnReadError(const platform::FileError& error) {
+    file_.reset();
+    dosenv::WriteFramedWithCause(console_, "Error reading " + name_, error);
     dosenv::EndRun(dosenv::kExitFailure);
   }
 
   platform::FileLook Look() {
-    std::optional<platform::FileLook> look = file_.Look();
-    if (!look) StopOnReadError();
+    platform::Result<platform::FileLook> look = file_->Look();
+    if (!look) StopOnReadError(look.error());
     return std::move(*look);
   }
 
@@ -107,7 +106,9 @@ class Scan {
   // last chunk.
   bool ReadOnce(const platform::FileLook& before) {
     std::array<std::uint8_t, user_record::kBytes> sysop_record{};
-    if (!file_.Read(sysop_record)) StopOnReadError();
+    if (const platform::Result<std::size_t> read = file_->Read(sysop_record); !read) {
+      StopOnReadError(read.error());
+    }
     visitor_.VisitSysOp(DecodeUserRecord(sysop_record));
 
     // The end of the file is the first read that does not fill the buffer: a block read
@@ -116,10 +117,10 @@ class Scan {
     std::uint64_t delivered = 0;
     std::uint64_t chunks_shown = 0;
     for (;;) {
-      const std::optional<std::size_t> read = file_.Read(buffer_);
+      const platform::Result<std::size_t> read = file_->Read(buffer_);
       if (!read) {
         console_.Write("..");  // the chunk that could not be read, as a chunk-sized read shows it
-        StopOnReadError();
+        StopOnReadError(read.error());
       }
       delivered += *read;
       for (; chunks_shown < (delivered + kChunkBytes - 1) / kChunkBytes; ++chunks_shown) {
@@ -140,7 +141,8 @@ class Scan {
   dosenv::Dos& dos_;
   platform::Console& console_;
   UserVisitor& visitor_;
-  dosenv::DosFile file_;
+  std::string name_;
+  std::optional<dosenv::DosFile> file_;  // while USERS.DAT is open
   std::array<std::uint8_t, kReadBytes> buffer_;
 };
 

@@ -17,15 +17,19 @@ std::vector<std::string> ReadAll(const std::string& content, std::size_t capacit
   fake.files.files["F"] = content;
   if (reads_before_error >= 0) fake.files.read_errors_after["F"] = reads_before_error;
   Dos dos{fake.services};
-  DosFile file("F");
-  EXPECT_TRUE(OpenTextRetrying(dos, file, platform::kOpenReadDenyNone, kLanguageFileRetry));
-  TextReader reader(file);
+  platform::Result<DosFile> file =
+      OpenRetrying(dos, "F", platform::kReadDenyNone, kLanguageFileRetry);
+  EXPECT_TRUE(file);
+  if (!file) return {};
+  TextReader reader(*file);
   std::vector<std::string> lines;
   do {
     lines.push_back(reader.ReadLine(capacity));
   } while (!reader.Eof());
   if (failed != nullptr) *failed = reader.Failed();
-  EXPECT_EQ(file.error().failed(), reader.Failed());
+  if (reader.Failed()) {
+    EXPECT_EQ(reader.error().code, platform::DosError::kReadFault);
+  }
   return lines;
 }
 
@@ -76,9 +80,10 @@ TEST(TextReaderTest, ReadingPastTheEndGivesEmptyLines) {
   support::FakePlatform fake;
   fake.files.files["F"] = "one\r\n";
   Dos dos{fake.services};
-  DosFile file("F");
-  ASSERT_TRUE(OpenTextRetrying(dos, file, platform::kOpenReadDenyNone, kLanguageFileRetry));
-  TextReader reader(file);
+  platform::Result<DosFile> file =
+      OpenRetrying(dos, "F", platform::kReadDenyNone, kLanguageFileRetry);
+  ASSERT_TRUE(file);
+  TextReader reader(*file);
   EXPECT_EQ(reader.ReadLine(80), "one");
   EXPECT_TRUE(reader.Eof());
   EXPECT_EQ(reader.ReadLine(80), "");
