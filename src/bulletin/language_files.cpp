@@ -1,6 +1,10 @@
 // Finding and reading the language files.
 #include "bulletin/language_files.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
 #include "dosenv/cause_line.h"
 #include "dosenv/run_end.h"
 #include "dosenv/shared_open.h"
@@ -10,26 +14,23 @@
 namespace bulletin {
 namespace {
 
-// Every kind of directory entry, as the host's own search for the language files asks.
-constexpr std::uint8_t kEveryKindOfEntry = platform::kAttrReadOnly | platform::kAttrHidden |
-                                           platform::kAttrSystem | platform::kAttrVolumeLabel |
-                                           platform::kAttrDirectory | platform::kAttrArchive;
-static_assert(kEveryKindOfEntry == 63);
+// Every kind of entry but folders: the host's own search asks for every kind, but a folder that
+// bears the name (an install folder "velmoran", say) holds no language.
+constexpr std::uint8_t kEveryKindOfFile = platform::kAttrReadOnly | platform::kAttrHidden |
+                                          platform::kAttrSystem | platform::kAttrVolumeLabel |
+                                          platform::kAttrArchive;
 
 }  // namespace
 
 std::vector<LanguageFile> FindLanguageFiles(dosenv::Dos& dos) {
   const platform::Result<std::vector<platform::DirEntry>> found =
-      dos.files().Find("VELMORAN.?", kEveryKindOfEntry);
+      dos.files().Find("VELMORAN.?", kEveryKindOfFile);
   // Only a search that found nothing means there is none; one that failed may have missed some.
   if (!found) {
     dosenv::WriteFramedWithCause(dos.console(), "Cannot search for language files", found.error());
     dosenv::EndRun(dosenv::kExitFailure);
   }
-  if (found->empty()) {
-    dosenv::WriteFramed(dos.console(), "Cannot find language file(s): VELMORAN.? ");
-    dosenv::EndRun(dosenv::kExitFailure);
-  }
+  if (found->empty()) EndForNoLanguageFile(dos);
   std::vector<LanguageFile> languages;
   for (const platform::DirEntry& entry : *found) {
     const textutil::Text<4> extension = dosenv::ExtOf(entry.name);
@@ -40,8 +41,13 @@ std::vector<LanguageFile> FindLanguageFiles(dosenv::Dos& dos) {
   return languages;
 }
 
-BulletinTexts ReadBulletinTexts(dosenv::Dos& dos, textutil::Text<1> letter,
-                                std::string_view file_name) {
+void EndForNoLanguageFile(dosenv::Dos& dos) {
+  dosenv::WriteFramed(dos.console(), "Cannot find language file(s): VELMORAN.? ");
+  dosenv::EndRun(dosenv::kExitFailure);
+}
+
+std::optional<BulletinTexts> ReadBulletinTexts(dosenv::Dos& dos, textutil::Text<1> letter,
+                                               std::string_view file_name) {
   auto stop = [&](const platform::FileError& error) {
     dosenv::WriteFramedWithCause(dos.console(),
                                  textutil::Join("Error reading file: VELMORAN.", letter), error);
@@ -51,6 +57,15 @@ BulletinTexts ReadBulletinTexts(dosenv::Dos& dos, textutil::Text<1> letter,
       dos, std::string(file_name), platform::kReadDenyNone, dosenv::kLanguageFileRetry);
   if (!file) stop(file.error());
   dosenv::TextReader reader(*file);
+  // Text never holds a NUL byte; a program or a picture holds one within its first bytes.
+  static_assert(dosenv::TextReader::kFirstBlockBytes == 4096);
+  const std::span<const std::uint8_t> first_block = reader.FirstBlock();
+  if (std::find(first_block.begin(), first_block.end(), 0) != first_block.end()) {
+    file->Release();
+    dos.console().Write("Not a language file: " + std::string(file_name));
+    dos.console().EndLine();
+    return std::nullopt;
+  }
   BulletinTexts texts;
   for (LanguageLine& line : texts) line.Assign(reader.ReadLine(kLanguageLineCapacity));
   // Lines missing after a read error would be published as empty ones.

@@ -1,6 +1,7 @@
 // The language files VELMORAN.<c> of the current directory and the ten lines each holds.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,13 +20,18 @@ struct LanguageFile {
   std::string file_name;     // the entry found, whatever the case of its name on a Linux disk
 };
 
-// Every entry matching "VELMORAN.?", in name order. Ends the run (exit code 1) when there is
-// none, or when the search itself fails.
+// Every file matching "VELMORAN.?", in name order; a folder is never a language file. Ends the
+// run (exit code 1) when there is none, or when the search itself fails.
 std::vector<LanguageFile> FindLanguageFiles(dosenv::Dos& dos);
 
+// Ends the run (exit code 1): "Cannot find language file(s): VELMORAN.? ", framed.
+[[noreturn]] void EndForNoLanguageFile(dosenv::Dos& dos);
+
 // Reads L1 to L10 from `file_name` (the entry found); messages name it "VELMORAN." + letter.
-// Ends the run (exit code 1) when the file cannot be opened or read.
-BulletinTexts ReadBulletinTexts(dosenv::Dos& dos, textutil::Text<1> letter,
-                                std::string_view file_name);
+// Ends the run (exit code 1) when the file cannot be opened or read. A file with a NUL byte in
+// its first 4 KiB is no text but a program or a picture that happens to bear the name: nullopt,
+// after the line "Not a language file: " + `file_name`.
+std::optional<BulletinTexts> ReadBulletinTexts(dosenv::Dos& dos, textutil::Text<1> letter,
+                                               std::string_view file_name);
 
 }  // namespace bulletin

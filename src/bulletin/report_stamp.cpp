@@ -61,7 +61,7 @@ textutil::Text255 TwoDigits(std::uint8_t value) {
 
 }  // namespace
 
-textutil::Text<18> TimeText(std::int32_t minutes) {
+TimeTextField TimeText(std::int32_t minutes) {
   // C++ division truncates toward zero and the remainder takes the dividend's sign, so a
   // negative period shows its minus sign on both parts.
   return Join(IntToText(minutes / 60), " t ", IntToText(minutes % 60), " min");

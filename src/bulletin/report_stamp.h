@@ -2,6 +2,9 @@
 // online time all-time and since the reset.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "model/reset_date.h"
 #include "model/totals.h"
 #include "platform/clock.h"
@@ -17,21 +20,26 @@ struct FullDate {
   bool operator==(const FullDate&) const = default;
 };
 
-// The time texts have room for the longest one there is, "-35791394 t -8 min": the bulletins
-// show a figure whole, so the stamp must not cut one either. The two dates are kept once more
-// with their full years for the figures file: the texts' two digits lose the century.
+// The time texts have room for the longest ones there are: nine-character negative hours with
+// two-digit negative minutes, as "-35791393 t -59 min" (-2147483639 minutes). The bulletins show
+// a figure whole, so the stamp must not cut one either.
+inline constexpr std::size_t kTimeTextCapacity = 19;
+using TimeTextField = textutil::Text<kTimeTextCapacity>;
+
+// The two dates are kept once more with their full years for the figures file: the texts' two
+// digits lose the century.
 struct ReportStamp {
-  textutil::Text<8> reset_date_text;    // DD/MM/YY
-  textutil::Text<18> total_time_text;   // "<hours> t <minutes> min"
-  textutil::Text<18> period_time_text;  // the same, since the reset
-  textutil::Text<8> today_text;         // DD/MM/YY
-  textutil::Text<8> now_text;           // HH:MM:SS
-  FullDate reset_date;                  // the day of reset_date_text
-  FullDate today;                       // the day of today_text
+  textutil::Text<8> reset_date_text;  // DD/MM/YY
+  TimeTextField total_time_text;      // "<hours> t <minutes> min"
+  TimeTextField period_time_text;     // the same, since the reset
+  textutil::Text<8> today_text;       // DD/MM/YY
+  textutil::Text<8> now_text;         // HH:MM:SS
+  FullDate reset_date;                // the day of reset_date_text
+  FullDate today;                     // the day of today_text
 };
 
 // "<m div 60> t <m mod 60> min", signed division truncating toward zero.
-textutil::Text<18> TimeText(std::int32_t minutes);
+TimeTextField TimeText(std::int32_t minutes);
 
 // Reads the date before the time, so a run across midnight shows the old date.
 ReportStamp BuildReportStamp(const model::ResetDateRecord& reset_date, const model::Totals& totals,

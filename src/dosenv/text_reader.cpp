@@ -12,18 +12,27 @@ constexpr int kCtrlZ = 26;
 
 }  // namespace
 
+bool TextReader::Fill() {
+  // A block read fills the whole buffer unless the file ends first.
+  platform::Result<std::size_t> read = file_.Read(buffer_);
+  if (!read || *read == 0) {
+    ended_ = true;
+    if (!read) failure_ = std::move(read).error();
+    return false;
+  }
+  filled_ = *read;
+  position_ = 0;
+  return true;
+}
+
+std::span<const std::uint8_t> TextReader::FirstBlock() {
+  if (filled_ == 0 && !ended_) Fill();
+  return std::span<const std::uint8_t>(buffer_.data(), filled_);
+}
+
 int TextReader::Peek() {
   if (ended_) return -1;
-  if (position_ == filled_) {
-    platform::Result<std::size_t> read = file_.Read(buffer_);
-    if (!read || *read == 0) {
-      ended_ = true;
-      if (!read) failure_ = std::move(read).error();
-      return -1;
-    }
-    filled_ = *read;
-    position_ = 0;
-  }
+  if (position_ == filled_ && !Fill()) return -1;
   const int code = buffer_[position_];
   if (code == kCtrlZ) {
     ended_ = true;
@@ -42,6 +51,7 @@ std::string TextReader::ReadLine(std::size_t capacity) {
       if (Peek() == kLineFeed) ++position_;
       break;
     }
+    if (code == kLineFeed && line_ends_ == LineEnds::kDosOrLinux) break;
     if (line.size() < capacity) line.push_back(static_cast<char>(code));
   }
   return line;

@@ -8,15 +8,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "dosenv/shared_open.h"
 
 namespace dosenv {
 
+// What ends a line besides a CR (with the LF right after it).
+enum class LineEnds : std::uint8_t {
+  kDos,         // nothing: an LF alone is a character of the line
+  kDosOrLinux,  // an LF alone too, as a file saved by a Linux editor ends its lines
+};
+
 class TextReader {
  public:
-  explicit TextReader(DosFile& file) : file_(file) {}
+  // The bytes of the file's first block: all of a smaller file.
+  static constexpr std::size_t kFirstBlockBytes = 4096;
+
+  explicit TextReader(DosFile& file, LineEnds line_ends = LineEnds::kDos)
+      : file_(file), line_ends_(line_ends) {}
 
   // The next line's first `capacity` characters; the rest of the line is skipped. Past the end
   // of the file every line is empty.
@@ -28,14 +39,21 @@ class TextReader {
   bool Failed() const { return failure_.has_value(); }
   // Why the reading failed; only after Failed().
   const platform::FileError& error() const { return failure_.value(); }
+  // Before the first line is read: the file's first kFirstBlockBytes bytes as they are, Ctrl-Z
+  // and what follows it included, for a caller that must tell a text from a binary file. Empty
+  // for an empty file and after a read error (Failed()).
+  std::span<const std::uint8_t> FirstBlock();
 
  private:
   // The next byte without taking it, or -1 at the end of the file.
   int Peek();
 
+  // Fills the buffer from the file; false at the end of the file or at a read error.
+  bool Fill();
+
   DosFile& file_;
-  static constexpr std::size_t kBufferBytes = 4096;
-  std::array<std::uint8_t, kBufferBytes> buffer_{};
+  LineEnds line_ends_;
+  std::array<std::uint8_t, kFirstBlockBytes> buffer_{};
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   bool ended_ = false;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "bulletin/bulletin_content.h"
@@ -93,7 +94,7 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform, Run
     WriteUsage(console);
     dosenv::EndRun(dosenv::kExitUsage);
   }
-  const hostdata::ExclusionFileChoice exclusion_file =
+  const hostdata::ExclusionFileReading exclusion_file =
       hostdata::ReadExclusionFile(dos, command_line.OptionalParameter(4),
                                   [&](std::string_view line) { state.exclusions.Add(line); });
 
@@ -108,7 +109,7 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform, Run
   console.EndLine();
   console.EndLine();
   // Only now: the screen clear would have wiped it.
-  hostdata::WriteExclusionFileNote(console, command_line.OptionalParameter(4), exclusion_file);
+  hostdata::WriteExclusionFileNotes(console, command_line.OptionalParameter(4), exclusion_file);
 
   Tally tally(state);
   hostdata::ScanUserFile(dos, data_directory, tally);
@@ -117,13 +118,18 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform, Run
   const bulletin::TopTable all_time_top = Shown(state.standings.all_time_top);
   const bulletin::TopTable period_top = Shown(state.standings.period_top);
 
+  bool bulletins_written = false;
   for (const bulletin::LanguageFile& language : bulletin::FindLanguageFiles(dos)) {
-    const bulletin::BulletinTexts texts =
+    const std::optional<bulletin::BulletinTexts> texts =
         bulletin::ReadBulletinTexts(dos, language.letter, language.file_name);
+    if (!texts) continue;
     bulletin::WriteBulletins(
         dos, command_line.Parameter(2), language.letter,
-        {texts, state.stamp, all_time_top, period_top, state.standings.totals});
+        {*texts, state.stamp, all_time_top, period_top, state.standings.totals});
+    bulletins_written = true;
   }
+  // Only files that are no language file bear the name.
+  if (!bulletins_written) bulletin::EndForNoLanguageFile(dos);
   if (const auto json_path = RunFiguresJsonPath()) {
     WriteRunFiguresJson(dos, *json_path,
                         RunFigures{.stamp = state.stamp,

@@ -114,7 +114,9 @@ class FileSystem {
   virtual Result<Opened> Create(std::string_view path, OpenMode mode) = 0;
   // Find first and find next in one: every entry matching the DOS wildcard pattern (the last
   // component of `pattern`) and the attribute mask, in byte order of the names; none is DOS's
-  // "no more files". An error when the search itself failed (never a part of a folder).
+  // "no more files". An error when the search itself failed (never a part of a folder). A link
+  // to nothing and a loop of links are entries too, with the system attribute: the name is
+  // there, and an open says why it fails.
   virtual Result<std::vector<DirEntry>> Find(std::string_view pattern,
                                              std::uint8_t attribute_mask) = 0;
   // A look before a Create of `path` that must write a regular file and nothing else: success

@@ -35,7 +35,8 @@ std::uint8_t AttributesOf(std::string_view name, const struct stat& st) {
   } else if (S_ISREG(st.st_mode)) {
     attributes |= kAttrArchive;
   } else {
-    attributes |= kAttrSystem;  // a device, FIFO or socket: nothing DOS would open as a file
+    // A device, FIFO or socket, or a link to nothing: nothing DOS would open as a file.
+    attributes |= kAttrSystem;
   }
   if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
   if (!name.empty() && name.front() == '.') attributes |= kAttrHidden;
@@ -129,10 +130,14 @@ Result<std::vector<DirEntry>> PosixFileSystem::Find(std::string_view pattern,
     const std::string entry_path = internal::Join(*folder, name);
     struct stat st {};
     if (stat(entry_path.c_str(), &st) != 0) {
-      // A dangling link, a loop of links, or an entry removed since the listing names nothing
-      // that could be opened.
-      if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) continue;
-      return SystemError(errno, entry_path);
+      const int stat_error = errno;
+      if (stat_error != ENOENT && stat_error != ENOTDIR && stat_error != ELOOP) {
+        return SystemError(stat_error, entry_path);
+      }
+      // A link to nothing, or a loop of links, is still an entry of the folder: the SysOp put
+      // it there, and opening it tells why it cannot be read. It shows as a system entry, as
+      // nothing DOS would open as a file. An entry removed since the listing is gone.
+      if (lstat(entry_path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) continue;
     }
     const std::uint8_t attributes = AttributesOf(name, st);
     if (!MatchesAttributeMask(attributes, attribute_mask)) continue;

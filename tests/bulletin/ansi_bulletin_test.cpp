@@ -265,6 +265,18 @@ TEST(AnsiBulletin, OnlyTheFigureThatDoesNotFitMovesIntoItsCaption) {
       "\xBA Time on line       19786 t 14 min  \xBA Time on line     -35791394 t -8 min \xBA");
 }
 
+// The longest time texts, 19 characters, take six columns from their captions.
+TEST(AnsiBulletin, TheLongestTimeTextsShowWhole) {
+  BulletinFixture f = ExampleBulletin();
+  f.stamp.total_time_text = "-35791393 t -59 min";
+  f.stamp.period_time_text = "-10000000 t -10 min";
+  const std::vector<std::string> lines = VisibleLines(f);
+  ASSERT_EQ(lines.size(), 21u);
+  EXPECT_EQ(
+      lines[18],
+      "\xBA Time on line  -35791393 t -59 min  \xBA Time on line    -10000000 t -10 min \xBA");
+}
+
 TEST(AnsiBulletin, ControlBytesInNamesShowAsQuestionMarks) {
   BulletinFixture f = ExampleBulletin();
   f.all_time_top[0].name = "Ann\r\nLee";

@@ -141,6 +141,16 @@ TEST(AsciiBulletin, OnlyTheFigureThatDoesNotFitMovesIntoItsCaption) {
             " Time on line        19786 t 14 min     Time on line    -35791394 t -8 min");
 }
 
+// The longest time texts, 19 characters, take six columns from their captions.
+TEST(AsciiBulletin, TheLongestTimeTextsShowWhole) {
+  BulletinFixture f = ExampleBulletin();
+  f.stamp.total_time_text = "-35791393 t -59 min";
+  f.stamp.period_time_text = "-10000000 t -10 min";
+  const std::vector<std::string> lines = LinesOfFixedLength(Render(f));
+  EXPECT_EQ(lines[19],
+            " Time on line   -35791393 t -59 min     Time on line   -10000000 t -10 min");
+}
+
 TEST(AsciiBulletin, ControlBytesInNamesShowAsQuestionMarks) {
   BulletinFixture f = ExampleBulletin();
   f.all_time_top[0].name = "Ann\r\nLee";

@@ -157,6 +157,11 @@ inline const std::vector<Variant>& DataVariants() {
          f.stamp.total_time_text = "35791394 t 7 min";
          f.stamp.period_time_text = "-35791394 t -8 min";
        }},
+      {"longest time texts with two-digit negative minutes",
+       [](BulletinFixture& f) {
+         f.stamp.total_time_text = "-35791393 t -59 min";
+         f.stamp.period_time_text = "-10000000 t -10 min";
+       }},
       {"longest names and captions with the longest figures",
        [](BulletinFixture& f) {
          for (auto& text : f.texts) text = Letters(80);
@@ -170,8 +175,8 @@ inline const std::vector<Variant>& DataVariants() {
          f.totals.counter_c = kMin32;
          f.totals.ranked_count_at_reset = f.totals.counter_a_at_reset =
              f.totals.counter_b_at_reset = f.totals.counter_c_at_reset = 0;
-         f.stamp.total_time_text = "-35791394 t -8 min";
-         f.stamp.period_time_text = "-35791394 t -8 min";
+         f.stamp.total_time_text = "-35791393 t -59 min";
+         f.stamp.period_time_text = "-35791393 t -59 min";
        }},
       {"control bytes in names",
        [](BulletinFixture& f) {
@@ -194,13 +199,15 @@ inline const std::vector<std::int32_t>& FiguresAroundTheFieldWidths() {
   return figures;
 }
 
-// Time texts from 9,999 to 35,791,394 hours, and negative ones, the longest of all last.
+// Time texts from 9,999 to 35,791,394 hours, and negative ones, the longest of all last: nine
+// characters of hours and three of minutes.
 inline const std::vector<std::string_view>& TimeTextsAroundTheFieldWidth() {
   static const std::vector<std::string_view> texts = {
-      "0 t 0 min",        "9999 t 59 min",     "10000 t 0 min",   "10000 t 47 min",
-      "19786 t 14 min",   "99999 t 59 min",    "123456 t 7 min",  "1234567 t 59 min",
-      "35791394 t 7 min", "0 t -30 min",       "-9999 t -59 min", "-10000 t -1 min",
-      "-123456 t -7 min", "-35791394 t -8 min"};
+      "0 t 0 min",          "9999 t 59 min",      "10000 t 0 min",      "10000 t 47 min",
+      "19786 t 14 min",     "99999 t 59 min",     "123456 t 7 min",     "1234567 t 59 min",
+      "35791394 t 7 min",   "0 t -30 min",        "-9999 t -59 min",    "-10000 t -1 min",
+      "-123456 t -7 min",   "-35791394 t -8 min", "-9999999 t -59 min", "-10000000 t -10 min",
+      "-35791393 t -59 min"};
   return texts;
 }
 

@@ -64,7 +64,11 @@ TEST(TimeText, HoursAndMinutesTruncateTowardZero) {
       {-60, "-1 t 0 min"},
       {-75, "-1 t -15 min"},
       {kMax32, "35791394 t 7 min"},
-      {kMin32, "-35791394 t -8 min"},  // the longest there is, 18 characters
+      {kMin32, "-35791394 t -8 min"},
+      // Nine-character hours with two-digit minutes, 19 characters: the longest there are.
+      {-600000010, "-10000000 t -10 min"},
+      {-2147483639, "-35791393 t -59 min"},
+      {kMin32 + 60, "-35791393 t -8 min"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.minutes);
@@ -87,6 +91,7 @@ TEST(ReportStamp, OnlineTimeAllTimeAndSinceTheReset) {
       {"fewer minutes than at the reset", 100, 175, "1 t 40 min", "-1 t -15 min"},
       {"largest total", kMax32, 0, "35791394 t 7 min", "35791394 t 7 min"},
       {"difference wraps around", kMin32, 1, "-35791394 t -8 min", "35791394 t 7 min"},
+      {"the longest texts", -2147483639, 0, "-35791393 t -59 min", "-35791393 t -59 min"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,8 @@ namespace {
 
 // Reads lines the way the exclusion list does: at least one, until the end of the file.
 std::vector<std::string> ReadAll(const std::string& content, std::size_t capacity,
-                                 int reads_before_error = -1, bool* failed = nullptr) {
+                                 int reads_before_error = -1, bool* failed = nullptr,
+                                 LineEnds line_ends = LineEnds::kDos) {
   support::FakePlatform fake;
   fake.files.files["F"] = content;
   if (reads_before_error >= 0) fake.files.read_errors_after["F"] = reads_before_error;
@@ -21,7 +24,7 @@ std::vector<std::string> ReadAll(const std::string& content, std::size_t capacit
       OpenRetrying(dos, "F", platform::kReadDenyNone, kLanguageFileRetry);
   EXPECT_TRUE(file);
   if (!file) return {};
-  TextReader reader(*file);
+  TextReader reader(*file, line_ends);
   std::vector<std::string> lines;
   do {
     lines.push_back(reader.ReadLine(capacity));
@@ -74,6 +77,63 @@ TEST(TextReaderTest, LinesSpanReadsAndAReadErrorEndsTheReadingAsAFailure) {
   const std::string two_buffers = std::string(4096, 'x') + "\r\nrest";
   EXPECT_EQ(ReadAll(two_buffers, 30, 1, &failed), std::vector<std::string>{std::string(30, 'x')});
   EXPECT_TRUE(failed);
+}
+
+TEST(TextReaderTest, AnLfAloneEndsALineOnlyWhereLinuxLineEndsAreAsked) {
+  struct Case {
+    const char* what;
+    std::string content;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"LF alone", "john smith\nAnn Lee\n", {"john smith", "Ann Lee"}},
+      {"CR LF is one line end", "a\r\nb\r\n", {"a", "b"}},
+      {"CR alone", "a\rb", {"a", "b"}},
+      {"an empty line", "a\n\nb", {"a", "", "b"}},
+      {"LF then CR is two line ends", "a\n\rb", {"a", "", "b"}},
+      {"the rest of a cut line is skipped up to the LF",
+       std::string(40, 'x') + "\ny",
+       {std::string(30, 'x'), "y"}},
+      {"Ctrl-Z still ends the file", "a\nb\x1A\nc\n", {"a", "b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ReadAll(c.content, 30, -1, nullptr, LineEnds::kDosOrLinux), c.lines);
+  }
+}
+
+TEST(TextReaderTest, TheFirstBlockIsTheFilesFirstBytesAsTheyStand) {
+  struct Case {
+    const char* what;
+    std::string content;
+    int reads_before_error;
+    std::string first_block;
+    std::string first_line;
+  };
+  const std::string big = std::string(4095, 'a') + std::string("\0b", 2) + std::string(100, 'c');
+  const Case cases[] = {
+      {"empty", "", -1, "", ""},
+      {"Ctrl-Z and NUL bytes included", std::string("ab\r\n\x1A\0z", 7), -1,
+       std::string("ab\r\n\x1A\0z", 7), "ab"},
+      {"a long file: its first 4096 bytes", big, -1, big.substr(0, 4096), std::string(80, 'a')},
+      {"the first read fails", "abc", 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::FakePlatform fake;
+    fake.files.files["F"] = c.content;
+    if (c.reads_before_error >= 0) fake.files.read_errors_after["F"] = c.reads_before_error;
+    Dos dos{fake.services};
+    platform::Result<DosFile> file =
+        OpenRetrying(dos, "F", platform::kReadDenyNone, kLanguageFileRetry);
+    ASSERT_TRUE(file);
+    TextReader reader(*file);
+    const std::span<const std::uint8_t> block = reader.FirstBlock();
+    EXPECT_EQ(std::string(block.begin(), block.end()), c.first_block);
+    EXPECT_EQ(reader.Failed(), c.reads_before_error == 0);
+    // The lines are read from the start all the same.
+    EXPECT_EQ(reader.ReadLine(80), c.first_line);
+  }
 }
 
 TEST(TextReaderTest, ReadingPastTheEndGivesEmptyLines) {

@@ -445,6 +445,23 @@ TEST(EndToEnd, EveryStopHasItsMessageAndExitCode) {
        .exit_code = 1,
        .bulletins = {"BULLET.E"},
        .kept_old = {"BULLET.E"}},
+      // A name that is there is a file the SysOp meant, even when it leads nowhere.
+      {.name = "VELMORAN.EXC a link to nothing: nothing is read or written",
+       .arrange =
+           [](Board& b) {
+             b.Remove("VELMORAN.EXC");
+             fs::create_symlink("nowhere", b.run_dir() / "VELMORAN.EXC");
+             b.Put("BULLET.E", kOldBulletin);
+           },
+       .out = Framed("Error reading exclusion file: VELMORAN.EXC", "no such file: VELMORAN.EXC"),
+       .exit_code = 1,
+       .bulletins = {"BULLET.E"},
+       .kept_old = {"BULLET.E"}},
+      {.name = "exclusion file named as a link to nothing",
+       .arrange = [](Board& b) { fs::create_symlink("nowhere", b.run_dir() / "hide.exc"); },
+       .parameters = {"KESTRA.CFG", "BULLET", "/S", "hide.exc"},
+       .out = Framed("Error reading exclusion file: hide.exc", "no such file: hide.exc"),
+       .exit_code = 1},
       // A wildcard that matches a file counts as a file that exists; DOS does not open it.
       {.name = "exclusion file given as a wildcard",
        .parameters = {"KESTRA.CFG", "BULLET", "/S", "*.EXC"},
@@ -459,10 +476,57 @@ TEST(EndToEnd, EveryStopHasItsMessageAndExitCode) {
        .arrange = [](Board& b) { b.Remove("VELMORAN.E"); },
        .out = kBanner + kScan + Framed("Cannot find language file(s): VELMORAN.? "),
        .exit_code = 1},
-      {.name = "a folder VELMORAN.X after VELMORAN.E",
+      // A folder is never a language file, whatever its name.
+      {.name = "a folder VELMORAN.X beside VELMORAN.E",
        .arrange = [](Board& b) { fs::create_directory(b.run_dir() / "VELMORAN.X"); },
+       .out = kBanner + kScan + kEnglishBulletins,
+       .exit_code = 0,
+       .bulletins = {"BULLET.E", "BULLET.GRE"}},
+      {.name = "an install folder velmoran beside VELMORAN.E",
+       .arrange = [](Board& b) { fs::create_directory(b.run_dir() / "velmoran"); },
+       .out = kBanner + kScan + kEnglishBulletins,
+       .exit_code = 0,
+       .bulletins = {"BULLET.E", "BULLET.GRE"}},
+      {.name = "only a folder velmoran",
+       .arrange =
+           [](Board& b) {
+             b.Remove("VELMORAN.E");
+             fs::create_directory(b.run_dir() / "velmoran");
+           },
+       .out = kBanner + kScan + Framed("Cannot find language file(s): VELMORAN.? "),
+       .exit_code = 1},
+      // A program is no text: it holds NUL bytes from its first bytes on.
+      {.name = "a copy of the program named velmoran beside VELMORAN.E",
+       .arrange = [](Board& b) { fs::copy_file(kVelmoran, b.run_dir() / "velmoran"); },
+       .out = kBanner + kScan + kEnglishBulletins + "Not a language file: velmoran\n",
+       .exit_code = 0,
+       .bulletins = {"BULLET.E", "BULLET.GRE"}},
+      {.name = "only a copy of the program named velmoran",
+       .arrange =
+           [](Board& b) {
+             b.Remove("VELMORAN.E");
+             fs::copy_file(kVelmoran, b.run_dir() / "velmoran");
+           },
+       .out = kBanner + kScan + "Not a language file: velmoran\n" +
+              Framed("Cannot find language file(s): VELMORAN.? "),
+       .exit_code = 1},
+      // Found as a name, but it cannot be read: the language's bulletins would be yesterday's.
+      {.name = "VELMORAN.N a link to nothing",
+       .arrange =
+           [](Board& b) {
+             fs::create_symlink("nowhere", b.run_dir() / "VELMORAN.N");
+             b.Put("BULLET.N", kOldBulletin);
+           },
        .out = kBanner + kScan + kEnglishBulletins +
-              Framed("Error reading file: VELMORAN.X", "is a folder: VELMORAN.X"),
+              Framed("Error reading file: VELMORAN.N", "no such file: VELMORAN.N"),
+       .exit_code = 1,
+       .bulletins = {"BULLET.E", "BULLET.GRE", "BULLET.N"},
+       .kept_old = {"BULLET.N"}},
+      {.name = "VELMORAN.N a loop of links",
+       .arrange = [](Board& b) { fs::create_symlink("VELMORAN.N", b.run_dir() / "VELMORAN.N"); },
+       .out = kBanner + kScan + kEnglishBulletins +
+              Framed("Error reading file: VELMORAN.N",
+                     "too many levels of symbolic links: VELMORAN.N"),
        .exit_code = 1,
        .bulletins = {"BULLET.E", "BULLET.GRE"}},
       {.name = "read-only ASCII bulletin",
@@ -750,6 +814,61 @@ TEST(EndToEnd, WholeRunsWriteEveryLanguageAsTheSysOpOptionSays) {
     const char* const order[] = {"Bullet.E", "Bullet.GRE", "Bullet.N", "Bullet.GRN"};
     for (std::size_t i = 0; i < c.goldens.size(); ++i) {
       EXPECT_TRUE(support::MatchesGolden(c.goldens[i], board.Get(order[i]))) << order[i];
+    }
+  }
+}
+
+// Whatever the editor saved, an excluded user is in neither bulletin, and a user not excluded
+// is in both: the bulletins are searched for the names as the host stores them.
+TEST(EndToEnd, ExcludedUsersAreInNeitherBulletinWhateverTheExclusionFilesEncoding) {
+  const std::string bjorn = "Bj" + kOe + "rn " + kAaCapital + "s";
+  // The ANSI bulletin shows fewer characters of a name than this.
+  const std::string maria = "Maria Elisabeth Kristi";
+  const std::string maria_utf8 = "Maria Elisabeth Kristiansen-\xC3\x98verb\xC3\xB8";
+  struct Case {
+    const char* name;
+    std::string exclusions;  // VELMORAN.EXC
+    std::vector<std::string> hidden;
+    std::string note = "";  // the lines after the banner
+  };
+  const Case cases[] = {
+      {"nobody excluded", DosLines({"NOBODY"}), {}},
+      {"code page 865, CR LF",
+       DosLines({"BJ" + kOeCapital + "RN " + kAaCapital + "S",
+                 "maria elisabeth kristiansen-" + kOeCapital + "verb" + kOe}),
+       {bjorn, maria}},
+      {"UTF-8, LF, as printf writes it",
+       "Bj\xC3\xB8rn \xC3\x85s\n" + maria_utf8 + "\n",
+       {bjorn, maria}},
+      {"UTF-8 with a byte-order mark, CR LF",
+       "\xEF\xBB\xBF"
+       "Bj\xC3\xB8rn \xC3\x85s\r\n" +
+           maria_utf8 + "\r\n",
+       {bjorn, maria}},
+      {"mixed: code page 865 and UTF-8", DosLines({bjorn}) + maria_utf8 + "\n", {bjorn, maria}},
+      {"UTF-8 with a name code page 865 cannot show",
+       "\xC5\x81ukasz Nowak\nBj\xC3\xB8rn \xC3\x85s\n",
+       {bjorn},
+       "Exclusion file line 1: ?ukasz Nowak cannot be a user name\n\n"},
+  };
+  const std::vector<std::string> everybody = {bjorn, maria, "Dina Holm", "Ann Lee"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    PutFullBoard(board);
+    board.Remove("velmoran.n");
+    board.Put("VELMORAN.EXC", c.exclusions);
+    const RunResult run = board.Run({"KESTRA.CFG", "BULLET", "/N"});
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_EQ(run.out,
+              kBanner + c.note + "Reading C:\\BBS\\DATA\\USERS.DAT\n....\n\n" + kEnglishBulletins);
+    for (const std::string bulletin : {"BULLET.E", "BULLET.GRE"}) {
+      const std::string bytes = board.Get(bulletin);
+      EXPECT_EQ(bytes.size(), BulletinSize(bulletin));
+      for (const std::string& name : everybody) {
+        const bool hidden = std::find(c.hidden.begin(), c.hidden.end(), name) != c.hidden.end();
+        EXPECT_EQ(bytes.find(name) == std::string::npos, hidden) << bulletin << ": " << name;
+      }
     }
   }
 }

@@ -29,8 +29,8 @@ struct ExclusionFixture {
   }
   std::vector<std::string> Read(std::optional<std::string_view> parameter4 = std::nullopt) {
     std::vector<std::string> lines;
-    choice = ReadExclusionFile(dos, parameter4,
-                               [&](std::string_view line) { lines.emplace_back(line); });
+    reading = ReadExclusionFile(dos, parameter4,
+                                [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
   }
   // The exit code when the reading ends the run.
@@ -39,11 +39,11 @@ struct ExclusionFixture {
   }
   std::string Note(std::optional<std::string_view> parameter4) {
     support::RecordingConsole console;
-    WriteExclusionFileNote(console, parameter4, choice);
+    WriteExclusionFileNotes(console, parameter4, reading);
     return console.output;
   }
 
-  ExclusionFileChoice choice;
+  ExclusionFileReading reading;
 };
 
 TEST(ExclusionFileTest, ChoosesTheFileAndOpensItOnce) {
@@ -195,6 +195,152 @@ TEST(ExclusionFileTest, EveryLineAsWritten) {
     fixture.AddFile(kDefault, c.content);
     EXPECT_EQ(fixture.Read(), c.lines);
   }
+}
+
+// The host's names are code page 865; a SysOp on Linux saves the file in UTF-8. Each line is
+// told apart by itself: UTF-8 with a letter beyond ASCII is converted, all else stays as it is.
+TEST(ExclusionFileTest, Utf8LinesBecomeCodePage865AndCodePage865LinesStayAsTheyAre) {
+  struct Case {
+    const char* what;
+    std::string content;
+    std::vector<std::string> lines;  // as handed on, in code page 865
+    std::string notes;               // after the banner
+  };
+  const std::string bjorn_865 = "Bj\x9Brn \x8Fs";  // Bjørn Ås
+  const std::string bjorn_utf8 = "Bjørn Ås";
+  const std::string maria_865 = "Maria Kristiansen-\x9Dverb\x9B";  // Maria Kristiansen-Øverbø
+  const std::string maria_utf8 = "Maria Kristiansen-Øverbø";
+  const Case cases[] = {
+      {"code page 865, CR LF", bjorn_865 + "\r\n" + maria_865 + "\r\n", {bjorn_865, maria_865}, ""},
+      // Box-drawing and Greek bytes lead, letters follow: still no UTF-8.
+      {"code page 865 of every national letter",
+       "\x91\x92\x86\x8F\x9B\x9D\x84\x8E\x94\x99\x81\x9A\x82\x90\xE1\r\n",
+       {"\x91\x92\x86\x8F\x9B\x9D\x84\x8E\x94\x99\x81\x9A\x82\x90\xE1"},
+       ""},
+      {"UTF-8, LF as a Linux editor saves it",
+       bjorn_utf8 + "\n" + maria_utf8 + "\n",
+       {bjorn_865, maria_865},
+       ""},
+      {"UTF-8, CR LF", bjorn_utf8 + "\r\n" + maria_utf8, {bjorn_865, maria_865}, ""},
+      {"UTF-8 with a byte-order mark",
+       "\xEF\xBB\xBF" + bjorn_utf8 + "\n" + maria_utf8 + "\n",
+       {bjorn_865, maria_865},
+       ""},
+      {"a byte-order mark before an ASCII line",
+       "\xEF\xBB\xBF"
+       "Ann Lee\n",
+       {"Ann Lee"},
+       ""},
+      {"a byte-order mark alone", "\xEF\xBB\xBF", {""}, ""},
+      {"mixed: one line of each",
+       bjorn_865 + "\r\n" + maria_utf8 + "\r\n",
+       {bjorn_865, maria_865},
+       ""},
+      {"ASCII lines are the same in both", "Ann Lee\nCato Berg\n", {"Ann Lee", "Cato Berg"}, ""},
+      // A byte-order mark is only a mark at the start of the file; later it is a character that
+      // code page 865 cannot show (U+FEFF).
+      {"a byte-order mark in a later line",
+       "Ann Lee\n\xEF\xBB\xBFx\n",
+       {"Ann Lee"},
+       "Exclusion file line 2: ?x cannot be a user name\n\n"},
+      // ∩ (U+2229) and ═ (U+2550) are in the code page too: the line reads as it is meant.
+      {"UTF-8 of code page 865's signs",
+       "\xE2\x88\xA9\xE2\x95\x90 \xC2\xA4\n",
+       {"\xEF\xCD \xAF"},
+       ""},
+      {"UTF-8 with a letter code page 865 cannot show",
+       "Ann Lee\n\xC5\x81ukasz Nowak\n" + bjorn_utf8 +
+           "\nZo\xC3\xAB \xE2\x82\xAC\xF0\x9F\x98\x80\n",
+       {"Ann Lee", bjorn_865},
+       "Exclusion file line 2: ?ukasz Nowak cannot be a user name\n"
+       "Exclusion file line 4: Zo\x89 ?? cannot be a user name\n\n"},
+      {"after the note of a missing parameter 4, one empty line for both",
+       "\xC5\x81\n",
+       {},
+       "Exclusion file HIDE.LST not found: using VELMORAN.EXC\n"
+       "Exclusion file line 1: ? cannot be a user name\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExclusionFixture fixture;
+    fixture.AddFile(kDefault, c.content);
+    const bool with_parameter4 = std::string_view(c.what).starts_with("after the note");
+    const std::optional<std::string_view> parameter4 =
+        with_parameter4 ? std::optional<std::string_view>("HIDE.LST") : std::nullopt;
+    EXPECT_EQ(fixture.Read(parameter4), c.lines);
+    EXPECT_EQ(fixture.fake.console.output, "");  // the reading itself says nothing
+    EXPECT_EQ(fixture.Note(parameter4), c.notes);
+  }
+}
+
+// A line is cut at 255 bytes, which may fall inside a character of a UTF-8 line; only its
+// first 30 characters count, and they must come out right.
+TEST(ExclusionFileTest, AUtf8LineCutInsideACharacterIsStillUtf8) {
+  std::string long_utf8 = "Bjørn";  // 6 bytes
+  while (long_utf8.size() < 254) long_utf8 += "ø";
+  ASSERT_EQ(long_utf8.size(), 254U);
+  ExclusionFixture fixture;
+  fixture.AddFile(kDefault, long_utf8 + "ø\r\nAnn Lee\r\n");
+  const std::vector<std::string> lines = fixture.Read();
+  ASSERT_EQ(lines.size(), 2U);
+  EXPECT_EQ(lines[0], "Bj\x9Brn" + std::string(124, '\x9B'));
+  EXPECT_EQ(lines[1], "Ann Lee");
+}
+
+TEST(ExclusionFileTest, ALineEndsAtCrAtCrLfAndAtLfAlone) {
+  struct Case {
+    const char* what;
+    std::string content;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"LF alone", "a\nb\n", {"a", "b"}},
+      {"CR alone", "a\rb\r", {"a", "b"}},
+      {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+      {"an empty line between LFs", "a\n\nb", {"a", "", "b"}},
+      {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
+      {"LF alone, last line without one", "a\nlast", {"a", "last"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExclusionFixture fixture;
+    fixture.AddFile(kDefault, c.content);
+    EXPECT_EQ(fixture.Read(), c.lines);
+  }
+}
+
+// A link whose target is missing is found by a directory search, but opens as "no such file":
+// the SysOp meant a file there, and the names in it must not be published.
+TEST(ExclusionFileTest, ALinkToNothingEndsTheRun) {
+  struct Case {
+    const char* what;
+    std::optional<std::string_view> parameter4;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"VELMORAN.EXC", std::nullopt, kDefault},
+      {"parameter 4", "HIDE.LST", "HIDE.LST"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExclusionFixture fixture;
+    fixture.AddFile(c.name, "");
+    fixture.fake.files.attributes[c.name] = platform::kAttrSystem;
+    fixture.fake.files.open_errors[c.name] = support::SystemError(ENOENT, "/bbs/" + c.name);
+    if (c.parameter4) fixture.AddFile(kDefault, "x\r\n");  // never fallen back on
+    EXPECT_EQ(fixture.ReadEnds(c.parameter4), 1);
+    EXPECT_EQ(fixture.fake.console.output, "\nError reading exclusion file: " + c.name +
+                                               "\n  (no such file: /bbs/" + c.name + ")\n\n");
+  }
+}
+
+TEST(ExclusionFileTest, AMissingVelmoranExcThatASearchCannotConfirmEndsTheRun) {
+  ExclusionFixture fixture;
+  fixture.fake.files.find_errors[kDefault] =
+      support::SystemError(EIO, ".", platform::DosError::kReadFault);
+  EXPECT_EQ(fixture.ReadEnds(std::nullopt), 1);
+  EXPECT_EQ(fixture.fake.console.output,
+            "\nError reading exclusion file: VELMORAN.EXC\n  (input/output error: .)\n\n");
 }
 
 TEST(ExclusionFileTest, EveryLineOfALongFileCounts) {

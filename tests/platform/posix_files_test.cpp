@@ -849,14 +849,22 @@ TEST_F(PosixFindTest, ReturnsMatchingEntriesByAttributeMaskInByteOrder) {
         {"velmoran.n", kFile}},
        std::nullopt},
       {"*", 0x10, {{"SubDir", kAttrDirectory}, {"VELMORAN", kFile}}, std::nullopt},
-      {"*", 0x04, {{"PIPE", kAttrSystem}, {"VELMORAN", kFile}}, std::nullopt},
+      // A link to nothing and a loop of links are entries too, as nothing DOS would open.
+      {"*",
+       0x04,
+       {{"DANGLING", kAttrSystem},
+        {"LOOP", kAttrSystem},
+        {"PIPE", kAttrSystem},
+        {"VELMORAN", kFile}},
+       std::nullopt},
       {"exclusions.txt", 0x27, {{"exclusions.txt", kFile}}, std::nullopt},
       {"EXCLUSIONS.TXT", 0x27, {{"exclusions.txt", kFile}}, std::nullopt},
       {".hidden", 0x27, {{".hidden", kFile | kAttrHidden}}, std::nullopt},
       {".hidden", 0x21, {}, std::nullopt},
       {"VELMORAN.X", 0x27, {}, std::nullopt},  // a folder needs the directory bit
-      {"DANGLING", 0x3F, {}, std::nullopt},
-      {"LOOP", 0x3F, {}, std::nullopt},
+      {"DANGLING", 0x3F, {{"DANGLING", kAttrSystem}}, std::nullopt},
+      {"LOOP", 0x3F, {{"LOOP", kAttrSystem}}, std::nullopt},
+      {"DANGLING", 0x21, {}, std::nullopt},  // only a search for system entries
       {"NOTHING.*", 0x3F, {}, std::nullopt},
       {"C:\\velmoran.?",
        0x00,
@@ -891,6 +899,19 @@ TEST_F(PosixFindTest, ADirectoryFoundByTheLanguageSearchFailsToOpen) {
   EXPECT_EQ(support::ErrorOf(attempt), DosError::kAccessDenied);
   EXPECT_EQ(support::ErrorOf(files_.Open("C:\\PIPE", support::kReadDenyNone)),
             DosError::kAccessDenied);
+}
+
+// The search lists them; the open says why they cannot be read.
+TEST_F(PosixFindTest, ALinkToNothingOrALoopOfLinksFailsToOpenWithTheSystemsReason) {
+  const Result<Opened> dangling = files_.Open("C:\\DANGLING", support::kReadDenyNone);
+  ASSERT_FALSE(dangling);
+  EXPECT_EQ(dangling.error().code, DosError::kFileNotFound);
+  EXPECT_EQ(dangling.error().cause.system_error, ENOENT);
+  EXPECT_EQ(dangling.error().cause.path, folder_ / "DANGLING");
+  const Result<Opened> loop = files_.Open("C:\\LOOP", support::kReadDenyNone);
+  ASSERT_FALSE(loop);
+  EXPECT_FALSE(loop.error().IsNotFound());
+  EXPECT_EQ(loop.error().cause.system_error, ELOOP);
 }
 
 TEST_F(PosixFindTest, ARelativePatternSearchesTheCurrentFolder) {

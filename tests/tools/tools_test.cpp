@@ -625,7 +625,7 @@ TEST(Figures, NoFigureFileWithoutTheVariableNorAfterAFailedRun) {
     const fs::path board = dir / "board";
     fs::copy(kSampleBoard, board, fs::copy_options::recursive);
     fs::remove(board / "VELMORAN.N");
-    fs::create_directory(board / "VELMORAN.X");  // a language file that cannot be read
+    fs::create_symlink("nowhere", board / "VELMORAN.X");  // a language file that cannot be read
     WriteFile(board / "figures.json", "yesterday's figures");
     const RunResult run = RunOnSampleBoard(board, {"VELMORAN_JSON=figures.json"});
     EXPECT_EQ(run.exit_code, 1) << run.out;
