@@ -27,9 +27,9 @@ namespace {
 }
 
 HostConfig Decode(const HostConfigBlock& block) {
-  const std::size_t length = block[kDataDirectoryOffset];
-  const auto* first = block.data() + kDataDirectoryOffset + 1;
-  return HostConfig{.version_word = internal::LoadU16Le(block, kVersionWordOffset),
+  const std::size_t length = block[host_config::kDataDirectory];
+  const auto* first = block.data() + host_config::kDataDirectory + 1;
+  return HostConfig{.version_word = internal::LoadU16Le(block, host_config::kVersionWord),
                     .data_directory = textutil::Text255(std::string(first, first + length))};
 }
 
@@ -43,15 +43,16 @@ HostConfig ReadHostConfig(dosenv::Dos& dos, HostConfigBlock& block, std::string_
   const platform::Result<std::size_t> read = file->Read(block);
   file->Release();
   // A file that ends before the end of DataDirectory would give a directory of zero bytes.
-  const bool holds_directory = read && *read > kDataDirectoryOffset &&
-                               *read >= kDataDirectoryOffset + 1 + block[kDataDirectoryOffset];
+  const bool holds_directory =
+      read && *read > host_config::kDataDirectory &&
+      *read >= host_config::kDataDirectory + 1 + block[host_config::kDataDirectory];
   if (!holds_directory) StopWith(dos, path, " is corrupt!", read ? nullptr : &read.error());
   return Decode(block);
 }
 
 void CheckHostVersion(platform::Console& console, textutil::Text<40> product_text,
                       std::uint16_t version_word) {
-  if (version_word != kOldHostVersionWord) return;
+  if (version_word != host_config::kOldHostVersionWord) return;
   dosenv::WriteFramed(console, textutil::Join(product_text, " needs KESTRA v10.0 or better!"));
   dosenv::EndRun(dosenv::kExitFailure);
 }
