@@ -66,6 +66,7 @@ class DosFile {
   // run would act on. A created file let go is left unfinished, and the old one stays. A DosFile
   // that goes without Close lets its file go alike.
   void Release() { handle_.reset(); }
+  // After Close or Release every call but AtEnd answers kInvalidHandle.
 
  private:
   platform::FileError Closed() const;
