@@ -13,7 +13,7 @@ set(uses_bulletin model dosenv dates textutil)
 set(uses_dosenv   platform textutil)
 set(uses_dates    textutil)
 set(uses_platform)
-set(uses_model)
+set(uses_model    textutil)
 set(uses_textutil)
 set(libraries driver hostdata ranking bulletin dosenv dates platform model textutil)
 # Only the platform stands in for DOS on Linux: the system's file and process headers are its own.

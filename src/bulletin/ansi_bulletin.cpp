@@ -1,7 +1,9 @@
-// Rendering of the colour bulletin. Every colour sequence is written in full where the layout
-// puts one, even when that colour is already in effect, so the byte count never depends on data.
+// The colour skin. Every colour sequence is written in full where the layout puts one, even when
+// that colour is already in effect, so the byte count never depends on data.
 #include "bulletin/ansi_bulletin.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -12,17 +14,10 @@
 namespace bulletin {
 namespace {
 
-using internal::kCounterRow;
-using internal::kFigureHeadingWidth;
-using internal::kPlaceRow;
-using internal::kSinceCut;
-using internal::kTimeRow;
-using internal::kTitleCut;
-using internal::L;
+using internal::Blanks;
 using internal::Put;
 using internal::PutLine;
 using textutil::Center;
-using textutil::IntToText;
 using textutil::Join;
 using textutil::PadLeft;
 using textutil::PadRight;
@@ -54,20 +49,18 @@ constexpr char kCross = '\xCE';                 // ╬
 constexpr char kShade = '\xB1';                 // ▒
 constexpr std::string_view kVertical = "\xBA";  // ║
 
-// Closes the left half and opens the right: two blanks, the middle line, a blank.
-constexpr std::string_view kMiddle = "  \xBA ";
-
-// The box's halves inside its vertical lines; the footer below it is centred in the box's
-// whole width.
+// The box's halves inside its vertical lines. The right half opens with a blank.
 constexpr std::uint8_t kLeftInside = 36;
 constexpr std::uint8_t kRightInside = 37;
 constexpr std::uint8_t kBoxWidth = 1 + kLeftInside + 1 + kRightInside + 1;
-// The title's halves are centred in these, above the box's halves.
-constexpr std::uint8_t kLeftTitleWidth = 35;
-constexpr std::uint8_t kRightTitleWidth = 36;
-// The heading row's fields for L3, the names' caption: the left one starts with a blank.
-constexpr std::uint8_t kLeftNameHeadingWidth = 20;
-constexpr std::uint8_t kRightNameHeadingWidth = 21;
+// The colour page's title halves, and the right half's captions in rows of figures, start a
+// column further left than the plain page's, and its footer is two columns wider: the box's
+// lines stand where the plain page has blanks.
+constexpr std::uint8_t kBoxColumn = 1;
+
+std::size_t Columns(const RowHalf& half) {
+  return std::size_t{half.caption.width} + half.gap + half.figure.width;
+}
 
 // A border line: left end, the left half's double lines, the middle joint, the right half's,
 // right end.
@@ -77,87 +70,89 @@ void PutBorder(std::string& out, std::string_view opening, char left, char middl
           std::string_view(&right, 1));
 }
 
-// How one row inside the box is coloured and how wide its fields are. The right caption is one
-// column wider than the left, whose field starts with a blank instead.
+// How a row inside the box is coloured.
 struct RowStyle {
+  std::string_view opening;  // before the first vertical line
   std::string_view caption_colour;
   std::string_view figure_colour;  // empty: the figure keeps the caption colour
-  internal::FieldWidths widths;    // of the left half
 };
 
-// A caption and a figure per half. The right figure carries a blank inside its field, so both
-// figures end two columns before the next vertical line; a figure too long for its field drops
-// that blank first, then takes columns from the caption. The figure colour stays right before
-// the figure wherever the caption ends.
-void PutRow(std::string& out, const RowStyle& style, std::string_view opening,
-            std::string_view left_caption, std::string_view left_figure,
-            std::string_view right_caption, std::string_view right_figure) {
-  const auto right_caption_width = static_cast<std::uint8_t>(style.widths.caption + 1);
-  const internal::FieldWidths left =
-      internal::FitFigure(style.widths.caption, style.widths.figure, left_figure.size());
-  const internal::FieldWidths right =
-      internal::FitFigure(right_caption_width, style.widths.figure, right_figure.size());
-  PutLine(out, opening, kVertical, style.caption_colour,
-          PadRight(Join(" ", left_caption), left.caption, ' '), style.figure_colour,
-          PadLeft(left_figure, left.figure, ' '), kFrame, kMiddle, style.caption_colour,
-          PadRight(right_caption, right.caption, ' '), style.figure_colour,
-          PadLeft(Join(right_figure, " "), right.figure, ' '), " ", kFrame, kVertical);
+// A caption and a figure per half. The left caption starts with a blank inside its field. In a
+// row of figures the right caption takes the box's column, and the figure carries a blank inside
+// its field, so both figures end two columns before the next vertical line; a figure too long
+// for its field drops that blank first, then takes columns from the caption. The figure colour
+// stays right before the figure wherever the caption ends. Blanks fill each half up to the box's
+// next line.
+void PutBoxRow(std::string& out, const RowStyle& style, const Row& row) {
+  const bool figures = row.kind != RowKind::kHeading;
+  const RowHalf& left = row.left;
+  const RowHalf& right = row.right;
+  const std::uint8_t right_extra = figures ? kBoxColumn : 0;
+  const auto right_caption_width = static_cast<std::uint8_t>(right.caption.width + right_extra);
+  const std::size_t left_columns = std::min<std::size_t>(Columns(left), kLeftInside);
+  const std::size_t right_columns =
+      std::min<std::size_t>(1 + Columns(right) + right_extra, kRightInside);
+  PutLine(out, style.opening, kVertical, style.caption_colour,
+          PadRight(Join(" ", left.caption.text), left.caption.width, ' '), Blanks(left.gap),
+          style.figure_colour, PadLeft(left.figure.text, left.figure.width, ' '), kFrame,
+          Blanks(kLeftInside - left_columns), kVertical, " ", style.caption_colour,
+          PadRight(right.caption.text, right_caption_width, ' '), Blanks(right.gap),
+          style.figure_colour,
+          PadLeft(Join(right.figure.text, figures ? " " : ""), right.figure.width, ' '),
+          Blanks(kRightInside - right_columns), kFrame, kVertical);
 }
 
-void PutCounterRow(std::string& out, std::string_view caption, std::int32_t total,
-                   std::int32_t at_reset) {
-  PutRow(out, RowStyle{kMagenta, kBlue, kCounterRow}, "", caption, IntToText(total), caption,
-         IntToText(model::WrappingSub(total, at_reset)));
+RowStyle StyleOf(const Row& row) {
+  switch (row.kind) {
+    case RowKind::kHeading: return {"", kRed, ""};
+    // Place 1 stands out in white; only its line reopens the frame colour first.
+    case RowKind::kPlace:
+      return row.place == 1 ? RowStyle{kFrame, kWhite, ""} : RowStyle{"", kYellow, ""};
+    case RowKind::kTableTotal: return {"", kGreen, kCyan};
+    default: break;
+  }
+  return {"", kMagenta, kBlue};  // the counters and the online time
+}
+
+void PutTitle(std::string& out, const Row& row) {
+  // The title colour is still in effect at the end of the line.
+  const std::uint8_t left_width = static_cast<std::uint8_t>(row.left.caption.width + kBoxColumn);
+  const std::uint8_t right_width = static_cast<std::uint8_t>(row.right.caption.width + kBoxColumn);
+  // The right title stands over the right half's captions, which start after the middle line and
+  // its blank.
+  const std::size_t right_start = 1 + kLeftInside + 1 + 1;
+  PutLine(out, kTitle, Center(Join(" ", row.left.caption.text), left_width, ' '),
+          Blanks(right_start - std::min<std::size_t>(left_width, right_start)),
+          Center(row.right.caption.text, right_width, ' '),
+          Blanks(kBoxWidth - std::min<std::size_t>(right_start + right_width, kBoxWidth)));
+}
+
+void PutRow(std::string& out, const Row& row) {
+  switch (row.kind) {
+    case RowKind::kTitle: PutTitle(out, row); return;
+    case RowKind::kTopRule: PutBorder(out, kFrame, kTopLeft, kTeeDown, kTopRight); return;
+    case RowKind::kMiddleRule: PutBorder(out, "", kTeeRight, kCross, kTeeLeft); return;
+    case RowKind::kBottomRule: PutBorder(out, "", kBottomLeft, kTeeUp, kBottomRight); return;
+    case RowKind::kHeading:
+    case RowKind::kPlace:
+    case RowKind::kTableTotal:
+    case RowKind::kCounter:
+    case RowKind::kOnlineTime: PutBoxRow(out, StyleOf(row), row); return;
+    case RowKind::kFooter:
+      PutLine(out, kCyan,
+              Center(row.left.caption.text,
+                     static_cast<std::uint8_t>(row.left.caption.width + 2 * kBoxColumn), kShade),
+              kReset);
+      return;
+  }
 }
 
 }  // namespace
 
-std::string RenderAnsiBulletin(const BulletinContent& content) {
-  const ReportStamp& stamp = content.stamp;
-  const model::Totals& totals = content.totals;
+std::string RenderAnsi(const RowPlan& plan) {
   std::string out;
-  out.reserve(kAnsiBulletinBytes);
-
-  // The title colour is still in effect at the end of the first line.
-  PutLine(out, kClear, kTitle,
-          Center(textutil::LeftStr(Join(" ", L(content, 1)), kTitleCut), kLeftTitleWidth, ' '),
-          "    ",
-          Center(Join(textutil::LeftStr(L(content, 2), kSinceCut), " ", stamp.reset_date_text),
-                 kRightTitleWidth, ' '),
-          " ");
-  PutBorder(out, kFrame, kTopLeft, kTeeDown, kTopRight);
-
-  PutLine(out, kVertical, kRed, PadRight(Join(" ", L(content, 3)), kLeftNameHeadingWidth, ' '),
-          "  ", PadLeft(L(content, 4), kFigureHeadingWidth, ' '), kFrame, kVertical, " ", kRed,
-          PadRight(L(content, 3), kRightNameHeadingWidth, ' '), " ",
-          PadLeft(L(content, 4), kFigureHeadingWidth, ' '), kFrame, kVertical);
-
-  for (std::size_t place = 0; place < kTablePlaces; ++place) {
-    const TablePlace& all_time = content.all_time_top[place];
-    const TablePlace& period = content.period_top[place];
-    // Place 1 stands out in white; only its line reopens the frame colour first.
-    const bool first = place == 0;
-    PutRow(out, RowStyle{first ? kWhite : kYellow, "", kPlaceRow}, first ? kFrame : "",
-           internal::ShownName(all_time.name), IntToText(all_time.value),
-           internal::ShownName(period.name), IntToText(period.value));
-  }
-  PutRow(out, RowStyle{kGreen, kCyan, kPlaceRow}, "", L(content, 5), IntToText(totals.ranked_count),
-         L(content, 5),
-         IntToText(model::WrappingSub(totals.ranked_count, totals.ranked_count_at_reset)));
-  PutBorder(out, "", kTeeRight, kCross, kTeeLeft);
-
-  // The online-time row comes last although its caption is L7.
-  PutCounterRow(out, L(content, 6), totals.counter_a, totals.counter_a_at_reset);
-  PutCounterRow(out, L(content, 8), totals.counter_c, totals.counter_c_at_reset);
-  PutCounterRow(out, L(content, 9), totals.counter_b, totals.counter_b_at_reset);
-  PutRow(out, RowStyle{kMagenta, kBlue, kTimeRow}, "", L(content, 7), stamp.total_time_text,
-         L(content, 7), stamp.period_time_text);
-  PutBorder(out, "", kBottomLeft, kTeeUp, kBottomRight);
-
-  PutLine(out, kCyan,
-          Center(Join(" * ", L(content, 10), " ", stamp.today_text, " - ", stamp.now_text, " * "),
-                 kBoxWidth, kShade),
-          kReset);
+  Put(out, kClear);  // the first thing on the caller's screen
+  for (const Row& row : plan.rows) PutRow(out, row);
   return out;
 }
 

@@ -1,7 +1,9 @@
-// Rendering of the plain-text bulletin: fixed-width fields filled with blanks, so every line has
-// the same length whatever the names, figures and language lines.
+// The plain-text skin: every field filled with blanks, so each kind of row has one length
+// whatever the names, figures and language lines.
 #include "bulletin/ascii_bulletin.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -12,102 +14,58 @@
 namespace bulletin {
 namespace {
 
-using internal::L;
-using internal::Put;
+using internal::Blanks;
 using internal::PutLine;
 using textutil::Center;
-using textutil::IntToText;
-using textutil::Join;
 using textutil::PadLeft;
 using textutil::PadRight;
 using textutil::RepeatChar;
 
-using internal::kCounterRow;
-using internal::kFigureHeadingWidth;
-using internal::kPlaceRow;
-using internal::kSinceCut;
-using internal::kTimeRow;
-using internal::kTitleCut;
-
-// The right half is separated from the left by five blanks on every data line.
-constexpr std::string_view kGutter = "     ";
-// The rules after a blank, and the footer centred, are this wide.
+// A line with two halves starts with a blank, and its right half starts in this column.
+constexpr std::size_t kRightHalfColumn = 41;
+// The rules, after a blank, are this wide.
 constexpr std::uint8_t kRuleWidth = 74;
-// The title's halves are centred in these; the left one starts after a blank.
-constexpr std::uint8_t kLeftTitleWidth = 34;
-constexpr std::uint8_t kRightTitleWidth = 35;
-// The heading row's field for L3, the names' caption, in both halves.
-constexpr std::uint8_t kNameHeadingWidth = 21;
+
+std::string Half(const RowHalf& half) {
+  return std::string(PadRight(half.caption.text, half.caption.width, ' ')) + Blanks(half.gap) +
+         std::string(PadLeft(half.figure.text, half.figure.width, ' '));
+}
+
+void PutHalves(std::string& out, std::string_view left, std::string_view right) {
+  const std::size_t used = std::min(1 + left.size(), kRightHalfColumn - 1);
+  PutLine(out, " ", left, Blanks(kRightHalfColumn - 1 - used), right);
+}
 
 void PutRule(std::string& out, char character) {
   PutLine(out, " ", RepeatChar(kRuleWidth, character));
 }
 
-// One half of a data line: a name or caption left-justified, then its figure right-justified.
-void PutHalf(std::string& out, std::string_view caption, std::uint8_t caption_width,
-             std::string_view figure, std::uint8_t figure_width) {
-  const internal::FieldWidths widths =
-      internal::FitFigure(caption_width, figure_width, figure.size());
-  Put(out, PadRight(caption, widths.caption, ' '), PadLeft(figure, widths.figure, ' '));
-}
-
-// A name or caption and a figure in the fields of `widths`, for both halves.
-void PutDataLine(std::string& out, internal::FieldWidths widths, std::string_view left_caption,
-                 std::string_view left_figure, std::string_view right_caption,
-                 std::string_view right_figure) {
-  Put(out, " ");
-  PutHalf(out, left_caption, widths.caption, left_figure, widths.figure);
-  Put(out, kGutter);
-  PutHalf(out, right_caption, widths.caption, right_figure, widths.figure);
-  PutLine(out);
-}
-
-void PutCounterLine(std::string& out, std::string_view caption, std::int32_t total,
-                    std::int32_t at_reset) {
-  PutDataLine(out, kCounterRow, caption, IntToText(total), caption,
-              IntToText(model::WrappingSub(total, at_reset)));
+void PutRow(std::string& out, const Row& row) {
+  switch (row.kind) {
+    case RowKind::kTitle:
+      PutHalves(out, Center(row.left.caption.text, row.left.caption.width, ' '),
+                Center(row.right.caption.text, row.right.caption.width, ' '));
+      return;
+    case RowKind::kTopRule: PutRule(out, '-'); return;
+    case RowKind::kMiddleRule:
+    case RowKind::kBottomRule: PutRule(out, '='); return;
+    case RowKind::kHeading:
+    case RowKind::kPlace:
+    case RowKind::kTableTotal:
+    case RowKind::kCounter:
+    case RowKind::kOnlineTime: PutHalves(out, Half(row.left), Half(row.right)); return;
+    case RowKind::kFooter:
+      PutLine(out, Center(row.left.caption.text, row.left.caption.width, ' '));
+      return;
+  }
 }
 
 }  // namespace
 
-std::string RenderAsciiBulletin(const BulletinContent& content) {
-  const ReportStamp& stamp = content.stamp;
-  const model::Totals& totals = content.totals;
+std::string RenderAscii(const RowPlan& plan) {
   std::string out;
-  out.reserve(kAsciiBulletinBytes);
-
-  PutLine(out);
-  PutLine(out, " ", Center(textutil::LeftStr(L(content, 1), kTitleCut), kLeftTitleWidth, ' '),
-          kGutter,
-          Center(Join(textutil::LeftStr(L(content, 2), kSinceCut), " ", stamp.reset_date_text),
-                 kRightTitleWidth, ' '));
-  PutRule(out, '-');
-  PutLine(out, PadRight(Join(" ", L(content, 3)), kNameHeadingWidth, ' '), "  ",
-          PadLeft(L(content, 4), kFigureHeadingWidth, ' '), "   ",
-          PadRight(L(content, 3), kNameHeadingWidth, ' '), " ",
-          PadLeft(L(content, 4), kFigureHeadingWidth, ' '));
-
-  for (std::size_t place = 0; place < kTablePlaces; ++place) {
-    const TablePlace& all_time = content.all_time_top[place];
-    const TablePlace& period = content.period_top[place];
-    PutDataLine(out, kPlaceRow, internal::ShownName(all_time.name), IntToText(all_time.value),
-                internal::ShownName(period.name), IntToText(period.value));
-  }
-  PutDataLine(out, kPlaceRow, L(content, 5), IntToText(totals.ranked_count), L(content, 5),
-              IntToText(model::WrappingSub(totals.ranked_count, totals.ranked_count_at_reset)));
-  PutRule(out, '=');
-
-  // The online-time row comes last although its caption is L7.
-  PutCounterLine(out, L(content, 6), totals.counter_a, totals.counter_a_at_reset);
-  PutCounterLine(out, L(content, 8), totals.counter_c, totals.counter_c_at_reset);
-  PutCounterLine(out, L(content, 9), totals.counter_b, totals.counter_b_at_reset);
-  PutDataLine(out, kTimeRow, L(content, 7), stamp.total_time_text, L(content, 7),
-              stamp.period_time_text);
-  PutRule(out, '=');
-
-  PutLine(out,
-          Center(Join(" * ", L(content, 10), " ", stamp.today_text, " - ", stamp.now_text, " * "),
-                 kRuleWidth, ' '));
+  PutLine(out);  // the page opens with an empty line
+  for (const Row& row : plan.rows) PutRow(out, row);
   return out;
 }
 

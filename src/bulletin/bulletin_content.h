@@ -3,9 +3,9 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 
 #include "bulletin/report_stamp.h"
+#include "model/top_table.h"
 #include "model/totals.h"
 #include "textutil/text.h"
 
@@ -17,21 +17,11 @@ inline constexpr std::size_t kLanguageLineCapacity = 80;
 using LanguageLine = textutil::Text<kLanguageLineCapacity>;
 using BulletinTexts = std::array<LanguageLine, kLanguageLines>;
 
-// One place of a TOP-10 table as the bulletins show it; an empty place has an empty name and
-// the value 0.
-inline constexpr std::size_t kShownNameCapacity = 30;  // a table's name, cut as it was ranked
-struct TablePlace {
-  textutil::Text<kShownNameCapacity> name;
-  std::int32_t value = 0;
-};
-inline constexpr std::size_t kTablePlaces = 10;
-using TopTable = std::array<TablePlace, kTablePlaces>;  // place 1 first
-
 struct BulletinContent {
   const BulletinTexts& texts;
   const ReportStamp& stamp;
-  const TopTable& all_time_top;
-  const TopTable& period_top;
+  const model::TopTable& all_time_top;
+  const model::TopTable& period_top;
   const model::Totals& totals;
 };
 

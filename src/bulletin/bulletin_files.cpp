@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "bulletin/ansi_bulletin.h"
-#include "bulletin/ascii_bulletin.h"
+#include "bulletin/top_ten_bulletin.h"
 #include "dosenv/cause_line.h"
 #include "dosenv/run_end.h"
 #include "dosenv/shared_open.h"
@@ -58,22 +57,12 @@ void WriteBulletin(dosenv::Dos& dos, const BulletinKind& kind, const std::string
 
 }  // namespace
 
-void WriteAsciiBulletin(dosenv::Dos& dos, std::string_view base_name, std::string_view letter,
-                        const BulletinContent& content) {
-  const std::string name = std::string(base_name) + "." + std::string(letter.substr(0, 1));
-  WriteBulletin(dos, kAscii, name, RenderAsciiBulletin(content));
-}
-
-void WriteAnsiBulletin(dosenv::Dos& dos, std::string_view base_name, std::string_view letter,
-                       const BulletinContent& content) {
-  const std::string name = std::string(base_name) + ".GR" + std::string(letter.substr(0, 1));
-  WriteBulletin(dos, kAnsi, name, RenderAnsiBulletin(content));
-}
-
 void WriteBulletins(dosenv::Dos& dos, std::string_view base_name, std::string_view letter,
                     const BulletinContent& content) {
-  WriteAsciiBulletin(dos, base_name, letter, content);
-  WriteAnsiBulletin(dos, base_name, letter, content);
+  const TopTenBulletins bulletins = RenderTopTenBulletins(content);
+  const std::string suffix(letter.substr(0, 1));
+  WriteBulletin(dos, kAscii, std::string(base_name) + "." + suffix, bulletins.ascii);
+  WriteBulletin(dos, kAnsi, std::string(base_name) + ".GR" + suffix, bulletins.ansi);
 }
 
 }  // namespace bulletin

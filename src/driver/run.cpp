@@ -62,18 +62,6 @@ class Tally final : public hostdata::UserVisitor {
   RunState& state_;
 };
 
-// The bulletins show every place and every name as the table holds it.
-static_assert(bulletin::kTablePlaces == ranking::kRankPlaces);
-static_assert(bulletin::kShownNameCapacity == ranking::kNameCapacity);
-
-bulletin::TopTable Shown(const ranking::RankTable& table) {
-  bulletin::TopTable shown;
-  for (std::size_t place = 0; place < shown.size(); ++place) {
-    shown[place] = {.name = table[place].name, .value = table[place].value};
-  }
-  return shown;
-}
-
 // The configuration record is read into a heap block, as on the host, and decoded at once.
 hostdata::HostConfig ReadHostConfig(dosenv::Dos& dos, std::string_view path) {
   dosenv::EnsureHeap(dos.platform.memory, dos.console(),
@@ -115,17 +103,15 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform, Run
   hostdata::ScanUserFile(dos, data_directory, tally);
   state.stamp =
       bulletin::BuildReportStamp(state.reset_date, state.standings.totals, platform.clock);
-  const bulletin::TopTable all_time_top = Shown(state.standings.all_time_top);
-  const bulletin::TopTable period_top = Shown(state.standings.period_top);
 
   bool bulletins_written = false;
   for (const bulletin::LanguageFile& language : bulletin::FindLanguageFiles(dos)) {
     const std::optional<bulletin::BulletinTexts> texts =
         bulletin::ReadBulletinTexts(dos, language.letter, language.file_name);
     if (!texts) continue;
-    bulletin::WriteBulletins(
-        dos, command_line.Parameter(2), language.letter,
-        {*texts, state.stamp, all_time_top, period_top, state.standings.totals});
+    bulletin::WriteBulletins(dos, command_line.Parameter(2), language.letter,
+                             {*texts, state.stamp, state.standings.all_time_top,
+                              state.standings.period_top, state.standings.totals});
     bulletins_written = true;
   }
   // Only files that are no language file bear the name.

@@ -72,11 +72,11 @@ const char* SysOpOptionLetter(model::SysOpMode mode) {
 }
 
 // Only the places that hold a user: an empty place (no name, value 0) is left out.
-std::string TableJson(const ranking::RankTable& table) {
+std::string TableJson(const model::TopTable& table) {
   std::string out = "[";
   bool first = true;
   for (std::size_t i = 0; i < table.size(); ++i) {
-    const ranking::RankEntry& place = table[i];
+    const model::TopPlace& place = table[i];
     if (place.value == 0 && place.name.empty()) continue;
     out += first ? "\n" : ",\n";
     first = false;

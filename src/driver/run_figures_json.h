@@ -8,8 +8,8 @@
 
 #include "bulletin/report_stamp.h"
 #include "model/sysop_mode.h"
+#include "model/top_table.h"
 #include "model/totals.h"
-#include "ranking/rank_table.h"
 
 namespace dosenv {
 struct Dos;
@@ -21,8 +21,8 @@ namespace driver {
 struct RunFigures {
   bulletin::ReportStamp stamp;
   model::SysOpMode sysop_mode = model::SysOpMode::None;
-  ranking::RankTable all_time_top;
-  ranking::RankTable period_top;
+  model::TopTable all_time_top;
+  model::TopTable period_top;
   model::Totals totals;
 };
 

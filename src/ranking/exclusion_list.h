@@ -7,6 +7,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "model/top_table.h"
+
 namespace ranking {
 
 // Entries are stored upper-cased with UpcaseByTable and cut to 30 characters. There is no
@@ -14,7 +16,7 @@ namespace ranking {
 // hidden.
 class ExclusionList {
  public:
-  static constexpr std::size_t kEntryCapacity = 30;  // a ranked name's capacity
+  static constexpr std::size_t kEntryCapacity = model::kTopNameCapacity;  // as a ranked name
 
   // One line of the exclusion file; duplicate lines collapse into one entry but still count.
   void Add(std::string_view line);

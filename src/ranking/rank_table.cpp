@@ -9,17 +9,17 @@
 namespace ranking {
 namespace {
 
-RankName KeyOf(std::string_view name) { return SurnameKey(textutil::UpcaseByTable(name)); }
+model::TopName KeyOf(std::string_view name) { return SurnameKey(textutil::UpcaseByTable(name)); }
 
-void InsertAt(RankTable& table, std::size_t index, const RankEntry& candidate) {
-  for (std::size_t k = kRankPlaces - 1; k > index; --k) table[k] = table[k - 1];
+void InsertAt(model::TopTable& table, std::size_t index, const model::TopPlace& candidate) {
+  for (std::size_t k = model::kTopPlaces - 1; k > index; --k) table[k] = table[k - 1];
   table[index] = candidate;
 }
 
 }  // namespace
 
-RankName SurnameKey(std::string_view name) {
-  const std::string_view s = name.substr(0, kNameCapacity);
+model::TopName SurnameKey(std::string_view name) {
+  const std::string_view s = name.substr(0, model::kTopNameCapacity);
   const std::size_t blank = s.find(' ');
   if (blank == std::string_view::npos) return textutil::Join(s, s);
   // s is at most 30 long, so both counts fit a byte.
@@ -29,16 +29,17 @@ RankName SurnameKey(std::string_view name) {
   return textutil::Join(rest, first);
 }
 
-void OfferToTable(RankTable& table, const RankEntry& candidate, const ExclusionList& exclusions) {
+void OfferToTable(model::TopTable& table, const model::TopPlace& candidate,
+                  const ExclusionList& exclusions) {
   if (!MayEnter(table, candidate.value) || exclusions.Excludes(candidate.name)) return;
   InsertRanked(table, candidate);
 }
 
-void InsertRanked(RankTable& table, const RankEntry& candidate) {
+void InsertRanked(model::TopTable& table, const model::TopPlace& candidate) {
   // Keys are needed only on ties; the candidate's is made at the first one.
-  std::optional<RankName> candidate_key;
-  for (std::size_t i = 0; i < kRankPlaces; ++i) {
-    const RankEntry& place = table[i];
+  std::optional<model::TopName> candidate_key;
+  for (std::size_t i = 0; i < model::kTopPlaces; ++i) {
+    const model::TopPlace& place = table[i];
     if (place.value > candidate.value) continue;
     if (place.value == candidate.value) {
       if (!candidate_key) candidate_key = KeyOf(candidate.name);

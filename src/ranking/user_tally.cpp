@@ -18,7 +18,7 @@ void OfferToBoth(Standings& standings, std::string_view name, const model::Total
   const bool to_all_time = MayEnter(standings.all_time_top, all_time);
   const bool to_period = MayEnter(standings.period_top, period);
   if (!to_all_time && !to_period) return;
-  const RankName ranked_name(name);
+  const model::TopName ranked_name(name);
   if (exclusions.Excludes(ranked_name)) return;
   if (to_all_time) InsertRanked(standings.all_time_top, {ranked_name, all_time});
   if (to_period) InsertRanked(standings.period_top, {ranked_name, period});

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "model/sysop_mode.h"
+#include "model/top_table.h"
 #include "model/totals.h"
 #include "model/user.h"
 #include "ranking/exclusion_list.h"
@@ -17,8 +18,8 @@ namespace ranking {
 // What the users add up to. Starts at zero Totals and empty tables.
 struct Standings {
   model::Totals totals;
-  RankTable all_time_top;  // by RankedCount
-  RankTable period_top;    // by RankedCount minus RankedCountAtReset
+  model::TopTable all_time_top;  // by RankedCount
+  model::TopTable period_top;    // by RankedCount minus RankedCountAtReset
 };
 
 // Names of four or more characters are tested at the fourth character from the end, shorter

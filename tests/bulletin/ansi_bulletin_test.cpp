@@ -1,7 +1,5 @@
 // The colour bulletin: the sample board byte for byte, colour sequences and line widths that never
 // depend on the data, and how single fields cut and align.
-#include "bulletin/ansi_bulletin.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,15 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "bulletin/top_ten_bulletin.h"
 #include "bulletin_fixture.h"
 #include "support/golden.h"
 
 namespace bulletin_test {
 namespace {
 
-using bulletin::RenderAnsiBulletin;
-
-std::string Render(const BulletinFixture& f) { return RenderAnsiBulletin(f.Content()); }
+// Through the one function that makes both, as the run does.
+std::string Render(const BulletinFixture& f) {
+  return bulletin::RenderTopTenBulletins(f.Content()).ansi;
+}
 
 constexpr char kEsc = '\x1b';
 

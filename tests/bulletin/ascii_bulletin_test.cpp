@@ -1,7 +1,5 @@
 // The plain-text bulletin: the sample board byte for byte, fixed line lengths whatever the data,
 // and how single fields cut, centre and align.
-#include "bulletin/ascii_bulletin.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,15 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "bulletin/top_ten_bulletin.h"
 #include "bulletin_fixture.h"
 #include "support/golden.h"
 
 namespace bulletin_test {
 namespace {
 
-using bulletin::RenderAsciiBulletin;
-
-std::string Render(const BulletinFixture& f) { return RenderAsciiBulletin(f.Content()); }
+// Through the one function that makes both, as the run does.
+std::string Render(const BulletinFixture& f) {
+  return bulletin::RenderTopTenBulletins(f.Content()).ascii;
+}
 
 TEST(AsciiBulletin, SampleBoardMatchesGolden) {
   const std::string file = Render(ExampleBulletin());

@@ -18,8 +18,8 @@ namespace bulletin_test {
 struct BulletinFixture {
   bulletin::BulletinTexts texts{};
   bulletin::ReportStamp stamp{};
-  bulletin::TopTable all_time_top{};
-  bulletin::TopTable period_top{};
+  model::TopTable all_time_top{};
+  model::TopTable period_top{};
   model::Totals totals{};
 
   bulletin::BulletinContent Content() const {
@@ -28,10 +28,10 @@ struct BulletinFixture {
 };
 
 // Places from 1 on; the places not given stay empty (empty name, value 0).
-inline bulletin::TopTable MakeTable(std::initializer_list<bulletin::TablePlace> places) {
-  bulletin::TopTable table{};
+inline model::TopTable MakeTable(std::initializer_list<model::TopPlace> places) {
+  model::TopTable table{};
   std::size_t place = 0;
-  for (const bulletin::TablePlace& entry : places) table.at(place++) = entry;
+  for (const model::TopPlace& entry : places) table.at(place++) = entry;
   return table;
 }
 
@@ -87,7 +87,7 @@ inline textutil::Text255 Letters(std::size_t count) {
 inline BulletinFixture LongCaptions() {
   BulletinFixture f = ExampleBulletin();
   for (auto& text : f.texts) text = Letters(80);
-  for (std::size_t place = 0; place < bulletin::kTablePlaces; ++place) {
+  for (std::size_t place = 0; place < model::kTopPlaces; ++place) {
     f.all_time_top[place].name = Letters(30);
     f.period_top[place].name = Letters(30);
   }
@@ -131,14 +131,14 @@ inline const std::vector<Variant>& DataVariants() {
        }},
       {"names of 0 to 30 characters",
        [](BulletinFixture& f) {
-         for (std::size_t place = 0; place < bulletin::kTablePlaces; ++place) {
+         for (std::size_t place = 0; place < model::kTopPlaces; ++place) {
            f.all_time_top[place].name = Letters(place * 3);
            f.period_top[place].name = Letters(30 - place * 3);
          }
        }},
       {"extreme values",
        [](BulletinFixture& f) {
-         for (std::size_t place = 0; place < bulletin::kTablePlaces; ++place) {
+         for (std::size_t place = 0; place < model::kTopPlaces; ++place) {
            f.all_time_top[place].value = place % 2 == 0 ? kMin32 : kMax32;
            f.period_top[place].value = place % 2 == 0 ? kMax32 : kMin32;
          }
@@ -165,7 +165,7 @@ inline const std::vector<Variant>& DataVariants() {
       {"longest names and captions with the longest figures",
        [](BulletinFixture& f) {
          for (auto& text : f.texts) text = Letters(80);
-         for (std::size_t place = 0; place < bulletin::kTablePlaces; ++place) {
+         for (std::size_t place = 0; place < model::kTopPlaces; ++place) {
            f.all_time_top[place] = {Letters(30), kMin32};
            f.period_top[place] = {Letters(30), kMin32};
          }

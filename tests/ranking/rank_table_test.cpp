@@ -36,13 +36,13 @@ TEST(SurnameKeyTest, SurnameFirst) {
 
 // "name=value" for each place, the trailing empty places left out; an empty place in the middle
 // shows as "_".
-std::string Describe(const RankTable& table) {
-  std::size_t used = kRankPlaces;
+std::string Describe(const model::TopTable& table) {
+  std::size_t used = model::kTopPlaces;
   while (used > 0 && table[used - 1].name.empty() && table[used - 1].value == 0) --used;
   std::string text;
   for (std::size_t i = 0; i < used; ++i) {
     if (i > 0) text += ", ";
-    const RankEntry& place = table[i];
+    const model::TopPlace& place = table[i];
     text += place.name.empty() && place.value == 0
                 ? "_"
                 : place.name.str() + "=" + std::to_string(place.value);
@@ -51,9 +51,9 @@ std::string Describe(const RankTable& table) {
 }
 
 // U1=100 down to U10=10.
-RankTable FullTable() {
-  RankTable table;
-  for (std::size_t i = 0; i < kRankPlaces; ++i) {
+model::TopTable FullTable() {
+  model::TopTable table;
+  for (std::size_t i = 0; i < model::kTopPlaces; ++i) {
     table[i] = {textutil::Text<30>("U" + std::to_string(i + 1)),
                 static_cast<std::int32_t>(100 - 10 * i)};
   }
@@ -64,7 +64,7 @@ TEST(OfferToTableTest, OffersInOrderGiveTheTable) {
   struct Case {
     const char* what;
     bool start_full;
-    std::vector<RankEntry> offers;
+    std::vector<model::TopPlace> offers;
     std::string table;
     std::vector<std::string> excluded = {};
   };
@@ -109,14 +109,14 @@ TEST(OfferToTableTest, OffersInOrderGiveTheTable) {
     SCOPED_TRACE(c.what);
     ExclusionList exclusions;
     for (const std::string& name : c.excluded) exclusions.Add(name);
-    RankTable table = c.start_full ? FullTable() : RankTable{};
-    for (const RankEntry& offer : c.offers) OfferToTable(table, offer, exclusions);
+    model::TopTable table = c.start_full ? FullTable() : model::TopTable{};
+    for (const model::TopPlace& offer : c.offers) OfferToTable(table, offer, exclusions);
     EXPECT_EQ(Describe(table), c.table);
   }
 }
 
 TEST(OfferToTableTest, ElevenRisingOffersKeepTheTopTen) {
-  RankTable table;
+  model::TopTable table;
   const ExclusionList none;
   for (std::int32_t value = 1; value <= 11; ++value) {
     OfferToTable(table, {textutil::Text<30>("V" + std::to_string(value)), value}, none);

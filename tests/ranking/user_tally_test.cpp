@@ -14,9 +14,9 @@ model::User Ranked(std::string_view name, std::int32_t count, std::int32_t at_re
   return {.name = name, .counters = {.ranked_count = count, .ranked_count_at_reset = at_reset}};
 }
 
-std::vector<std::string> Names(const RankTable& table) {
+std::vector<std::string> Names(const model::TopTable& table) {
   std::vector<std::string> names;
-  for (const RankEntry& entry : table) {
+  for (const model::TopPlace& entry : table) {
     if (entry.value != 0) names.push_back(entry.name.str());
   }
   return names;
@@ -181,7 +181,7 @@ TEST(UserTallyTest, AUserWhoMayEnterOnlyOneTableEntersThatOne) {
   TallyUser(standings, Ranked("New Comer", 5, 0), none);     // enters neither
   TallyUser(standings, Ranked("Big Past", 500, 499), none);  // all-time only: period is 1
   EXPECT_EQ(standings.all_time_top[0].name.str(), "Big Past");
-  for (const RankEntry& place : standings.period_top) EXPECT_EQ(place.value, 100);
+  for (const model::TopPlace& place : standings.period_top) EXPECT_EQ(place.value, 100);
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+// A TOP-10 table as the ranking fills it and every output reads it: ten places, place 1 first.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "textutil/text.h"
+
+namespace model {
+
+inline constexpr std::size_t kTopPlaces = 10;
+// A name is cut to this when it is ranked, and shown as the table holds it.
+inline constexpr std::size_t kTopNameCapacity = 30;
+using TopName = textutil::Text<kTopNameCapacity>;
+
+// A default place is the empty place, one no user reached: no name, value 0.
+struct TopPlace {
+  TopName name;  // as stored in the user file, in its own letter case
+  std::int32_t value = 0;
+};
+
+using TopTable = std::array<TopPlace, kTopPlaces>;  // place 1 is index 0
+
+}  // namespace model
