@@ -65,6 +65,7 @@ double RunOnce(const fs::path& board) {
     if (std::string_view(*e).rfind("VELMORAN_", 0) != 0) environment.emplace_back(*e);
   }
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (std::string& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string program = VELMORAN_PROGRAM;
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
       const auto bytes = static_cast<double>(fs::file_size(bench::UsersFile(path)));
       RunOnce(path);  // brings the files into the page cache
       std::vector<double> seconds;
+      seconds.reserve(static_cast<std::size_t>(runs));
       for (int i = 0; i < runs; ++i) seconds.push_back(RunOnce(path));
       std::sort(seconds.begin(), seconds.end());
       const double median = seconds[seconds.size() / 2];

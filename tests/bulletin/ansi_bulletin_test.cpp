@@ -81,10 +81,10 @@ std::vector<std::string> VisibleLines(const BulletinFixture& f) {
   return lines;
 }
 
-TEST(AnsiBulletin, SampleBoardMatchesGolden) {
+TEST(AnsiBulletin, TheWorkedExampleByteForByte) {
   const std::string file = Render(ExampleBulletin());
   EXPECT_EQ(file.size(), bulletin::kAnsiBulletinBytes);
-  EXPECT_TRUE(support::MatchesGolden("ansi_example.ans", file));
+  EXPECT_TRUE(support::MatchesExample("ansi_example.ans", file));
 }
 
 TEST(AnsiBulletin, StartsByClearingTheScreenAndEndsWithResetAndLineEnd) {

@@ -21,10 +21,10 @@ std::string Render(const BulletinFixture& f) {
   return bulletin::RenderTopTenBulletins(f.Content()).ascii;
 }
 
-TEST(AsciiBulletin, SampleBoardMatchesGolden) {
+TEST(AsciiBulletin, TheWorkedExampleByteForByte) {
   const std::string file = Render(ExampleBulletin());
   EXPECT_EQ(file.size(), bulletin::kAsciiBulletinBytes);
-  EXPECT_TRUE(support::MatchesGolden("ascii_example.txt", file));
+  EXPECT_TRUE(support::MatchesExample("ascii_example.txt", file));
 }
 
 // The lines of the file, after checking its size and the length of every line.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "support/console_texts.h"
 #include "support/fake_platform.h"
 #include "support/golden.h"
@@ -14,7 +16,9 @@ using support::FakePlatform;
 
 const auto& kUsage = support::kExpectedUsage;
 
-CommandLine Parameters(std::vector<std::string> parameters) { return CommandLine{parameters}; }
+CommandLine Parameters(std::vector<std::string> parameters) {
+  return CommandLine{std::move(parameters)};
+}
 
 TEST(RunTest, FewerThanThreeParametersGiveTheUsageTextAndExitCode2) {
   for (std::size_t count = 0; count < 3; ++count) {
@@ -32,7 +36,7 @@ TEST(RunTest, HelpAndVersionOnlyAsTheOneParameter) {
   struct Case {
     std::vector<std::string> parameters;
     int exit_code;
-    std::string output;  // a golden file's name when it ends in .txt
+    std::string output;  // a snapshot's name when it ends in .txt
   } const cases[] = {
       {{"--help"}, 0, "velmoran_help.txt"},
       {{"--version"}, 0, "velmoran " VELMORAN_VERSION "\n" + std::string(kBanner) + "\n"},
@@ -50,7 +54,7 @@ TEST(RunTest, HelpAndVersionOnlyAsTheOneParameter) {
     FakePlatform fake;
     EXPECT_EQ(driver::Run(Parameters(c.parameters), fake.services), c.exit_code);
     if (c.output.ends_with(".txt")) {
-      EXPECT_TRUE(support::MatchesGolden(c.output, fake.console.output));
+      EXPECT_TRUE(support::MatchesSnapshot(c.output, fake.console.output));
       EXPECT_EQ(fake.console.output.rfind(kUsage, 0), 0U) << "the help starts with the usage";
     } else {
       EXPECT_EQ(fake.console.output, c.output);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -341,8 +343,8 @@ struct StopCase {
   const char* bulletin_e_holds = nullptr;  // a text the new BULLET.E must contain
 };
 
-TEST(EndToEnd, EveryStopHasItsMessageAndExitCode) {
-  const StopCase cases[] = {
+std::vector<StopCase> StopCases() {
+  return {
       {.name = "no parameters", .parameters = {}, .out = kUsage, .exit_code = 2},
       {.name = "one parameter", .parameters = {"KESTRA.CFG"}, .out = kUsage, .exit_code = 2},
       {.name = "two parameters",
@@ -560,47 +562,74 @@ TEST(EndToEnd, EveryStopHasItsMessageAndExitCode) {
        .kept_old = {"BULLET.E"},
        .options = {.file_size_limit = 1000}},
   };
-  for (const StopCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Board board;
-    PutSmallBoard(board);
-    c.arrange(board);
-    const RunResult run = board.Run(c.parameters, c.options);
-    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
-    std::string expected_out = c.out;
-    const std::string run_dir = board.run_dir().string();
-    for (std::size_t at = expected_out.find("$RUN"); at != std::string::npos;
-         at = expected_out.find("$RUN", at + run_dir.size())) {
-      expected_out.replace(at, 4, run_dir);
-    }
-    EXPECT_EQ(run.out, expected_out);
-    EXPECT_EQ(board.NamesStartingWith("BULLET"), c.bulletins);
-    EXPECT_EQ(board.NamesStartingWith(".velmoran-"), std::vector<std::string>{});
-    for (const std::string& name : c.bulletins) {
-      const std::string bytes = board.Get(name);
-      if (std::find(c.kept_old.begin(), c.kept_old.end(), name) != c.kept_old.end()) {
-        EXPECT_EQ(bytes, kOldBulletin) << name;
-      } else {
-        EXPECT_EQ(bytes.size(), BulletinSize(name)) << name;
-      }
-    }
-    if (c.bulletin_e_holds != nullptr) {
-      EXPECT_NE(board.Get("BULLET.E").find(c.bulletin_e_holds), std::string::npos);
-    }
-
-    // Once more on a board of its own, its standard output the journal.
-    Board on_journal;
-    PutSmallBoard(on_journal);
-    c.arrange(on_journal);
-    const LogFile journal(on_journal.root() / "journal", "");
-    RunOptions journal_options = c.options;
-    journal_options.environment.push_back("JOURNAL_STREAM=" +
-                                          DeviceAndInode(on_journal.root() / "journal"));
-    journal_options.output_fd = journal.fd();
-    EXPECT_EQ(on_journal.Run(c.parameters, journal_options).exit_code, c.exit_code);
-    ExpectJournalCopy(InRunFolder(c.out, on_journal), journal.Read(), c.exit_code != 0);
-  }
 }
+
+// A failing case names itself in gtest's message, not as the bytes of the struct.
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+// Each case is a test of its own, named after it, so that ctest runs them side by side (the
+// cases with a lock wait out the run's retries).
+class EveryStop : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(EveryStop, HasItsMessageAndExitCode) {
+  const StopCase& c = GetParam();
+  Board board;
+  PutSmallBoard(board);
+  c.arrange(board);
+  const RunResult run = board.Run(c.parameters, c.options);
+  EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+  std::string expected_out = c.out;
+  const std::string run_dir = board.run_dir().string();
+  for (std::size_t at = expected_out.find("$RUN"); at != std::string::npos;
+       at = expected_out.find("$RUN", at + run_dir.size())) {
+    expected_out.replace(at, 4, run_dir);
+  }
+  EXPECT_EQ(run.out, expected_out);
+  EXPECT_EQ(board.NamesStartingWith("BULLET"), c.bulletins);
+  EXPECT_EQ(board.NamesStartingWith(".velmoran-"), std::vector<std::string>{});
+  for (const std::string& name : c.bulletins) {
+    const std::string bytes = board.Get(name);
+    if (std::find(c.kept_old.begin(), c.kept_old.end(), name) != c.kept_old.end()) {
+      EXPECT_EQ(bytes, kOldBulletin) << name;
+    } else {
+      EXPECT_EQ(bytes.size(), BulletinSize(name)) << name;
+    }
+  }
+  if (c.bulletin_e_holds != nullptr) {
+    EXPECT_NE(board.Get("BULLET.E").find(c.bulletin_e_holds), std::string::npos);
+  }
+
+  // Once more on a board of its own, its standard output the journal.
+  Board on_journal;
+  PutSmallBoard(on_journal);
+  c.arrange(on_journal);
+  const LogFile journal(on_journal.root() / "journal", "");
+  RunOptions journal_options = c.options;
+  journal_options.environment.push_back("JOURNAL_STREAM=" +
+                                        DeviceAndInode(on_journal.root() / "journal"));
+  journal_options.output_fd = journal.fd();
+  EXPECT_EQ(on_journal.Run(c.parameters, journal_options).exit_code, c.exit_code);
+  ExpectJournalCopy(InRunFolder(c.out, on_journal), journal.Read(), c.exit_code != 0);
+}
+
+// "USERS.DAT held under the host's write lock" becomes USERS_DAT_held_under_the_host_s_write_lock.
+std::string TestName(const std::string& words) {
+  std::string name;
+  for (const char c : words) {
+    if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+      name += c;
+    } else if (!name.empty() && name.back() != '_') {
+      name += '_';
+    }
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, EveryStop, ::testing::ValuesIn(StopCases()),
+                         [](const ::testing::TestParamInfo<StopCase>& row) {
+                           return TestName(row.param.name);
+                         });
 
 // --- the console and the standard descriptors -----------------------------------------------
 
@@ -813,7 +842,7 @@ TEST(EndToEnd, WholeRunsWriteEveryLanguageAsTheSysOpOptionSays) {
     }
     const char* const order[] = {"Bullet.E", "Bullet.GRE", "Bullet.N", "Bullet.GRN"};
     for (std::size_t i = 0; i < c.goldens.size(); ++i) {
-      EXPECT_TRUE(support::MatchesGolden(c.goldens[i], board.Get(order[i]))) << order[i];
+      EXPECT_TRUE(support::MatchesSnapshot(c.goldens[i], board.Get(order[i]))) << order[i];
     }
   }
 }
@@ -888,8 +917,8 @@ TEST(EndToEnd, FiguresOfAnOldBoardShowEveryDigit) {
   const RunResult run = board.Run({"KESTRA.CFG", "Bullet", "/S"}, {.fake_time = true});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, kBanner + kScan + MakingAscii("BULLET.E") + MakingAnsi("BULLET.GRE"));
-  EXPECT_TRUE(support::MatchesGolden("end_to_end_old_board.E.txt", board.Get("Bullet.E")));
-  EXPECT_TRUE(support::MatchesGolden("end_to_end_old_board.GRE.ans", board.Get("Bullet.GRE")));
+  EXPECT_TRUE(support::MatchesSnapshot("end_to_end_old_board.E.txt", board.Get("Bullet.E")));
+  EXPECT_TRUE(support::MatchesSnapshot("end_to_end_old_board.GRE.ans", board.Get("Bullet.GRE")));
 }
 
 TEST(EndToEnd, ViewerShowsAWrittenAnsiBulletinInUtf8) {
@@ -902,7 +931,7 @@ TEST(EndToEnd, ViewerShowsAWrittenAnsiBulletinInUtf8) {
   const RunResult view = board.RunProgram(kViewer, {"--color=always", "Bullet.GRN"});
   ASSERT_EQ(view.exit_code, 0) << view.err;
   // Box lines and Norwegian letters in UTF-8, LF line ends, every colour sequence kept.
-  EXPECT_TRUE(support::MatchesGolden("end_to_end_include.GRN.utf8", view.out));
+  EXPECT_TRUE(support::MatchesSnapshot("end_to_end_include.GRN.utf8", view.out));
   const auto escapes = [](const std::string& s) { return std::count(s.begin(), s.end(), '\x1b'); };
   EXPECT_EQ(escapes(view.out), escapes(board.Get("Bullet.GRN")));
 }
@@ -993,7 +1022,7 @@ class RewritingHost {
         if (pwrite(fd, content.data() + at, 1024, static_cast<off_t>(at)) != 1024) return kFailed;
         // A reader may come in here. Not after every record: on a loaded machine each yield may
         // cost a time slice, all of it with the lock held.
-        if (at % (8 * 1024) == 0) sched_yield();
+        if (at % (std::size_t{8} * 1024) == 0) sched_yield();
       }
       lock.l_type = F_UNLCK;
       if (fcntl(fd, F_OFD_SETLK, &lock) != 0) return kFailed;

@@ -15,6 +15,9 @@
  *                         lines at exit
  *   VELMORAN_FAULT_CLOCK  if set, CLOCK_REALTIME stands still at these seconds since 1970, so
  *                         that every run stamps its bulletins alike
+ *   VELMORAN_FAULT_TRACE  file that receives "call FAMILY SYMBOL PATH" for every counted call, in
+ *                         the order made (a rename's line ends in " -> " and the new name), so a
+ *                         test can check the order of the calls that make a file durable
  */
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -84,9 +87,7 @@ static void* next(const char* symbol) {
 }
 #define REAL(name, type) ((type)next(#name))
 
-static void log_line(const char* line) {
-  const char* path = getenv("VELMORAN_FAULT_LOG");
-  if (path == NULL) return;
+static void log_to(const char* path, const char* line) {
   int (*real_open)(const char*, int, ...) = REAL(open, int (*)(const char*, int, ...));
   ssize_t (*real_write)(int, const void*, size_t) =
       REAL(write, ssize_t(*)(int, const void*, size_t));
@@ -99,6 +100,11 @@ static void log_line(const char* line) {
     real_close(fd);
   }
   errno = saved;
+}
+
+static void log_line(const char* line) {
+  const char* path = getenv("VELMORAN_FAULT_LOG");
+  if (path != NULL) log_to(path, line);
 }
 
 static void remember_fd(int fd, const char* path) {
@@ -119,10 +125,21 @@ static const char* dir_path(DIR* dir) {
   return "?";
 }
 
-/* Counts the call; true when this one is to fail (errno is then set and the log written). */
-static int fault(enum family f, const char* symbol, const char* path) {
+static void trace_line(enum family f, const char* symbol, const char* path, const char* to) {
+  const char* trace = getenv("VELMORAN_FAULT_TRACE");
+  if (trace == NULL) return;
+  char line[1200];
+  snprintf(line, sizeof line, "call %s %s %s%s%s\n", family_names[f], symbol, path,
+           to != NULL ? " -> " : "", to != NULL ? to : "");
+  log_to(trace, line);
+}
+
+/* Counts the call and traces it; true when this one is to fail (errno is then set and the log
+ * written). `to` is the second name of a call that has two, else NULL. */
+static int fault_of(enum family f, const char* symbol, const char* path, const char* to) {
   if (!armed) return 0;
   ++counts[f];
+  trace_line(f, symbol, path, to);
   if ((int)f != chosen || counts[f] < fail_at || counts[f] > fail_until) return 0;
   char line[600];
   snprintf(line, sizeof line, "fault %s %lu %s %d %s\n", family_names[f], counts[f], symbol,
@@ -130,6 +147,10 @@ static int fault(enum family f, const char* symbol, const char* path) {
   log_line(line);
   errno = fail_errno;
   return 1;
+}
+
+static int fault(enum family f, const char* symbol, const char* path) {
+  return fault_of(f, symbol, path, NULL);
 }
 
 /* The path an *at call names: a relative name joined to its folder when that is known. */
@@ -298,21 +319,25 @@ int fdatasync(int fd) {
 /* --- names ------------------------------------------------------------------------------------ */
 
 int rename(const char* from, const char* to) {
-  if (fault(F_RENAME, "rename", from)) return -1;
+  if (fault_of(F_RENAME, "rename", from, to)) return -1;
   return REAL(rename, int (*)(const char*, const char*))(from, to);
 }
 
 int renameat(int from_dir, const char* from, int to_dir, const char* to) {
   char full[512];
   at_path(full, sizeof full, from_dir, from);
-  if (fault(F_RENAME, "renameat", full)) return -1;
+  char full_to[512];
+  at_path(full_to, sizeof full_to, to_dir, to);
+  if (fault_of(F_RENAME, "renameat", full, full_to)) return -1;
   return REAL(renameat, int (*)(int, const char*, int, const char*))(from_dir, from, to_dir, to);
 }
 
 int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned int flags) {
   char full[512];
   at_path(full, sizeof full, from_dir, from);
-  if (fault(F_RENAME, "renameat2", full)) return -1;
+  char full_to[512];
+  at_path(full_to, sizeof full_to, to_dir, to);
+  if (fault_of(F_RENAME, "renameat2", full, full_to)) return -1;
   return REAL(renameat2, int (*)(int, const char*, int, const char*, unsigned int))(
       from_dir, from, to_dir, to, flags);
 }

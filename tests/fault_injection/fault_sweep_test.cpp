@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -83,7 +84,9 @@ struct Child {
   fs::path log;
 };
 
-Child Start(const fs::path& board, const fs::path& scratch, const Fault* fault) {
+// `trace`, when given, receives the shim's line for every call the run makes.
+Child Start(const fs::path& board, const fs::path& scratch, const Fault* fault,
+            const fs::path& trace = {}) {
   Child child{{}, board, scratch.string() + ".log"};
   support::ChildCommand command;
   command.argv = {kVelmoran, "KESTRA.CFG", "BULLET", "/S"};
@@ -95,6 +98,7 @@ Child Start(const fs::path& board, const fs::path& scratch, const Fault* fault) 
                               {"LD_PRELOAD=" + kShim, "VELMORAN_DRIVE_C=" + (board / "C").string(),
                                "VELMORAN_FAULT_LOG=" + child.log.string(),
                                std::string("VELMORAN_FAULT_CLOCK=") + kFrozenClock});
+  if (!trace.empty()) command.environment->push_back("VELMORAN_FAULT_TRACE=" + trace.string());
   if (fault != nullptr) {
     command.environment->insert(
         command.environment->end(),
@@ -190,13 +194,13 @@ class FaultSweep : public ::testing::Test {
   }
 
   fs::path NewBoard(const std::string& name) {
-    const fs::path board = root_ / name;
+    fs::path board = root_ / name;
     fs::copy(template_, board, fs::copy_options::recursive);
     return board;
   }
 
-  RunResult RunOnce(const fs::path& board, const Fault* fault) {
-    const Child child = Start(board, root_ / board.filename(), fault);
+  RunResult RunOnce(const fs::path& board, const Fault* fault, const fs::path& trace = {}) {
+    const Child child = Start(board, root_ / board.filename(), fault, trace);
     int status = 0;
     while (waitpid(child.process.pid(), &status, 0) < 0 && errno == EINTR) {
     }
@@ -445,26 +449,29 @@ class FaultSweep : public ::testing::Test {
     return reference;
   }
 
-  // Every I/O fault point, with EIO and with ENOSPC.
-  std::vector<Point> FileSweep(const Reference& reference) {
+  // Every fault point of one family that the clean run reaches, with one errno. A required
+  // family the shim no longer sees would silently leave its faults untested.
+  std::vector<Point> FileSweep(const Reference& reference, const std::string& family, int error) {
     const std::map<std::string, unsigned long> counts = CountsOf(reference.clean.log);
-    // A family the shim no longer sees would silently leave its faults untested.
-    for (const std::string& family : kRequiredFamilies) {
+    if (std::find(kRequiredFamilies.begin(), kRequiredFamilies.end(), family) !=
+        kRequiredFamilies.end()) {
       EXPECT_GT(counts.contains(family) ? counts.at(family) : 0, 0UL)
           << family << " is never called";
     }
-    std::vector<std::string> families = kRequiredFamilies;
-    families.insert(families.end(), kOtherFamilies.begin(), kOtherFamilies.end());
-    std::vector<Point> points = PointsOf(reference, families, {EIO, ENOSPC});
+    std::vector<Point> points = PointsOf(reference, {family}, {error});
     RunPoints(points, [&](const fs::path& board, Point& point) { Judge(reference, board, point); });
     return points;
   }
 
-  // Every allocation of the run failing in turn: one line, exit 203, every bulletin yesterday's
-  // or a clean run's (one that was being written was still its temporary file, now gone).
-  std::vector<Point> MemorySweep(const Reference& reference) {
+  // The allocations of the run failing in turn, those of one share (every `shares`th, from
+  // `share` + 1): one line, exit 203, every bulletin yesterday's or a clean run's (one that was
+  // being written was still its temporary file, now gone).
+  std::vector<Point> MemorySweep(const Reference& reference, unsigned long share,
+                                 unsigned long shares) {
     std::vector<Point> points = PointsOf(reference, {"new"}, {ENOMEM});
     EXPECT_GT(points.size(), 10U) << "the shim sees no allocations";
+    std::erase_if(points,
+                  [&](const Point& point) { return (point.fault.at - 1) % shares != share; });
     RunPoints(points, [&](const fs::path&, Point& point) {
       const Bulletins bulletins = CheckFiles(reference, point);
       point.unsafe.insert(point.unsafe.end(), bulletins.left_behind.begin(),
@@ -517,28 +524,130 @@ constexpr bool kAllocationsCanFail = false;
 constexpr bool kAllocationsCanFail = true;
 #endif
 
-// What holds for every file fault: no crash, no hang, no temporary file left behind, no
-// bulletin cut short, no other file of the board changed.
-TEST_F(FaultSweep, EveryFaultEndsSafely) { ExpectAllHold(FileSweep(CleanReference()), false); }
+// One family of file calls failing with one errno: a row of its own, so that ctest runs the
+// rows side by side.
+struct FileFaultRow {
+  std::string family;
+  int error = 0;
+};
 
-TEST_F(FaultSweep, OutOfMemoryAnywhereEndsTheRunCleanly) {
-  if (!kAllocationsCanFail) GTEST_SKIP() << "the sanitizer's allocator never throws std::bad_alloc";
-  ExpectAllHold(MemorySweep(CleanReference()), false);
+std::vector<FileFaultRow> FileFaultRows() {
+  std::vector<FileFaultRow> rows;
+  std::vector<std::string> families = kRequiredFamilies;
+  families.insert(families.end(), kOtherFamilies.begin(), kOtherFamilies.end());
+  for (const std::string& family : families) {
+    for (int error : {EIO, ENOSPC}) rows.push_back({family, error});
+  }
+  return rows;
 }
 
-// Also: each file fault is harmless (exit 0, a clean run's bulletins) or reported (exit 1, a
-// message that names the file and says why, every bulletin yesterday's or a clean run's), and
-// every allocation failure holds as well.
-TEST_F(FaultSweep, EveryFaultIsHarmlessOrReported) {
-  const Reference reference = CleanReference();
-  std::vector<Point> points = FileSweep(reference);
-  std::printf("file faults: %s\n", Summary(points).c_str());
-  if (kAllocationsCanFail) {
-    const std::vector<Point> memory = MemorySweep(reference);
-    std::printf("allocation faults: %s\n", Summary(memory).c_str());
-    points.insert(points.end(), memory.begin(), memory.end());
-  }
+void PrintTo(const FileFaultRow& row, std::ostream* out) {
+  *out << row.family << " " << ErrnoName(row.error);
+}
+
+class FileFaults : public FaultSweep, public ::testing::WithParamInterface<FileFaultRow> {};
+
+// Each fault: no crash, no hang, no temporary file left behind, no bulletin cut short, no
+// other file of the board changed; and harmless (exit 0, a clean run's bulletins) or reported
+// (exit 1, a message that names the file and says why, every bulletin yesterday's or a clean
+// run's).
+TEST_P(FileFaults, EveryFaultEndsSafelyAndIsHarmlessOrReported) {
+  const std::vector<Point> points =
+      FileSweep(CleanReference(), GetParam().family, GetParam().error);
+  std::printf("%s faults, %s: %s\n", GetParam().family.c_str(), ErrnoName(GetParam().error),
+              Summary(points).c_str());
   ExpectAllHold(points, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(FaultSweep, FileFaults, ::testing::ValuesIn(FileFaultRows()),
+                         [](const ::testing::TestParamInfo<FileFaultRow>& row) {
+                           return row.param.family + "_" + ErrnoName(row.param.error);
+                         });
+
+// The allocations in shares, each a row of its own.
+constexpr unsigned long kMemoryShares = 8;
+
+class MemoryFaults : public FaultSweep, public ::testing::WithParamInterface<unsigned long> {};
+
+TEST_P(MemoryFaults, OutOfMemoryAnywhereEndsTheRunCleanly) {
+  if (!kAllocationsCanFail) GTEST_SKIP() << "the sanitizer's allocator never throws std::bad_alloc";
+  const std::vector<Point> points = MemorySweep(CleanReference(), GetParam(), kMemoryShares);
+  std::printf("allocation faults: %s\n", Summary(points).c_str());
+  ExpectAllHold(points, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(FaultSweep, MemoryFaults, ::testing::Range(0UL, kMemoryShares),
+                         [](const ::testing::TestParamInfo<unsigned long>& row) {
+                           return "share_" + std::to_string(row.param + 1) + "_of_" +
+                                  std::to_string(kMemoryShares);
+                         });
+
+// A call of the shim's trace: "call FAMILY SYMBOL PATH", a rename's PATH "FROM -> TO".
+struct TracedCall {
+  std::string family;
+  std::string symbol;
+  std::string path;
+  std::string to;
+};
+
+std::vector<TracedCall> TraceOf(const std::string& text) {
+  std::vector<TracedCall> calls;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string kind;
+    TracedCall call;
+    if (!(words >> kind >> call.family >> call.symbol) || kind != "call") continue;
+    std::getline(words >> std::ws, call.path);
+    if (const std::size_t arrow = call.path.find(" -> "); arrow != std::string::npos) {
+      call.to = call.path.substr(arrow + 4);
+      call.path.erase(arrow);
+    }
+    calls.push_back(std::move(call));
+  }
+  return calls;
+}
+
+// "./a/b" and "a/b" name one file; "" and "." the run folder.
+std::string Plain(const std::string& path) {
+  const std::string plain = fs::path(path).lexically_normal().string();
+  return plain.empty() ? "." : plain;
+}
+
+// A bulletin is published by renaming its complete temporary file over the old one. Unless
+// the temporary file's data reach the disk before the rename, a crash just after it can leave
+// the bulletin empty; unless the folder is synced after it, the rename itself can be lost.
+TEST_F(FaultSweep, EveryBulletinIsSyncedBeforeItsRenameAndItsFolderAfterIt) {
+  const fs::path trace = root_ / "trace";
+  const RunResult run = RunOnce(NewBoard("traced"), nullptr, trace);
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  const std::vector<TracedCall> calls = TraceOf(support::ReadFile(trace));
+  for (const std::string& name : kBulletins) {
+    SCOPED_TRACE(name);
+    const auto rename = std::find_if(calls.begin(), calls.end(), [&](const TracedCall& call) {
+      return call.family == "rename" && Plain(call.to) == name;
+    });
+    ASSERT_NE(rename, calls.end()) << "never renamed into place";
+    const std::string temp = Plain(rename->path);
+    // fsync(temp) with nothing written to it afterwards, then the rename.
+    bool synced = false;
+    for (auto call = calls.begin(); call != rename; ++call) {
+      if (Plain(call->path) != temp) continue;
+      if (call->family == "fsync") synced = true;
+      if (call->family == "write") synced = false;
+    }
+    EXPECT_TRUE(synced) << temp << " not synced after its last write and before its rename";
+    // fsync(folder) after the rename, before the next file is published.
+    const std::string folder = Plain(fs::path(name).parent_path().string());
+    const auto next_rename =
+        std::find_if(std::next(rename), calls.end(),
+                     [](const TracedCall& call) { return call.family == "rename"; });
+    const bool folder_synced =
+        std::any_of(std::next(rename), next_rename, [&](const TracedCall& call) {
+          return call.family == "fsync" && Plain(call.path) == folder;
+        });
+    EXPECT_TRUE(folder_synced) << "the folder " << folder << " not synced after the rename";
+  }
 }
 
 // A file system that refuses every change of owner (EPERM for each fchown): a bulletin whose

@@ -19,6 +19,16 @@ start=$(grep -n -m1 '^```' README.md | cut -d: -f1)
   fail "the README's first code block is not ./demo and ./run-tests"
 ((start <= 12)) || fail "the README's two commands start at line $start, not on its first screen"
 
+# The packages ./run-tests installs, each named where the README says what it installs.
+packages=$(sed -n '/^packages=(/,/)/p' run-tests | tr -d '()' | sed 's/^packages=//')
+packages+=" $(sed -n 's/.*--clang) preset=clang packages+=\(.*\) ;;/\1/p' run-tests | tr -d '()')"
+[[ -n "${packages// /}" ]] || fail "no package list found in run-tests"
+install_text=$(awk '/^Both install/,/^$/' README.md | tr '\n' ' ')
+for package in $packages; do
+  grep -qFw -- "$package" <<<"$install_text" ||
+    fail "run-tests installs $package; the README does not say so"
+done
+
 sysop_docs=(README.md docs/operations.md docs/tools.md docs/figures-json.md
             examples/board/README.md man/velmoran.1.in man/mkboard.1.in man/velmoran-view.1.in)
 # build/ is ./run-tests' folder; after ./demo it does not exist.

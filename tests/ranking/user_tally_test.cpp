@@ -158,6 +158,7 @@ TEST(UserTallyTest, OnlyAValueStrictlyBelowPlace10OfAFullTableStaysOut) {
   ExclusionList exclusions;
   exclusions.Add("Aaa Excluded");
   std::vector<std::string> names;
+  names.reserve(10);
   for (int i = 0; i < 9; ++i) names.push_back("Mid" + std::to_string(i) + " Name");
   names.push_back("Zed ZZZ");
   for (const std::string& name : names) TallyUser(standings, Ranked(name, 50), exclusions);

@@ -24,7 +24,6 @@ const std::string kMkboard = std::string(VELMORAN_BINARY_DIR) + "/mkboard";
 const std::string kViewer = std::string(VELMORAN_BINARY_DIR) + "/velmoran-view";
 const std::string kVelmoran = std::string(VELMORAN_BINARY_DIR) + "/velmoran";
 const fs::path kSampleBoard = fs::path(VELMORAN_BINARY_DIR) / "sample-board";
-const fs::path kGolden = VELMORAN_GOLDEN_DIR;
 const fs::path kBoard = fs::path(VELMORAN_SOURCE_DIR) / "examples" / "board";
 
 const char* const kHeader =
@@ -434,7 +433,12 @@ TEST(Tools, VersionAloneAndTheHostVersionOptionOfMkboard) {
        "velmoran " + version +
            "\nDravento v2.01, Copyright (C) 2026 the Velmoran developers, Linux edition\n",
        ""},
-      {"velmoran --help", kVelmoran, {"--help"}, 0, ReadFile(kGolden / "velmoran_help.txt"), ""},
+      {"velmoran --help",
+       kVelmoran,
+       {"--help"},
+       0,
+       ReadFile(support::SnapshotPath("velmoran_help.txt")),
+       ""},
       {"velmoran --help with more", kVelmoran, {"--help", "B"}, 2, "", ""},
       {"mkboard --help", kMkboard, {"--help"}, 0, "", ""},
       {"velmoran-view --help", kViewer, {"--help"}, 0, "", ""},
@@ -596,7 +600,7 @@ TEST(Figures, TheSampleBoardsRunWritesItsFiguresAsJson) {
             std::string::npos)
       << run.out;
   const std::string json = ReadFile(board / "figures.json");
-  EXPECT_TRUE(support::MatchesGolden("sample_board_figures.json", json));
+  EXPECT_TRUE(support::MatchesSnapshot("sample_board_figures.json", json));
   // The documentation's example is this file, word for word.
   const std::string doc = ReadFile(fs::path(VELMORAN_SOURCE_DIR) / "docs" / "figures-json.md");
   EXPECT_NE(doc.find("```json\n" + json + "```\n"), std::string::npos)
