@@ -69,12 +69,8 @@ std::optional<BulletinTexts> ReadBulletinTexts(dosenv::Dos& dos, textutil::Text<
   BulletinTexts texts;
   for (LanguageLine& line : texts) line.Assign(reader.ReadLine(kLanguageLineCapacity));
   // Lines missing after a read error would be published as empty ones.
-  if (reader.Failed()) {
-    const platform::FileError error = reader.error();
-    file->Release();
-    stop(error);
-  }
   file->Release();
+  if (reader.Failed()) stop(reader.error());
   return texts;
 }
 

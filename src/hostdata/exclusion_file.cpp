@@ -87,12 +87,8 @@ ExclusionFileReading ReadExclusionFile(dosenv::Dos& dos, std::optional<std::stri
       line.erase(0, kUtf8ByteOrderMark.size());
     if (const std::optional<std::string> name = AsCp865Name(line, reading, number)) add_line(*name);
   } while (!reader.Eof());
-  if (reader.Failed()) {
-    const platform::FileError error = reader.error();
-    file->Release();
-    StopReading(dos, chosen, error);
-  }
   file->Release();
+  if (reader.Failed()) StopReading(dos, chosen, reader.error());
   return reading;
 }
 
