@@ -84,8 +84,8 @@ Result<Opened> PosixFileSystem::Open(std::string_view path, OpenMode mode) {
     shared = internal::TakeLock(fd.get(), F_RDLCK, name);
   }
   if (!shared) return std::move(shared).error();
-  if (shared->has_value()) return Opened(std::move(**shared));
-  return Opened(internal::MakeReadFile(std::move(fd), name));
+  if (shared->has_value()) return std::move(**shared);
+  return internal::MakeReadFile(std::move(fd), name);
 }
 
 Result<Opened> PosixFileSystem::Create(std::string_view path, OpenMode mode) {

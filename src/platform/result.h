@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -14,8 +15,13 @@ namespace platform {
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  // Both implicit, so that a function returns its value or its error as it stands.
-  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+  // Both implicit, so that a function returns its value, or anything that converts to it, or its
+  // error as it stands; the value is made in place.
+  template <typename U = T,
+            typename = std::enable_if_t<std::is_convertible_v<U&&, T> &&
+                                        !std::is_same_v<std::remove_cvref_t<U>, FileError> &&
+                                        !std::is_same_v<std::remove_cvref_t<U>, Result>>>
+  Result(U&& value) : state_(std::in_place_index<0>, std::forward<U>(value)) {}
   Result(FileError error) : state_(std::in_place_index<1>, std::move(error)) {}
 
   bool ok() const noexcept { return state_.index() == 0; }

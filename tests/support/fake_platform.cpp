@@ -123,12 +123,13 @@ platform::Result<platform::Opened> FakeFileSystem::Open(std::string_view path,
   const std::string name(path);
   attempts.push_back({"open", name, mode});
   if (auto error = open_errors.find(name); error != open_errors.end()) return error->second;
-  if (TakeBusy(busy_attempts, name)) return platform::Opened(platform::Held{name});
+  if (TakeBusy(busy_attempts, name)) return platform::Held{name};
   auto it = files.find(name);
   if (it == files.end()) return SystemError(ENOENT, name);
   auto error_it = read_errors_after.find(name);
   const int reads_before_error = error_it == read_errors_after.end() ? -1 : error_it->second;
-  return platform::Opened(std::make_unique<FakeReadFile>(*this, name, reads_before_error));
+  return std::unique_ptr<platform::File>(
+      std::make_unique<FakeReadFile>(*this, name, reads_before_error));
 }
 
 platform::Result<platform::Opened> FakeFileSystem::Create(std::string_view path,
@@ -136,10 +137,10 @@ platform::Result<platform::Opened> FakeFileSystem::Create(std::string_view path,
   const std::string name(path);
   attempts.push_back({"create", name, mode});
   if (auto error = open_errors.find(name); error != open_errors.end()) return error->second;
-  if (TakeBusy(busy_attempts, name)) return platform::Opened(platform::Held{name});
+  if (TakeBusy(busy_attempts, name)) return platform::Held{name};
   const bool fails = close_fails.count(name) > 0 && close_fails.at(name);
   if (!fails) files[name];  // the entry must exist for the writer to fill it
-  return platform::Opened(
+  return std::unique_ptr<platform::File>(
       std::make_unique<FakeWriteFile>(name, fails ? discarded : files[name], fails));
 }
 

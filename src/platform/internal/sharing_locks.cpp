@@ -29,18 +29,18 @@ bool LocksUnsupported(int error) {
 Result<std::optional<Held>> TestForConflictingLock(int fd, int type, const std::string& path) {
   struct flock lock = WholeFile(type);
   if (fcntl(fd, F_OFD_GETLK, &lock) != 0) {
-    if (LocksUnsupported(errno)) return std::optional<Held>();
+    if (LocksUnsupported(errno)) return std::nullopt;
     return SystemError(errno, path);
   }
-  if (lock.l_type == F_UNLCK) return std::optional<Held>();
-  return std::optional<Held>(Held{path});
+  if (lock.l_type == F_UNLCK) return std::nullopt;
+  return Held{path};
 }
 
 Result<std::optional<Held>> TakeLock(int fd, int type, const std::string& path) {
   struct flock lock = WholeFile(type);
-  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return std::optional<Held>();
-  if (errno == EAGAIN || errno == EACCES) return std::optional<Held>(Held{path});
-  if (LocksUnsupported(errno)) return std::optional<Held>();
+  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return std::nullopt;
+  if (errno == EAGAIN || errno == EACCES) return Held{path};
+  if (LocksUnsupported(errno)) return std::nullopt;
   return SystemError(errno, path);
 }
 

@@ -299,7 +299,7 @@ Result<Opened> CreateWholeFile(const std::string& linux_path, OpenMode mode,
       locked = TakeLock(old_fd.get(), held_lock, target);
     }
     if (!locked) return std::move(locked).error();
-    if (locked->has_value()) return Opened(std::move(**locked));
+    if (locked->has_value()) return std::move(**locked);
   } else if (errno != ENOENT) {
     return SystemError(errno, target);
   }
@@ -328,7 +328,7 @@ Result<Opened> CreateWholeFile(const std::string& linux_path, OpenMode mode,
       if (held_lock != F_UNLCK) {
         Result<std::optional<Held>> locked = TakeLock(temp, held_lock, folder);
         if (!locked) return std::move(locked).error();
-        if (locked->has_value()) return Opened(std::move(**locked));
+        if (locked->has_value()) return std::move(**locked);
       }
       break;
     }
@@ -339,7 +339,7 @@ Result<Opened> CreateWholeFile(const std::string& linux_path, OpenMode mode,
       return error;
     }
   }
-  return Opened(std::unique_ptr<File>(std::move(writer)));
+  return std::unique_ptr<File>(std::move(writer));
 }
 
 int SystemRandom(std::uint64_t& value) {
