@@ -40,6 +40,9 @@ struct Cause {
     kGroupNotKept,   // the new file could not be given the group `account` of the file it replaces
     kLinkNotFollowed,  // a symbolic link owned by `account`, whom this run does not trust
     kDanglingLink,     // a symbolic link whose target does not exist
+    // Another process that takes no lock kept writing the file:
+    kStillBeingWritten,    // it did not come to rest within the `seconds` waited for it
+    kChangedEveryReading,  // every reading of it found it rewritten
   };
   Kind kind = Kind::kNone;
   int system_error = 0;
@@ -48,6 +51,7 @@ struct Cause {
   // For kGroupNotKept the group, for kLinkNotFollowed the link's owner: the name, or the number
   // when the system has no name for it.
   std::string account;
+  int seconds = 0;  // for kStillBeingWritten
 };
 
 // A failed attempt: its DOS error code and its cause.
@@ -69,7 +73,7 @@ struct Held {
 
   // The failure it becomes when the waiting is over and the file is held still.
   FileError AsError() const {
-    return FileError{DosError::kSharingViolation, Cause{Cause::Kind::kHeld, 0, path, 0, {}}};
+    return FileError{DosError::kSharingViolation, Cause{Cause::Kind::kHeld, 0, path, 0, {}, 0}};
   }
 };
 
