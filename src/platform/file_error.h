@@ -21,8 +21,9 @@ enum class DosError : std::uint8_t {
   kInvalidAccess = 12,  // an access or sharing that the service does not offer
   kWriteFault = 29,
   kReadFault = 30,
-  kGeneralFailure = 31,    // any other failure the system reported
-  kSharingViolation = 32,  // a file still held by another process when the attempts ran out
+  kGeneralFailure = 31,  // any other failure the system reported
+  // A file another process still held when the attempts ran out, or kept writing meanwhile.
+  kSharingViolation = 32,
   kDiskFull = 39,
 };
 
