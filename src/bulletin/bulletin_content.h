@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What one bulletin shows: the language's ten lines, the stamp, both tables and the Totals.
 #pragma once
 

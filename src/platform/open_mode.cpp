@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The open-mode byte split into access and sharing, the one place that reads its bits.
 #include "platform/files.h"
 
