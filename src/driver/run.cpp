@@ -2,6 +2,7 @@
 #include "driver/run.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <optional>
@@ -19,9 +20,11 @@
 #include "hostdata/exclusion_file.h"
 #include "hostdata/host_config.h"
 #include "hostdata/reset_date.h"
+#include "hostdata/settings_file.h"
 #include "hostdata/user_scan.h"
 #include "model/reset_date.h"
 #include "model/sysop_mode.h"
+#include "model/top_list.h"
 #include "platform/posix_platform.h"
 #include "ranking/exclusion_list.h"
 #include "ranking/user_tally.h"
@@ -42,9 +45,35 @@ struct RunState {
   hostdata::HostConfig host_config;
   model::ResetDateRecord reset_date;
   model::SysOpMode sysop_mode = model::SysOpMode::None;
+  std::optional<model::Settings> settings;
   ranking::Standings standings;
   bulletin::ReportStamp stamp;
+
+  const std::vector<model::TopList>& lists() const {
+    static const std::vector<model::TopList> kNone;
+    return settings ? settings->lists : kNone;
+  }
 };
+
+// The file VELMORAN_SETTINGS names; nullopt when the variable is unset or empty.
+std::optional<std::string> SettingsPath() {
+  const char* value = std::getenv(hostdata::kSettingsVariable);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+// A list's bulletin shows the language file's lines but where the list has its own.
+bulletin::BulletinTexts ListTexts(const bulletin::BulletinTexts& language,
+                                  const model::TopList& list, textutil::Text<1> letter) {
+  bulletin::BulletinTexts texts = language;
+  for (const model::ListTexts& own : list.texts) {
+    if (own.letter != letter) continue;
+    if (own.title) texts[0].Assign(*own.title);
+    if (own.value_heading) texts[3].Assign(*own.value_heading);
+    if (own.totals_caption) texts[4].Assign(*own.totals_caption);
+  }
+  return texts;
+}
 
 // Hands the scan's users to the ranking step.
 class Tally final : public hostdata::UserVisitor {
@@ -56,7 +85,7 @@ class Tally final : public hostdata::UserVisitor {
   void VisitUser(const model::User& user) override {
     ranking::TallyUser(state_.standings, user, state_.exclusions);
   }
-  void StartOver() override { state_.standings = {}; }
+  void StartOver() override { state_.standings = ranking::StandingsFor(state_.lists()); }
 
  private:
   RunState& state_;
@@ -82,6 +111,9 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform, Run
     WriteUsage(console);
     dosenv::EndRun(dosenv::kExitUsage);
   }
+  // Before anything else is read: a settings file at fault stops the run with nothing done.
+  state.settings = hostdata::ReadSettings(dos, SettingsPath(), command_line.Parameter(2));
+  state.standings = ranking::StandingsFor(state.lists());
   const hostdata::ExclusionFileReading exclusion_file =
       hostdata::ReadExclusionFile(dos, command_line.OptionalParameter(4),
                                   [&](std::string_view line) { state.exclusions.Add(line); });
@@ -112,17 +144,33 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform, Run
     bulletin::WriteBulletins(dos, command_line.Parameter(2), language.letter,
                              {*texts, state.stamp, state.standings.all_time_top,
                               state.standings.period_top, state.standings.totals});
+    for (std::size_t i = 0; i < state.lists().size(); ++i) {
+      const model::TopList& list = state.lists()[i];
+      const ranking::ListStanding& standing = state.standings.lists[i];
+      const bulletin::BulletinTexts list_texts = ListTexts(*texts, list, language.letter);
+      bulletin::WriteBulletins(dos, list.bulletin, language.letter,
+                               {list_texts, state.stamp, standing.all_time_top, standing.period_top,
+                                state.standings.totals, list.counter});
+    }
     bulletins_written = true;
   }
   // Only files that are no language file bear the name.
   if (!bulletins_written) bulletin::EndForNoLanguageFile(dos);
   if (const auto json_path = RunFiguresJsonPath()) {
-    WriteRunFiguresJson(dos, *json_path,
-                        RunFigures{.stamp = state.stamp,
-                                   .sysop_mode = state.sysop_mode,
-                                   .all_time_top = state.standings.all_time_top,
-                                   .period_top = state.standings.period_top,
-                                   .totals = state.standings.totals});
+    RunFigures figures{.stamp = state.stamp,
+                       .sysop_mode = state.sysop_mode,
+                       .all_time_top = state.standings.all_time_top,
+                       .period_top = state.standings.period_top,
+                       .totals = state.standings.totals,
+                       .with_lists = state.settings.has_value(),
+                       .lists = {}};
+    for (std::size_t i = 0; i < state.lists().size(); ++i) {
+      figures.lists.push_back({.counter = state.lists()[i].counter,
+                               .bulletin = state.lists()[i].bulletin,
+                               .all_time_top = state.standings.lists[i].all_time_top,
+                               .period_top = state.standings.lists[i].period_top});
+    }
+    WriteRunFiguresJson(dos, *json_path, figures);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,20 @@ PosixFileSystem::LinuxPath PosixFileSystem::LinuxPathOf(std::string_view path) c
   if (!mapped) return {{}, internal::UnmappedDrive(path)};
   internal::LookedUp looked_up = internal::ResolveCase(*mapped);
   return {std::move(looked_up.path), std::move(looked_up.error)};
+}
+
+std::optional<std::string> PosixFileSystem::SameFileKey(std::string_view path) {
+  const LinuxPath linux_path = LinuxPathOf(path);
+  if (linux_path.error.failed()) return std::nullopt;
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(linux_path.path, error);
+  if (error) return std::nullopt;
+  absolute = absolute.lexically_normal();
+  std::string last = absolute.filename().string();
+  for (char& c : last) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return (absolute.parent_path() / last).string();
 }
 
 OpenAttempt PosixFileSystem::Open(std::string_view path, OpenMode mode) {

@@ -27,6 +27,9 @@ class PosixFileSystem : public FileSystem {
   OpenAttempt Create(std::string_view path, OpenMode mode) override;
   FindResult Find(std::string_view pattern, std::uint8_t attribute_mask) override;
   FileError CheckRegularTarget(std::string_view path) override;
+  // The Linux path, absolute and without "." or "..", with its last component's ASCII letters
+  // upper-cased: a file that is not there yet is found case-blind once it is made.
+  std::optional<std::string> SameFileKey(std::string_view path) override;
 
   struct LinuxPath {
     std::string path;  // set when error.code is kNone

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "model/sysop_mode.h"
+#include "model/top_list.h"
 #include "model/top_table.h"
 #include "model/totals.h"
 #include "model/user.h"
@@ -15,12 +17,23 @@
 
 namespace ranking {
 
+// The two tables of one list of the settings file, ranked by its counter's fields.
+struct ListStanding {
+  model::CounterFields fields;
+  model::TopTable all_time_top;  // by the count
+  model::TopTable period_top;    // by the count minus the count at reset
+};
+
 // What the users add up to. Starts at zero Totals and empty tables.
 struct Standings {
   model::Totals totals;
-  model::TopTable all_time_top;  // by RankedCount
-  model::TopTable period_top;    // by RankedCount minus RankedCountAtReset
+  model::TopTable all_time_top;     // by RankedCount
+  model::TopTable period_top;       // by RankedCount minus RankedCountAtReset
+  std::vector<ListStanding> lists;  // the settings file's lists, in its order
 };
+
+// Standings with empty tables for each of `lists`.
+Standings StandingsFor(const std::vector<model::TopList>& lists);
 
 // Names of four or more characters are tested at the fourth character from the end, shorter
 // ones at the first; the host marks some accounts this way, and they are never ranked.
@@ -37,6 +50,19 @@ inline bool MarkedWithAt(std::string_view name) {
 void OfferToBoth(Standings& standings, std::string_view name, const model::Totals& counters,
                  const ExclusionList& exclusions);
 
+// The same for the two tables of a list.
+void OfferToList(ListStanding& list, std::string_view name, const model::Totals& counters,
+                 const ExclusionList& exclusions);
+
+// The value tests of a list, inline for the scan's sake.
+inline void TallyForList(ListStanding& list, std::string_view name, const model::Totals& counters,
+                         const ExclusionList& exclusions) {
+  const std::int32_t all_time = counters.*list.fields.value;
+  const std::int32_t period = model::WrappingSub(all_time, counters.*list.fields.at_reset);
+  if (!MayEnter(list.all_time_top, all_time) && !MayEnter(list.period_top, period)) return;
+  OfferToList(list, name, counters, exclusions);
+}
+
 // Record 0: totalled unless the mode is None; under Include also offered as "<name> (SysOp)",
 // which neither NotRanked nor the "@" mark keeps out.
 void TallySysOp(Standings& standings, const model::User& sysop, model::SysOpMode mode,
@@ -51,10 +77,12 @@ inline void TallyUser(Standings& standings, const model::User& user,
   const std::int32_t all_time = user.counters.ranked_count;
   const std::int32_t period =
       model::WrappingSub(user.counters.ranked_count, user.counters.ranked_count_at_reset);
-  if (!MayEnter(standings.all_time_top, all_time) && !MayEnter(standings.period_top, period)) {
-    return;
+  if (MayEnter(standings.all_time_top, all_time) || MayEnter(standings.period_top, period)) {
+    OfferToBoth(standings, user.name, user.counters, exclusions);
   }
-  OfferToBoth(standings, user.name, user.counters, exclusions);
+  for (ListStanding& list : standings.lists) {
+    TallyForList(list, user.name, user.counters, exclusions);
+  }
 }
 
 }  // namespace ranking

@@ -1,0 +1,304 @@
+// Reading the settings file: toml++ parses it, and every key is checked here against what
+// velmoran.toml(5) describes, so that a misspelt key stops the run instead of being ignored.
+#include "hostdata/settings_file.h"
+
+#define TOML_HEADER_ONLY 1  // NOLINT(cppcoreguidelines-macro-usage): toml++'s own switch
+#include <toml++/toml.h>
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <utility>
+
+#include "dosenv/cause_line.h"
+#include "dosenv/dos.h"
+#include "dosenv/run_end.h"
+#include "dosenv/shared_open.h"
+#include "textutil/cp865.h"
+#include "textutil/upcase.h"
+
+namespace hostdata {
+namespace {
+
+// A list's texts replace language lines, which hold this much.
+constexpr std::size_t kTextCapacity = 80;
+
+// The settings file is optional: a missing velmoran.toml is not waited for.
+constexpr dosenv::RetryPolicy kSettingsFileRetry{10, 10, false};
+
+struct NamedCounter {
+  std::string_view name;
+  model::Counter counter;
+};
+constexpr std::array<NamedCounter, 5> kCounters = {{
+    {"calls", model::Counter::kCalls},
+    {"messages", model::Counter::kMessages},
+    {"uploads", model::Counter::kUploads},
+    {"downloads", model::Counter::kDownloads},
+    {"time", model::Counter::kTimeOnLine},
+}};
+
+struct ParsedList {
+  model::TopList list;
+  toml::source_region bulletin_at;
+};
+
+SettingsError At(const toml::source_region& where, std::string what) {
+  return {where.begin.line, where.begin.column, std::move(what)};
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// The checks of every key, each of which keeps the first fault it finds and answers false, so
+// that the reading stops there.
+class Checks {
+ public:
+  std::optional<SettingsError> fault;
+
+  bool Fail(const toml::source_region& where, std::string what) {
+    fault = At(where, std::move(what));
+    return false;
+  }
+
+  bool String(const toml::node& node, std::string_view key, std::string_view& out) {
+    const toml::value<std::string>* value = node.as_string();
+    if (value == nullptr) return Fail(node.source(), Quoted(key) + " must be a string");
+    out = value->get();
+    return true;
+  }
+
+  bool Table(const toml::node& node, std::string_view key, const toml::table*& out) {
+    out = node.as_table();
+    return out != nullptr || Fail(node.source(), Quoted(key) + " must be a table");
+  }
+
+  bool UnknownKey(const toml::key& key) {
+    return Fail(key.source(), "unknown key " + Quoted(key.str()));
+  }
+
+  bool Counter(const toml::node& node, model::Counter& out) {
+    std::string_view name;
+    if (!String(node, "counter", name)) return false;
+    for (const NamedCounter& named : kCounters) {
+      if (named.name == name) {
+        out = named.counter;
+        return true;
+      }
+    }
+    return Fail(
+        node.source(),
+        "\"counter\" must be calls, messages, uploads, downloads or time, not " + Quoted(name));
+  }
+
+  // A base name as parameter 2 gives it: printable ASCII, for DOS paths are.
+  bool Bulletin(const toml::node& node, std::string& out) {
+    std::string_view name;
+    if (!String(node, "bulletin", name)) return false;
+    if (name.empty()) return Fail(node.source(), "\"bulletin\" is empty");
+    for (const char c : name) {
+      if (c < ' ' || c > '~') {
+        return Fail(node.source(), "\"bulletin\" must be a DOS path in printable ASCII");
+      }
+    }
+    out = std::string(name);
+    return true;
+  }
+
+  // A text of the bulletin: UTF-8 in the file, code page 865 in the program.
+  bool Text(const toml::node& node, std::string_view key, std::optional<std::string>& out) {
+    std::string_view utf8;
+    if (!String(node, key, utf8)) return false;
+    // toml++ has already refused a file that is not UTF-8.
+    const std::optional<textutil::Cp865Text> text = textutil::Utf8ToCp865(utf8);
+    if (!text || text->unshown != 0) {
+      return Fail(node.source(), Quoted(key) + " holds a character code page 865 does not have");
+    }
+    if (text->bytes.size() > kTextCapacity) {
+      return Fail(node.source(), Quoted(key) + " is longer than 80 characters");
+    }
+    for (const char c : text->bytes) {
+      if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') {
+        return Fail(node.source(), Quoted(key) + " holds a control character");
+      }
+    }
+    out = text->bytes;
+    return true;
+  }
+
+  bool LanguageTexts(const toml::key& letter, const toml::node& node, model::ListTexts& out) {
+    const std::string_view name = letter.str();
+    const bool one_letter =
+        name.size() == 1 && name[0] > ' ' && static_cast<unsigned char>(name[0]) < 0x7F;
+    if (!one_letter) {
+      return Fail(letter.source(),
+                  "a language is named by its one letter, as VELMORAN.E is E, not " + Quoted(name));
+    }
+    out.letter = textutil::UpcaseText(name);
+    const toml::table* table = nullptr;
+    if (!Table(node, "texts." + std::string(name), table)) return false;
+    for (const auto& [key, value] : *table) {
+      bool good = true;
+      if (key.str() == "title") {
+        good = Text(value, "title", out.title);
+      } else if (key.str() == "value_heading") {
+        good = Text(value, "value_heading", out.value_heading);
+      } else if (key.str() == "totals_caption") {
+        good = Text(value, "totals_caption", out.totals_caption);
+      } else {
+        good = UnknownKey(key);
+      }
+      if (!good) return false;
+    }
+    return true;
+  }
+
+  bool Texts(const toml::node& node, std::vector<model::ListTexts>& out) {
+    const toml::table* table = nullptr;
+    if (!Table(node, "texts", table)) return false;
+    for (const auto& [letter, texts] : *table) {
+      model::ListTexts language;
+      if (!LanguageTexts(letter, texts, language)) return false;
+      for (const model::ListTexts& other : out) {
+        // "E" and "e" are both the language of VELMORAN.E.
+        if (other.letter == language.letter) {
+          return Fail(letter.source(),
+                      "language " + language.letter.str() + " has its texts twice");
+        }
+      }
+      out.push_back(std::move(language));
+    }
+    return true;
+  }
+
+  bool List(const toml::node& node, ParsedList& out) {
+    const toml::table* table = nullptr;
+    if (!Table(node, "lists", table)) return false;
+    bool has_counter = false;
+    bool has_bulletin = false;
+    for (const auto& [key, value] : *table) {
+      bool good = true;
+      if (key.str() == "counter") {
+        good = has_counter = Counter(value, out.list.counter);
+      } else if (key.str() == "bulletin") {
+        good = has_bulletin = Bulletin(value, out.list.bulletin);
+        out.bulletin_at = value.source();
+      } else if (key.str() == "texts") {
+        good = Texts(value, out.list.texts);
+      } else {
+        good = UnknownKey(key);
+      }
+      if (!good) return false;
+    }
+    if (!has_counter) return Fail(table->source(), "a list needs a \"counter\"");
+    if (!has_bulletin) return Fail(table->source(), "a list needs a \"bulletin\"");
+    return true;
+  }
+
+  // No two lists, and no list and the run's own bulletins, may write one file.
+  bool BulletinNames(const std::vector<ParsedList>& lists, std::string_view own_bulletin,
+                     const BulletinKey& key_of) {
+    std::vector<std::optional<std::string>> keys;
+    const std::optional<std::string> own_key = key_of(own_bulletin);
+    for (const ParsedList& parsed : lists) {
+      std::optional<std::string> key = key_of(parsed.list.bulletin);
+      if (key && key == own_key) {
+        return Fail(parsed.bulletin_at,
+                    "bulletin " + Quoted(parsed.list.bulletin) + " is the run's own, parameter 2");
+      }
+      for (std::size_t j = 0; j < keys.size(); ++j) {
+        if (key && key == keys[j]) {
+          return Fail(parsed.bulletin_at, "bulletin " + Quoted(parsed.list.bulletin) + " is list " +
+                                              std::to_string(j + 1) + "'s too");
+        }
+      }
+      keys.push_back(std::move(key));
+    }
+    return true;
+  }
+
+  bool Settings(const toml::table& root, std::string_view own_bulletin, const BulletinKey& key_of,
+                model::Settings& out) {
+    std::vector<ParsedList> lists;
+    for (const auto& [key, value] : root) {
+      if (key.str() != "lists") return UnknownKey(key);
+      const toml::array* array = value.as_array();
+      if (array == nullptr) {
+        return Fail(value.source(), "\"lists\" must be an array of tables, as [[lists]]");
+      }
+      for (const toml::node& element : *array) {
+        ParsedList parsed;
+        if (!List(element, parsed)) return false;
+        lists.push_back(std::move(parsed));
+      }
+    }
+    if (!BulletinNames(lists, own_bulletin, key_of)) return false;
+    for (ParsedList& parsed : lists) out.lists.push_back(std::move(parsed.list));
+    return true;
+  }
+};
+
+[[noreturn]] void StopWithCause(dosenv::Dos& dos, const std::string& path,
+                                const platform::FileError& error) {
+  dosenv::WriteFramedWithCause(dos.console(), "Cannot read settings file: " + path, error);
+  dosenv::EndRun(dosenv::kExitFailure);
+}
+
+}  // namespace
+
+std::string SettingsErrorMessage(std::string_view path, const SettingsError& error) {
+  return "Error in settings file " + std::string(path) + " line " + std::to_string(error.line) +
+         " column " + std::to_string(error.column) + ": " + error.what;
+}
+
+std::variant<model::Settings, SettingsError> ParseSettings(std::string_view text,
+                                                           std::string_view path,
+                                                           std::string_view own_bulletin,
+                                                           const BulletinKey& key_of) {
+  // The house allows no exception but the run's end: toml++'s is caught here, at once, and
+  // becomes the settings error.
+  toml::table root;
+  try {
+    root = toml::parse(text, path);
+  } catch (const toml::parse_error& error) {
+    return At(error.source(), std::string(error.description()));
+  }
+  Checks checks;
+  model::Settings settings{.path = std::string(path), .lists = {}};
+  if (!checks.Settings(root, own_bulletin, key_of, settings)) return *checks.fault;
+  return settings;
+}
+
+std::optional<model::Settings> ReadSettings(dosenv::Dos& dos,
+                                            const std::optional<std::string>& named,
+                                            std::string_view own_bulletin) {
+  const std::string path = named ? *named : std::string(kSettingsFileName);
+  dosenv::DosFile file{path};
+  const dosenv::RetryPolicy policy = named ? dosenv::kLanguageFileRetry : kSettingsFileRetry;
+  if (!dosenv::OpenTextRetrying(dos, file, platform::kOpenReadDenyNone, policy)) {
+    if (!named && file.error().IsNotFound()) return std::nullopt;
+    StopWithCause(dos, path, file.error());
+  }
+  std::string text;
+  std::array<std::uint8_t, 4096> block{};
+  while (true) {
+    const std::optional<std::size_t> got = file.Read(block);
+    if (!got) {
+      const platform::FileError error = file.error();
+      file.Close();
+      StopWithCause(dos, path, error);
+    }
+    if (*got == 0) break;
+    text.append(reinterpret_cast<const char*>(block.data()), *got);
+  }
+  file.Close();
+  auto parsed = ParseSettings(text, path, own_bulletin, [&dos](std::string_view name) {
+    return dos.files().SameFileKey(name);
+  });
+  if (auto* error = std::get_if<SettingsError>(&parsed)) {
+    dosenv::WriteFramed(dos.console(), SettingsErrorMessage(path, *error));
+    dosenv::EndRun(dosenv::kExitFailure);
+  }
+  return std::get<model::Settings>(std::move(parsed));
+}
+
+}  // namespace hostdata
