@@ -47,7 +47,14 @@ SettingsError At(const toml::source_region& where, std::string what) {
   return {where.begin.line, where.begin.column, std::move(what)};
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "text" + std::string.
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
 
 // The checks of every key, each of which keeps the first fault it finds and answers false, so
 // that the reading stops there.
@@ -73,7 +80,7 @@ class Checks {
   }
 
   bool UnknownKey(const toml::key& key) {
-    return Fail(key.source(), "unknown key " + Quoted(key.str()));
+    return Fail(key.source(), std::string("unknown key ") + Quoted(key.str()));
   }
 
   bool Counter(const toml::node& node, model::Counter& out) {
@@ -87,7 +94,8 @@ class Checks {
     }
     return Fail(
         node.source(),
-        "\"counter\" must be calls, messages, uploads, downloads or time, not " + Quoted(name));
+        std::string("\"counter\" must be calls, messages, uploads, downloads or time, not ") +
+            Quoted(name));
   }
 
   // A base name as parameter 2 gives it: printable ASCII, for DOS paths are.
@@ -131,11 +139,12 @@ class Checks {
         name.size() == 1 && name[0] > ' ' && static_cast<unsigned char>(name[0]) < 0x7F;
     if (!one_letter) {
       return Fail(letter.source(),
-                  "a language is named by its one letter, as VELMORAN.E is E, not " + Quoted(name));
+                  std::string("a language is named by its one letter, as VELMORAN.E is E, not ") +
+                      Quoted(name));
     }
     out.letter = textutil::UpcaseText(name);
     const toml::table* table = nullptr;
-    if (!Table(node, "texts." + std::string(name), table)) return false;
+    if (!Table(node, std::string("texts.") + std::string(name), table)) return false;
     for (const auto& [key, value] : *table) {
       bool good = true;
       if (key.str() == "title") {
@@ -162,7 +171,7 @@ class Checks {
         // "E" and "e" are both the language of VELMORAN.E.
         if (other.letter == language.letter) {
           return Fail(letter.source(),
-                      "language " + language.letter.str() + " has its texts twice");
+                      std::string("language ") + language.letter.str() + " has its texts twice");
         }
       }
       out.push_back(std::move(language));
@@ -202,13 +211,13 @@ class Checks {
     for (const ParsedList& parsed : lists) {
       std::optional<std::string> key = key_of(parsed.list.bulletin);
       if (key && key == own_key) {
-        return Fail(parsed.bulletin_at,
-                    "bulletin " + Quoted(parsed.list.bulletin) + " is the run's own, parameter 2");
+        return Fail(parsed.bulletin_at, std::string("bulletin ") + Quoted(parsed.list.bulletin) +
+                                            " is the run's own, parameter 2");
       }
       for (std::size_t j = 0; j < keys.size(); ++j) {
         if (key && key == keys[j]) {
-          return Fail(parsed.bulletin_at, "bulletin " + Quoted(parsed.list.bulletin) + " is list " +
-                                              std::to_string(j + 1) + "'s too");
+          return Fail(parsed.bulletin_at, std::string("bulletin ") + Quoted(parsed.list.bulletin) +
+                                              " is list " + std::to_string(j + 1) + "'s too");
         }
       }
       keys.push_back(std::move(key));
@@ -246,8 +255,12 @@ class Checks {
 }  // namespace
 
 std::string SettingsErrorMessage(std::string_view path, const SettingsError& error) {
-  return "Error in settings file " + std::string(path) + " line " + std::to_string(error.line) +
-         " column " + std::to_string(error.column) + ": " + error.what;
+  std::string message = "Error in settings file ";
+  message += path;
+  message += " line " + std::to_string(error.line);
+  message += " column " + std::to_string(error.column);
+  message += ": " + error.what;
+  return message;
 }
 
 std::variant<model::Settings, SettingsError> ParseSettings(std::string_view text,
