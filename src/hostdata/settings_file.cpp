@@ -23,7 +23,8 @@ namespace {
 // A list's texts replace language lines, which hold this much.
 constexpr std::size_t kTextCapacity = 80;
 
-// The settings file is optional: a missing velmoran.toml is not waited for.
+// The settings file is the SysOp's, not the host's: a missing one is not waited for, one that an
+// editor holds is.
 constexpr dosenv::RetryPolicy kSettingsFileRetry{10, 10, false};
 
 struct NamedCounter {
@@ -286,8 +287,8 @@ std::optional<model::Settings> ReadSettings(dosenv::Dos& dos,
                                             std::string_view own_bulletin) {
   const std::string path = named ? *named : std::string(kSettingsFileName);
   dosenv::DosFile file{path};
-  const dosenv::RetryPolicy policy = named ? dosenv::kLanguageFileRetry : kSettingsFileRetry;
-  if (!dosenv::OpenTextRetrying(dos, file, platform::kOpenReadDenyNone, policy)) {
+
+  if (!dosenv::OpenTextRetrying(dos, file, platform::kOpenReadDenyNone, kSettingsFileRetry)) {
     if (!named && file.error().IsNotFound()) return std::nullopt;
     StopWithCause(dos, path, file.error());
   }
