@@ -81,6 +81,9 @@ std::string CauseText(const platform::FileError& error) {
     case Kind::kGroupNotKept: return "group " + cause.account + " could not be kept: " + path;
     case Kind::kLinkNotFollowed: return "link owned by " + cause.account + " not followed: " + path;
     case Kind::kDanglingLink: return "link points nowhere: " + path;
+    case Kind::kStillBeingWritten:
+      return "still being written after " + std::to_string(cause.seconds) + " s: " + path;
+    case Kind::kChangedEveryReading: return "changed during every reading: " + path;
     case Kind::kNone: break;
   }
   return path.empty() ? CodeText(error.code) : CodeText(error.code) + ": " + path;

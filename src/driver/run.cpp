@@ -33,11 +33,17 @@ namespace driver {
 namespace {
 
 // Unwinding has given the run's memory back, and a bulletin being written was still its
-// temporary file: the old bulletin stays.
+// temporary file: the old bulletin stays. A stack too small for the run ends it so before its
+// first step.
 int EndForLackOfMemory(platform::Console& console) {
   dosenv::WriteFramed(console, "Not enough memory to run VELMORAN");
   return dosenv::kExitHeap;
 }
+
+// The run's deepest stack, measured, is about 24 KiB (32 KiB under the sanitizers); twice the
+// most leaves room for what the system puts on the stack before the program starts. Under a
+// smaller stack limit (ulimit -s) the run would die of SIGSEGV part of the way through.
+constexpr std::int64_t kStackBytesNeeded = 64 * 1024;
 
 struct RunState {
   dosenv::MultitaskerKind multitasker = dosenv::MultitaskerKind::NoMultitasker;
@@ -178,6 +184,9 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform, Run
 
 int Run(const CommandLine& command_line, platform::Platform& platform) {
   if (AnswerInformationRequest(command_line, platform.console)) return dosenv::kExitOk;
+  if (platform.memory.StackLimitBytes() < kStackBytesNeeded) {
+    return EndForLackOfMemory(platform.console);
+  }
   try {
     RunState state;
     RunSteps(command_line, platform, state);

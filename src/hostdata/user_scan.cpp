@@ -1,7 +1,9 @@
 // Scanning the user file.
 #include "hostdata/user_scan.h"
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +22,16 @@ namespace {
 
 constexpr std::size_t kChunkBytes = kRecordsPerChunk * user_record::kBytes;
 constexpr std::size_t kReadBytes = kChunksPerRead * kChunkBytes;
+// Room a file system may hold beyond a file's end without a truncation under way (clusters,
+// preallocation); more makes the scan watch the size rather than trust the change time.
+constexpr std::uint64_t kTruncationSlackBytes = 64 * 1024;
+
+// What the look after a reading found.
+enum class Reading {
+  kUnchanged,          // nothing written meanwhile: the reading stands
+  kRewrittenInPlace,   // the same file, of the same size, read to its end: records rewritten
+  kRewrittenOtherwise  // shortened, lengthened or replaced meanwhile
+};
 
 class Scan {
  public:
@@ -27,7 +39,9 @@ class Scan {
       : dos_(dos),
         console_(dos.console()),
         visitor_(visitor),
-        file_(std::string(data_directory) + "USERS.DAT") {}
+        file_(std::string(data_directory) + "USERS.DAT"),
+        buffer_storage_(std::make_unique_for_overwrite<std::uint8_t[]>(kReadBytes)),
+        buffer_(buffer_storage_.get(), kReadBytes) {}
 
   void Run(std::string_view data_directory) {
     platform::FileLook before = OpenWhenFree();
@@ -35,27 +49,41 @@ class Scan {
     console_.Write(textutil::UpcaseText(data_directory));
     console_.Write("USERS.DAT");
     console_.EndLine();
-    bool changed = ReadOnce(before);
-    for (int again = 0; changed && again < kMoreReadings; ++again) {
+    before = WaitForRest(std::move(before));
+    Reading reading = ReadOnce(before);
+    for (int again = 0; reading != Reading::kUnchanged && again < kMoreReadings; ++again) {
       console_.EndLine();
       console_.Write("USERS.DAT changed while it was read: reading it again");
       console_.EndLine();
       visitor_.StartOver();
+      // A file rewritten otherwise than in place must come to rest anew before it is read.
+      if (reading == Reading::kRewrittenOtherwise) rest_.reset();
       // Opened anew: a host that replaced the file rather than rewriting it left the old one.
       file_.Close();
-      before = OpenWhenFree();
-      changed = ReadOnce(before);
+      before = WaitForRest(OpenWhenFree());
+      reading = ReadOnce(before);
     }
     file_.Close();
-    console_.EndLine();
-    if (changed) {
-      console_.Write("USERS.DAT kept changing: the figures are from its last reading");
-      console_.EndLine();
+    // Records rewritten in place during every reading too: no reading holds one night's figures.
+    if (reading != Reading::kUnchanged) {
+      StopChanging(platform::Cause::Kind::kChangedEveryReading, before.path);
     }
+    console_.EndLine();
     console_.EndLine();
   }
 
  private:
+  // A file (its device and inode) and a size of it.
+  struct SizeOfFile {
+    std::uint64_t device;
+    std::uint64_t inode;
+    std::uint64_t size;
+
+    bool SameFile(const platform::FileLook& look) const {
+      return device == look.device && inode == look.inode;
+    }
+  };
+
   // The host writes USERS.DAT under a write lock. The open waits while one is held, and so
   // does the look after it, which the host may have locked in between; neither takes a lock,
   // so the host is refused nothing.
@@ -64,6 +92,10 @@ class Scan {
                                      dosenv::kHostFileRetry)) {
       StopBusy(file_.error());
     }
+    return LookWhenFree();
+  }
+
+  platform::FileLook LookWhenFree() {
     const auto wait_ms = static_cast<std::uint16_t>(
         static_cast<std::uint32_t>(dosenv::kHostFileRetry.delay_ms) & 0xFFFFU);
     for (std::int32_t looks = 1;; ++looks) {
@@ -74,6 +106,63 @@ class Scan {
     }
   }
 
+  // A host that locks nothing gives no sign of a rewrite but the file itself: a truncated file
+  // grows piece by piece and stands still between two pieces, long enough for a reading that
+  // looks consistent. So the size must have stood still for a moment (kRestMs), which the
+  // change time vouches for at once when nothing at all was written for that long; a host
+  // that rewrites records in place moves the change time, not the size. A file smaller than
+  // the run saw it before is still being written, and so is one that is no whole number of
+  // records while it changes; one that has not changed for the moment is taken as it stands,
+  // a trailing piece and all, as a file at rest always was.
+  platform::FileLook WaitForRest(platform::FileLook look) {
+    std::uint32_t slept_ms = 0;
+    for (;;) {
+      const bool same_size = rest_ && rest_->SameFile(look) && rest_->size == look.size;
+      // A file that holds far more than its size is being truncated, and its change time
+      // may not have moved yet: only its size, watched, can tell.
+      const bool truncating = look.allocated_bytes > look.size + kTruncationSlackBytes;
+      const auto quiet_ms =
+          truncating ? std::uint64_t{0}
+                     : static_cast<std::uint64_t>(std::max<std::int64_t>(0, look.quiet_ms));
+      const bool moved = rest_ && !same_size;
+      if (same_size) {
+        rest_ms_ = std::max(rest_ms_ + slept_ms, quiet_ms);
+      } else {
+        rest_ = SizeOfFile{look.device, look.inode, look.size};
+        rest_ms_ = quiet_ms;
+      }
+      // Another file (one put in the old one's place) starts afresh.
+      if (!largest_ || !largest_->SameFile(look)) {
+        largest_ = SizeOfFile{look.device, look.inode, look.size};
+      }
+      largest_->size = std::max(largest_->size, look.size);
+
+      const bool shrunk = look.size < largest_->size;
+      const bool unchanged_for_the_moment = quiet_ms >= kRestMs;
+      const bool piece = look.size % user_record::kBytes != 0 && !unchanged_for_the_moment;
+      if (!shrunk && !piece && rest_ms_ >= kRestMs) return look;
+
+      if ((moved || shrunk || piece) && !said_waiting_) {
+        console_.Write("Waiting for USERS.DAT to be written");
+        console_.EndLine();
+        said_waiting_ = true;
+      }
+      if (waited_ms_ >= kRestLimitMs) {
+        StopChanging(platform::Cause::Kind::kStillBeingWritten, look.path);
+      }
+      // Steps of at most kRestStepMs, and no longer than the moment still missing.
+      std::uint32_t step = std::min(kRestStepMs, kRestLimitMs - waited_ms_);
+      if (!shrunk && !piece) {
+        step = std::min(step, static_cast<std::uint32_t>(kRestMs - rest_ms_));
+      }
+      dosenv::WaitMs(static_cast<std::uint16_t>(step), dos_.multitasker, dos_.platform.clock,
+                     dos_.platform.interrupts);
+      waited_ms_ += step;
+      slept_ms = step;
+      look = LookWhenFree();
+    }
+  }
+
   [[noreturn]] void StopBusy(const platform::FileError& cause) {
     file_.Close();
     console_.BeginFailure();
@@ -81,6 +170,25 @@ class Scan {
     console_.Write("Maximum number of retries exceeded");
     console_.EndLine();
     console_.Write("Please re-run VELMORAN when USERS.DAT is less busy");
+    console_.EndLine();
+    dosenv::WriteCauseLine(console_, cause);
+    dosenv::EndRun(dosenv::kExitFailure);
+  }
+
+  // Figures from a file that was being rewritten would belong to no night: nothing is
+  // published, and yesterday's bulletins stay.
+  [[noreturn]] void StopChanging(platform::Cause::Kind kind, const std::string& path) {
+    platform::FileError cause;
+    // As DOS reports a file that another program holds for writing.
+    cause.code = platform::DosError::kSharingViolation;
+    cause.cause.kind = kind;
+    cause.cause.path = path;
+    cause.cause.seconds = static_cast<int>(kRestLimitMs / 1000);
+    file_.Close();
+    console_.EndLine();
+    console_.Write("USERS.DAT kept changing while it was read");
+    console_.EndLine();
+    console_.Write("Please re-run VELMORAN at a quieter hour");
     console_.EndLine();
     dosenv::WriteCauseLine(console_, cause);
     dosenv::EndRun(dosenv::kExitFailure);
@@ -102,12 +210,12 @@ class Scan {
     return std::move(*look);
   }
 
-  // Reads the whole file once, the SysOp first; true when it was written meanwhile: it is
-  // another file, its size or change time moved, or the host holds a write lock after the
-  // last chunk.
-  bool ReadOnce(const platform::FileLook& before) {
+  // Reads the whole file once, the SysOp first, and tells what was written meanwhile: nothing
+  // when the look after it agrees with `before` and finds no write lock.
+  Reading ReadOnce(const platform::FileLook& before) {
     std::array<std::uint8_t, user_record::kBytes> sysop_record{};
-    if (!file_.Read(sysop_record)) StopOnReadError();
+    const std::optional<std::size_t> sysop_read = file_.Read(sysop_record);
+    if (!sysop_read) StopOnReadError();
     visitor_.VisitSysOp(DecodeUserRecord(sysop_record));
 
     // The end of the file is the first read that does not fill the buffer: a block read
@@ -134,14 +242,29 @@ class Scan {
     }
     if (chunks_shown == 0) console_.Write("..");  // nothing after the SysOp is one empty chunk
     const platform::FileLook after = Look();
-    return after.HeldForWriting() || !after.SameFileAndContent(before);
+    if (!after.HeldForWriting() && after.SameFileAndContent(before)) return Reading::kUnchanged;
+    // A reading that ended short of the size saw the file truncated, however it grew again.
+    const bool in_place = after.device == before.device && after.inode == before.inode &&
+                          after.size == before.size && *sysop_read + delivered == before.size;
+    return in_place ? Reading::kRewrittenInPlace : Reading::kRewrittenOtherwise;
   }
 
   dosenv::Dos& dos_;
   platform::Console& console_;
   UserVisitor& visitor_;
   dosenv::DosFile file_;
-  std::array<std::uint8_t, kReadBytes> buffer_;
+  // On the heap: a quarter of a megabyte would not fit a small stack limit (ulimit -s), and a
+  // heap that cannot supply it ends the run as every allocation that fails does.
+  std::unique_ptr<std::uint8_t[]> buffer_storage_;
+  std::span<std::uint8_t> buffer_;
+  // Over the whole run, every reading: the size the file has kept and for how long, the
+  // largest size this file has had, the time waited for rest, and whether the line that says
+  // so has been written.
+  std::optional<SizeOfFile> rest_;
+  std::uint64_t rest_ms_ = 0;
+  std::optional<SizeOfFile> largest_;
+  std::uint32_t waited_ms_ = 0;
+  bool said_waiting_ = false;
 };
 
 }  // namespace

@@ -45,6 +45,9 @@ struct Cause {
     kGroupNotKept,   // the new file could not be given the group `account` of the file it replaces
     kLinkNotFollowed,  // a symbolic link owned by `account`, whom this run does not trust
     kDanglingLink,     // a symbolic link whose target does not exist
+    // Another process that takes no lock kept writing the file:
+    kStillBeingWritten,    // it did not come to rest within the `seconds` waited for it
+    kChangedEveryReading,  // every reading of it found it rewritten
   };
   Kind kind = Kind::kNone;
   int system_error = 0;
@@ -53,6 +56,7 @@ struct Cause {
   // For kGroupNotKept the group, for kLinkNotFollowed the link's owner: the name, or the number
   // when the system has no name for it.
   std::string account;
+  int seconds = 0;  // for kStillBeingWritten
 };
 
 // A failed attempt: its DOS error code and its cause. code is kNone after a success.
@@ -106,18 +110,28 @@ inline constexpr std::uint8_t kAttrArchive = 0x20;
 inline constexpr std::uint8_t kAttrNeedsMask = kAttrHidden | kAttrSystem | kAttrDirectory;
 
 // An open file as it stands at one moment, seen without taking a lock: which file it is (device
-// and inode), its size, when its inode last changed, and whether another open file description
-// holds a write lock on a part of it. A write changes the size or the change time, so two looks
-// that agree, with no write lock at either, saw no write in between.
+// and inode), its size, when its inode last changed, how long ago that was, and whether another
+// open file description holds a write lock on a part of it. A write changes the size or the
+// change time, so two looks that agree, with no write lock at either, saw no write in between.
 struct FileLook {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint64_t size = 0;
   std::int64_t change_seconds = 0;
   std::int64_t change_nanoseconds = 0;
+  // Milliseconds from the change time to the look, on the clock the system stamps files with;
+  // 0 when the change time is not behind it. The change time, not the modification time: a DOS
+  // program that copies a file sets the copy's modification time back to the original's, and
+  // nothing can set the change time back.
+  std::int64_t quiet_ms = 0;
+  // The bytes the file system holds for the file (st_blocks). Far more than the size while a
+  // truncation frees them, which it does before it stamps the change time: a file truncated a
+  // moment ago can show its new size beside its old change time.
+  std::uint64_t allocated_bytes = 0;
   // kNone when nobody holds a write lock on the file; kSharingViolation (cause kHeld, with the
   // path) when another open file description does.
   FileError write_lock;
+  std::string path;  // the Linux path of the file, for a cause line
 
   bool HeldForWriting() const { return write_lock.failed(); }
   bool SameFileAndContent(const FileLook& other) const {

@@ -1,6 +1,9 @@
-// Probes by allocating and freeing at once, halving from INT32_MAX bytes; nothing is touched,
-// so the probe costs address space only, and stays within what sanitizer allocators accept.
+// Probes the heap by allocating and freeing at once, halving from INT32_MAX bytes; nothing is
+// touched, so the probe costs address space only, and stays within what sanitizer allocators
+// accept. The stack limit is asked of the system.
 #include "platform/posix_memory.h"
+
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <limits>
@@ -17,6 +20,15 @@ std::int64_t PosixMemory::LargestFreeBlockBytes() {
     }
   }
   return 0;
+}
+
+std::int64_t PosixMemory::StackLimitBytes() {
+  struct rlimit limit {};
+  constexpr std::int64_t kUnlimited = std::numeric_limits<std::int64_t>::max();
+  if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kUnlimited;
+  return limit.rlim_cur > static_cast<rlim_t>(kUnlimited)
+             ? kUnlimited
+             : static_cast<std::int64_t>(limit.rlim_cur);
 }
 
 }  // namespace platform

@@ -16,10 +16,10 @@ using platform::DosError;
 using platform::FileError;
 
 FileError Make(DosError code, Cause::Kind kind, int system_error, std::string path, char drive = 0,
-               std::string account = "") {
+               std::string account = "", int seconds = 0) {
   FileError error;
   error.code = code;
-  error.cause = {kind, system_error, std::move(path), drive, std::move(account)};
+  error.cause = {kind, system_error, std::move(path), drive, std::move(account), seconds};
   return error;
 }
 
@@ -66,6 +66,10 @@ TEST(CauseLineTest, SaysWhatTheSystemReportedAndThePathItTried) {
        "  (link owned by mallory not followed: /b/BULLET.E)"},
       {Make(DosError::kAccessDenied, Cause::Kind::kDanglingLink, 0, "/b/BULLET.GRE"),
        "  (link points nowhere: /b/BULLET.GRE)"},
+      {Make(DosError::kSharingViolation, Cause::Kind::kStillBeingWritten, 0, users, 0, "", 60),
+       "  (still being written after 60 s: " + users + ")"},
+      {Make(DosError::kSharingViolation, Cause::Kind::kChangedEveryReading, 0, users),
+       "  (changed during every reading: " + users + ")"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

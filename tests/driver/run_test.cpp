@@ -84,6 +84,34 @@ TEST(RunTest, TheHeapGuardStopsBeforeTheConfigurationIsRead) {
   EXPECT_EQ(fake.files.AttemptsOn("K.CFG"), 0);
 }
 
+TEST(RunTest, AStackLimitTooSmallForTheRunEndsItBeforeItsFirstStep) {
+  struct Case {
+    std::int64_t stack_limit_bytes;
+    int exit_code;
+  } const cases[] = {
+      {16 * 1024, 203},
+      {64 * 1024 - 1, 203},
+      {64 * 1024, 1},  // enough: the run goes on, to the missing configuration file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stack_limit_bytes);
+    FakePlatform fake;
+    fake.memory.stack_limit_bytes = c.stack_limit_bytes;
+    EXPECT_EQ(driver::Run(Parameters({"K.CFG", "B", "/S"}), fake.services), c.exit_code);
+    if (c.exit_code == 203) {
+      EXPECT_EQ(fake.console.output, "\nNot enough memory to run VELMORAN\n\n");
+      EXPECT_TRUE(fake.files.attempts.empty());
+      EXPECT_TRUE(fake.interrupts.calls.empty());
+    } else {
+      EXPECT_EQ(fake.files.AttemptsOn("K.CFG"), 11);
+    }
+  }
+  // Asking for the help or the version needs no more stack than starting at all.
+  FakePlatform fake;
+  fake.memory.stack_limit_bytes = 16 * 1024;
+  EXPECT_EQ(driver::Run(Parameters({"--version"}), fake.services), 0);
+}
+
 TEST(RunTest, AnOlderHostEndsTheRunBeforeItsFilesAreRead) {
   FakePlatform fake;
   fake.files.files["K.CFG"] = support::MakeHostConfig(8, "D\\");
@@ -151,6 +179,32 @@ TEST(RunTest, AUserFileRewrittenDuringTheScanGivesTheBulletinsOfTheNewFile) {
   EXPECT_NE(
       rewritten.fake.console.output.find("USERS.DAT changed while it was read: reading it again\n"),
       std::string::npos);
+}
+
+TEST(RunTest, AUserFileRewrittenDuringEveryReadingPublishesNothing) {
+  // Every reading finds the file one record longer: it is never the same file twice.
+  FakePlatform fake;
+  fake.files.files["K.CFG"] = support::MakeHostConfig(10, "D\\");
+  fake.files.files["D\\USERS.DAT"] = support::MakeUsersFile({{.name = "Sysop"}});
+  fake.files.files["velmoran.e"] = "Title\r\n";
+  fake.files.files["bull.E"] = "yesterday's";
+  fake.files.files["bull.GRE"] = "yesterday's too";
+  int opens = 0;
+  fake.files.after_read["D\\USERS.DAT"] = [&fake, &opens](int) {
+    if (fake.files.AttemptsOn("D\\USERS.DAT") == opens) return;
+    opens = fake.files.AttemptsOn("D\\USERS.DAT");
+    fake.files.Rewrite("D\\USERS.DAT",
+                       fake.files.files["D\\USERS.DAT"] + support::MakeUserRecord({.name = "U"}));
+  };
+  EXPECT_EQ(driver::Run(Parameters({"K.CFG", "bull", "/s"}), fake.services), 1);
+  EXPECT_NE(fake.console.output.find("\nUSERS.DAT kept changing while it was read\n"
+                                     "Please re-run VELMORAN at a quieter hour\n"
+                                     "  (changed during every reading: D\\USERS.DAT)\n"),
+            std::string::npos)
+      << fake.console.output;
+  EXPECT_EQ(fake.files.files.at("bull.E"), "yesterday's");
+  EXPECT_EQ(fake.files.files.at("bull.GRE"), "yesterday's too");
+  EXPECT_EQ(fake.files.AttemptsOn("bull.E"), 0);
 }
 
 }  // namespace

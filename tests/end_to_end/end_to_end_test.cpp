@@ -117,11 +117,15 @@ struct RunOptions {
   // Under faketime, the files' own change times as the system keeps them, not the fake clock's.
   bool real_file_times = false;
   rlim_t file_size_limit = RLIM_INFINITY;
+  rlim_t stack_limit = RLIM_INFINITY;
   std::vector<std::string> environment = {};  // "NAME=value" entries beside the board's own
   int output_fd = -1;                         // see support::ChildCommand
   std::vector<int> closed_descriptors = {};
   std::optional<support::Identity> run_as = std::nullopt;  // another user than this process's
 };
+
+// A run waits for a busy USERS.DAT at most a minute; one that takes twice as long hangs.
+constexpr unsigned kHangSeconds = 120;
 
 using RunResult = support::ChildResult;
 
@@ -209,6 +213,8 @@ RunResult Board::RunProgram(const std::string& program, const std::vector<std::s
   child.output_fd = options.output_fd;
   child.closed_descriptors = options.closed_descriptors;
   child.identity = options.run_as;
+  child.stack_limit = options.stack_limit;
+  child.hang_seconds = kHangSeconds;
   return support::RunChild(child);
 }
 
@@ -1141,6 +1147,246 @@ TEST(EndToEnd, RunsWhileTheHostRewritesUsersDatPublishTheOldFileOrTheNew) {
   EXPECT_EQ(host.Stop(), 0);
   RecordProperty("runs_that_published", published_runs);
   RecordProperty("runs_that_read_again", read_again);
+}
+
+// --- a program that takes no lock rewrites USERS.DAT ---------------------------------------
+
+// A board of `users` users whose figures tell the two files apart.
+std::string BigUsersFile(int night, int users) {
+  std::vector<UserSpec> specs = {{.name = "Siv Sysop", .ranked_count = 900 + night}};
+  for (int i = 0; i < users; ++i) {
+    const int id = night == 0 ? i : users - 1 - i;
+    specs.push_back({.name = "User " + std::to_string(id),
+                     .counter_a = id + 100 * night,
+                     .ranked_count = id % 977 + night * (id % 7 + 1),
+                     .online_minutes = id + night});
+  }
+  return MakeUsersFile(specs);
+}
+
+// The bulletins of a clean run on each of two user files.
+std::vector<std::string> BulletinsOf(const std::string (&files)[2]) {
+  std::vector<std::string> bulletins;
+  for (const std::string& users : files) {
+    Board clean;
+    PutSmallBoard(clean);
+    clean.Put(Board::DataDir() / "users.dat", users);
+    EXPECT_EQ(clean.Run({"KESTRA.CFG", "BULLET", "/S"}, {.fake_time = true}).exit_code, 0);
+    bulletins.push_back(clean.Get("BULLET.E") + clean.Get("BULLET.GRE"));
+  }
+  EXPECT_NE(bulletins[0], bulletins[1]);
+  return bulletins;
+}
+
+// How the runs made while the file was rewritten ended.
+struct RunsWhileRewritten {
+  int published = 0;
+  int stopped = 0;  // "kept changing", nothing published
+  int waited = 0;   // said "Waiting for USERS.DAT to be written"
+};
+
+// Runs the board once after another until `writing_done` says the writer has finished, and at
+// least `at_least` times. Every run must publish the bulletins of one file or the other, or
+// stop with exit code 1 for a file that kept changing and publish nothing.
+RunsWhileRewritten RunWhileRewritten(const Board& board, const std::vector<std::string>& expected,
+                                     const std::function<bool()>& writing_done, int at_least) {
+  RunsWhileRewritten runs;
+  for (int run_number = 0; run_number < at_least || !writing_done(); ++run_number) {
+    SCOPED_TRACE(run_number);
+    const std::string before = board.Get("BULLET.E") + board.Get("BULLET.GRE");
+    const RunResult run =
+        board.Run({"KESTRA.CFG", "BULLET", "/S"}, {.fake_time = true, .real_file_times = true});
+    const std::string after = board.Get("BULLET.E") + board.Get("BULLET.GRE");
+    if (run.out.find("Waiting for USERS.DAT to be written") != std::string::npos) ++runs.waited;
+    if (run.exit_code == 1) {
+      ++runs.stopped;
+      EXPECT_NE(run.out.find("\nUSERS.DAT kept changing while it was read\n"
+                             "Please re-run VELMORAN at a quieter hour\n"),
+                std::string::npos)
+          << run.out;
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    ++runs.published;
+    EXPECT_TRUE(after == expected[0] || after == expected[1]) << run.out << run.err;
+  }
+  return runs;
+}
+
+// A program that takes no lock copying two files over USERS.DAT in turn, as a user-file restore
+// under DOSBox does: it truncates the file and writes it anew in pieces of 32 KiB, standing
+// still after each piece, longer than a reading of the whole file takes; then it leaves the
+// file at rest for a while. It makes `copies` copies, the first of `contents[1]`, and ends.
+class UnlockedCopier {
+ public:
+  UnlockedCopier(const fs::path& path, const std::string (&contents)[2], int copies) {
+    const std::string name = path.string();
+    pid_ = fork();
+    if (pid_ == 0) _exit(Copy(name.c_str(), contents, copies));
+  }
+  UnlockedCopier(const UnlockedCopier&) = delete;
+  UnlockedCopier& operator=(const UnlockedCopier&) = delete;
+  ~UnlockedCopier() { Wait(); }
+
+  bool Done() {
+    if (pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = -1;
+    return pid_ <= 0;
+  }
+  // 0 once every copy was made.
+  int Wait() {
+    while (pid_ > 0 && waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  }
+
+ private:
+  static constexpr std::size_t kPieceBytes = 32 * 1024;
+  static constexpr useconds_t kStillMicroseconds = 10'000;
+  static constexpr useconds_t kRestMicroseconds = 400'000;
+
+  static int Copy(const char* path, const std::string (&contents)[2], int copies) {
+    for (int n = 0; n < copies; ++n) {
+      const std::string& content = contents[(n + 1) % 2];
+      const int fd = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+      if (fd < 0) return 1;
+      for (std::size_t at = 0; at < content.size(); at += kPieceBytes) {
+        const std::size_t piece = std::min(kPieceBytes, content.size() - at);
+        if (write(fd, content.data() + at, piece) != static_cast<ssize_t>(piece)) return 1;
+        usleep(kStillMicroseconds);
+      }
+      if (close(fd) != 0) return 1;
+      usleep(kRestMicroseconds);
+    }
+    return 0;
+  }
+
+  pid_t pid_ = -1;
+  int status_ = 0;
+};
+
+TEST(EndToEnd, RunsWhileAProgramWithoutLocksRewritesUsersDatPublishTheOldFileTheNewOrNothing) {
+  if (!HaveFaketime()) GTEST_SKIP() << "needs " << kFaketime << " (Debian package faketime)";
+  const std::string files[2] = {BigUsersFile(0, 1000), BigUsersFile(1, 1000)};
+  const std::vector<std::string> expected = BulletinsOf(files);
+  Board board;
+  PutSmallBoard(board);
+  board.Put(Board::DataDir() / "users.dat", files[0]);
+  UnlockedCopier copier(board.run_dir() / Board::DataDir() / "users.dat", files, 12);
+  const RunsWhileRewritten runs = RunWhileRewritten(
+      board, expected, [&] { return copier.Done(); }, 4);
+  EXPECT_EQ(copier.Wait(), 0);
+  EXPECT_GT(runs.published, 0);
+  RecordProperty("runs_that_published", runs.published);
+  RecordProperty("runs_that_stopped", runs.stopped);
+  RecordProperty("runs_that_waited", runs.waited);
+}
+
+// A DOS batch file under DOSBox, which locks nothing on the host, copying two 10,000-user files
+// over USERS.DAT in turn with half a second between the copies.
+TEST(EndToEnd, RunsWhileABatchFileUnderDosboxCopiesOverUsersDatPublishTheOldFileTheNewOrNothing) {
+  const std::string dosbox = "/usr/bin/dosbox";
+  if (access(dosbox.c_str(), X_OK) != 0)
+    GTEST_SKIP() << "needs " << dosbox << " (Debian package dosbox)";
+  if (!HaveFaketime()) GTEST_SKIP() << "needs " << kFaketime << " (Debian package faketime)";
+  const std::string files[2] = {BigUsersFile(0, 10'000), BigUsersFile(1, 10'000)};
+  const std::vector<std::string> expected = BulletinsOf(files);
+  Board board;
+  PutSmallBoard(board);
+  board.Put(Board::DataDir() / "users.dat", files[0]);
+
+  // Drive C: is the host's data folder, drive D: holds the two files and the batch file.
+  support::TempFolder dos{"velmoran-dosbox"};
+  support::WriteFile(dos / "A.DAT", files[0]);
+  support::WriteFile(dos / "B.DAT", files[1]);
+  // WAIT.COM: waits nine BIOS ticks (half a second) on INT 1Ah, then ends.
+  support::WriteFile(dos / "WAIT.COM", std::string("\xB4\x00\xCD\x1A\x89\xD3\x83\xC3\x09\xB4\x00"
+                                                   "\xCD\x1A\x39\xDA\x72\xF8\xB8\x00\x4C\xCD\x21",
+                                                   22));
+  constexpr int kCopies = 8;
+  std::string batch = "@echo off\r\n";
+  for (int n = 0; n < kCopies; ++n) {
+    batch += std::string("copy D:\\") + (n % 2 == 0 ? "B" : "A") + ".DAT C:\\USERS.DAT > NUL\r\n";
+    batch += "D:\\WAIT\r\n";
+  }
+  support::WriteFile(dos / "COPIES.BAT", batch);
+  support::WriteFile(dos / "dosbox.conf",
+                     "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncycles=max\n"
+                     "[mixer]\nnosound=true\n[autoexec]\nmount c \"" +
+                         (board.run_dir() / Board::DataDir()).string() + "\"\nmount d \"" +
+                         dos.path() + "\"\nc:\ncall D:\\COPIES.BAT\nexit\n");
+  fs::create_directories(dos / "home");
+
+  support::ChildCommand emulator;
+  emulator.argv = {dosbox, "-conf", dos / "dosbox.conf", "-noconsole", "-exit"};
+  emulator.environment = support::ProgramEnvironment();
+  emulator.environment->insert(
+      emulator.environment->end(),
+      {"HOME=" + (dos / "home"), "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+  emulator.error_into_output = true;
+  emulator.hang_seconds = 60;
+  const support::StartedChild started = support::StartChild(emulator);
+  ASSERT_TRUE(started.started());
+  std::optional<support::ChildResult> ended;
+  auto emulator_done = [&] {
+    int status = 0;
+    if (!ended && waitpid(started.pid(), &status, WNOHANG) == started.pid()) {
+      ended = started.Collect(status);
+    }
+    return ended.has_value();
+  };
+  const RunsWhileRewritten runs = RunWhileRewritten(board, expected, emulator_done, 4);
+  if (!ended) ended = support::WaitFor(started);
+  EXPECT_EQ(ended->exit_code, 0) << ended->out;
+  // The copies were made: the last was of B.DAT.
+  EXPECT_EQ(board.Get(Board::DataDir() / "users.dat"), files[kCopies % 2 == 0 ? 0 : 1]);
+  EXPECT_GT(runs.published, 0);
+  RecordProperty("runs_that_published", runs.published);
+  RecordProperty("runs_that_stopped", runs.stopped);
+  RecordProperty("runs_that_waited", runs.waited);
+}
+
+// Under every stack limit at which the system can start the program at all, a run works or
+// ends for lack of memory, never by a signal, and under the 256 KiB of `ulimit -s 256` it works.
+// Below about 16 KiB the system's loader (and the sanitizers' runtime, below about 20 KiB) dies
+// now and then before the program starts, whatever the program: those limits are not tried.
+TEST(EndToEnd, UnderAnyStackLimitARunWorksOrEndsForLackOfMemory) {
+  const rlim_t limits_kib[] = {20, 24, 32, 48, 63, 64, 96, 128, 256, 1024};
+  int worked = 0;
+  int out_of_memory = 0;
+  for (const rlim_t kib : limits_kib) {
+    SCOPED_TRACE(kib);
+    Board board;
+    PutSmallBoard(board);
+    board.Put("BULLET.E", kOldBulletin);
+    board.Put("BULLET.GRE", kOldBulletin);
+    const RunOptions options{.stack_limit = kib * 1024};
+    bool starts = true;
+    for (int attempt = 0; attempt < 3 && starts; ++attempt) {
+      starts = board.Run({"--version"}, options).exit_code == 0;
+    }
+    if (!starts) {
+      // Below what the system's loader needs on this machine: no program starts reliably.
+      EXPECT_LT(kib, 64U);
+      continue;
+    }
+    const RunResult run = board.Run({"KESTRA.CFG", "BULLET", "/S"}, options);
+    if (run.exit_code == 203) {
+      ++out_of_memory;
+      EXPECT_EQ(run.out, Framed("Not enough memory to run VELMORAN"));
+      EXPECT_EQ(board.Get("BULLET.E"), kOldBulletin);
+      EXPECT_EQ(board.Get("BULLET.GRE"), kOldBulletin);
+      EXPECT_LT(kib, 256U);
+      continue;
+    }
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    ++worked;
+    EXPECT_EQ(board.Get("BULLET.E").size(), 1604U);
+    EXPECT_EQ(board.Get("BULLET.GRE").size(), 2195U);
+  }
+  EXPECT_GT(worked, 0);
+  EXPECT_GT(out_of_memory, 0);
 }
 
 // --- other users of a shared BBS folder --------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "hostdata/user_scan.h"
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
@@ -191,11 +193,20 @@ class FaultSweep : public ::testing::Test {
     // Yesterday's bulletins, each its own, so that a run that keeps or replaces one shows.
     for (const std::string& name : kBulletins)
       support::WriteFile(template_ / name, "Yesterday's " + name + "\r\n");
+    // A USERS.DAT written a moment ago is watched for a moment before it is read, with as
+    // many looks at it as the moment leaves: every run must see one at rest, so that all make
+    // the same calls.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * hostdata::kRestMs));
   }
 
+  // A copy of the template, its USERS.DAT the template's own through a symbolic link, which
+  // leaves the file at rest.
   fs::path NewBoard(const std::string& name) {
     fs::path board = root_ / name;
     fs::copy(template_, board, fs::copy_options::recursive);
+    const fs::path users = fs::path("C") / "BBS" / "DATA" / "USERS.DAT";
+    fs::remove(board / users);
+    fs::create_symlink(template_ / users, board / users);
     return board;
   }
 

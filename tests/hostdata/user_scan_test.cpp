@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -340,23 +342,22 @@ TEST(UserScanWhileTheHostWritesTest, AWriteLockAfterTheLastChunkMeansReadingAgai
   EXPECT_EQ(scan.users(), 3U);
 }
 
-TEST(UserScanWhileTheHostWritesTest, AFileThatKeepsChangingIsReadFourTimesAndTheLastReadingUsed) {
+TEST(UserScanWhileTheHostWritesTest, AFileThatKeepsChangingIsReadFourTimesThenEndsTheRun) {
   Scan scan(Board("A", 3));
   int rewrites = 0;
   scan.fake.files.after_read[kUsersPath] = [&](int) {
     scan.fake.files.Rewrite(kUsersPath, Board("V" + std::to_string(++rewrites) + "-", 3));
   };
   scan.Run();
-  EXPECT_EQ(scan.exit_code, std::nullopt);
-  EXPECT_EQ(scan.fake.console.output,
-            "Reading C:\\BBS\\DATA\\USERS.DAT\n..\n" + kChangedLine + "..\n" + kChangedLine +
-                "..\n" + kChangedLine +
-                "..\nUSERS.DAT kept changing: the figures are from its last reading\n\n");
+  EXPECT_EQ(scan.exit_code, 1);
+  EXPECT_EQ(scan.fake.console.output, "Reading C:\\BBS\\DATA\\USERS.DAT\n..\n" + kChangedLine +
+                                          "..\n" + kChangedLine + "..\n" + kChangedLine +
+                                          "..\nUSERS.DAT kept changing while it was read\n"
+                                          "Please re-run VELMORAN at a quieter hour\n"
+                                          "  (changed during every reading: " +
+                                          kUsersPath + ")\n");
   EXPECT_EQ(scan.recorder.start_overs, kMoreReadings);
   EXPECT_EQ(scan.fake.files.AttemptsOn(kUsersPath), 1 + kMoreReadings);
-  // Each reading takes three reads (the SysOp, the rest, the empty one at the end): the last
-  // read the SysOp of version 9 of the board and the users of version 10.
-  EXPECT_EQ(Names(scan), (std::vector<std::string>{"V9- Sysop", "V10-0", "V10-1", "V10-2"}));
 }
 
 TEST(UserScanWhileTheHostWritesTest, ALookThatFailsEndsTheRunAsAReadError) {
@@ -384,6 +385,293 @@ TEST(UserScanWhileTheHostWritesTest, ALookThatFailsEndsTheRunAsAReadError) {
     EXPECT_EQ(scan.fake.console.output, c.dots + "\nError reading " + std::string(kUsersPath) +
                                             "\n  (input/output error: " + std::string(kUsersPath) +
                                             ")\n\n");
+  }
+}
+
+// --- a program that takes no lock rewrites the file --------------------------------------
+
+const std::string kReading = "Reading C:\\BBS\\DATA\\USERS.DAT\n";
+const std::string kWaitingLine = "Waiting for USERS.DAT to be written\n";
+
+std::uint64_t SleptMs(const Scan& scan) {
+  std::uint64_t total = 0;
+  for (const std::uint32_t ms : scan.fake.clock.sleeps_ms) {
+    EXPECT_LE(ms, kRestStepMs);
+    total += ms;
+  }
+  return total;
+}
+
+bool SawOnly(const Scan& scan, std::string_view prefix, std::size_t users) {
+  const std::vector<std::string> names = Names(scan);
+  if (names.size() != users + 1 || names[0] != std::string(prefix) + " Sysop") return false;
+  for (std::size_t i = 0; i < users; ++i) {
+    if (names[i + 1] != std::string(prefix) + std::to_string(i)) return false;
+  }
+  return true;
+}
+
+// A COPY over USERS.DAT under an emulator that locks nothing: at every step (each sleep of the
+// scan) it writes the next piece of `target`, except while it stands still between two pieces.
+// `still_at` are the steps, counted from 1, at which it writes nothing.
+class UnlockedCopy {
+ public:
+  UnlockedCopy(support::FakeFileSystem& files, std::string target, std::size_t piece_bytes,
+               std::vector<int> still_at)
+      : files_(files),
+        target_(std::move(target)),
+        piece_bytes_(piece_bytes),
+        still_at_(std::move(still_at)) {}
+
+  // Truncates the file and writes the first piece, as the copy's first write does.
+  void Start() {
+    written_ = 0;
+    WriteNext();
+  }
+  void Step() {
+    ++steps_;
+    if (std::find(still_at_.begin(), still_at_.end(), steps_) != still_at_.end()) return;
+    if (written_ < target_.size()) WriteNext();
+  }
+
+ private:
+  void WriteNext() {
+    written_ = std::min(written_ + piece_bytes_, target_.size());
+    files_.Rewrite(kUsersPath, target_.substr(0, written_));
+  }
+
+  support::FakeFileSystem& files_;
+  std::string target_;
+  std::size_t piece_bytes_;
+  std::vector<int> still_at_;
+  std::size_t written_ = 0;
+  int steps_ = 0;
+};
+
+TEST(UserScanWhileUnlockedWritesTest, AHalfWrittenFileThatStandsStillIsNotRankedButWaitedFor) {
+  // The copy has written half of the new file and stands still for two steps (less than the
+  // moment) when the run looks: read at once, it would rank half a board.
+  constexpr std::size_t kUsers = 79;
+  Scan scan(Board("Old", kUsers));
+  UnlockedCopy copy(scan.fake.files, Board("New", kUsers), 40 * kRecord, {1, 2});
+  copy.Start();
+  scan.fake.clock.after_sleep = [&] { copy.Step(); };
+  scan.Run();
+  EXPECT_EQ(scan.exit_code, std::nullopt);
+  EXPECT_EQ(scan.fake.console.output, kReading + kWaitingLine + "......\n\n");
+  EXPECT_TRUE(SawOnly(scan, "New", kUsers)) << testing::PrintToString(Names(scan));
+  EXPECT_EQ(scan.recorder.start_overs, 0);
+  EXPECT_LE(SleptMs(scan), 1000U);
+}
+
+TEST(UserScanWhileUnlockedWritesTest, AFileTruncatedDuringTheScanIsReadOnceItIsWholeAgain) {
+  // The copy truncates the file after the SysOp's record was read, then writes the new file,
+  // standing still for half a second when it is half-written: still, but smaller than the run
+  // saw it, so still being written.
+  constexpr std::size_t kUsers = 79;
+  Scan scan(Board("Old", kUsers));
+  UnlockedCopy copy(scan.fake.files, Board("New", kUsers), 40 * kRecord, {1, 2, 3, 4, 5});
+  scan.fake.files.after_read[kUsersPath] = [&](int reads) {
+    if (reads == 1) copy.Start();
+  };
+  scan.fake.clock.after_sleep = [&] { copy.Step(); };
+  scan.Run();
+  EXPECT_EQ(scan.exit_code, std::nullopt);
+  // The first reading ended at the truncation, in its second chunk.
+  EXPECT_EQ(scan.fake.console.output,
+            kReading + "....\n" + kChangedLine + kWaitingLine + "......\n\n");
+  EXPECT_TRUE(SawOnly(scan, "New", kUsers)) << testing::PrintToString(Names(scan));
+  EXPECT_GE(SleptMs(scan), 500U + kRestMs);
+}
+
+TEST(UserScanWhileUnlockedWritesTest, AFileInMidTruncationIsWatchedThoughItsChangeTimeIsOld) {
+  // The copy has just truncated the file: the size is 0, the blocks are still being freed and
+  // the change time is still the old file's, an hour ago. A moment later the copy writes.
+  constexpr std::size_t kUsers = 100;
+  Scan scan(Board("Old", kUsers));
+  scan.fake.files.files[kUsersPath].clear();
+  scan.fake.files.allocated_bytes[kUsersPath] = kRecord * (kUsers + 1);
+  UnlockedCopy copy(scan.fake.files, Board("New", kUsers), 101 * kRecord, {});
+  scan.fake.clock.after_sleep = [&] {
+    scan.fake.files.allocated_bytes.clear();
+    copy.Step();
+  };
+  scan.Run();
+  EXPECT_EQ(scan.exit_code, std::nullopt);
+  EXPECT_EQ(scan.fake.console.output, kReading + kWaitingLine + "........\n\n");
+  EXPECT_TRUE(SawOnly(scan, "New", kUsers)) << testing::PrintToString(Names(scan));
+}
+
+TEST(UserScanWhileUnlockedWritesTest, AFileJustWrittenIsReadOnceItsSizeStoodStillForTheMoment) {
+  struct Case {
+    const char* name;
+    std::optional<std::uint64_t> changed_ms_ago;  // nullopt: never, as far as the run sees
+    std::size_t size;
+    std::vector<std::uint32_t> sleeps_ms;
+    bool says_waiting;
+  };
+  const std::size_t whole = MakeUsersFile({{.name = "S"}, {.name = "U"}}).size();
+  const Case cases[] = {
+      {"at rest", std::nullopt, whole, {}, false},
+      {"changed a moment ago", kRestMs, whole, {}, false},
+      {"changed just under a moment ago", kRestMs - 1, whole, {1}, false},
+      {"changed 120 ms ago", 120, whole, {100, 30}, false},
+      {"changed just now", 0, whole, {100, 100, 50}, false},
+      // A piece of a record counts as at rest only when nothing has changed for the moment.
+      {"a piece, at rest", kRestMs, whole + 500, {}, false},
+      {"a piece, changed just now", 0, whole + 500, {100, 100, 100}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scan scan(MakeUsersFile({{.name = "S"}, {.name = "U"}}) + std::string(c.size - whole, 'x'));
+    scan.fake.clock.elapsed_ms = 10'000;
+    if (c.changed_ms_ago) scan.fake.files.changed_at_ms[kUsersPath] = 10'000 - *c.changed_ms_ago;
+    scan.Run();
+    EXPECT_EQ(scan.exit_code, std::nullopt);
+    EXPECT_EQ(scan.fake.console.output, kReading + (c.says_waiting ? kWaitingLine : "") + "..\n\n");
+    EXPECT_EQ(scan.fake.clock.sleeps_ms, c.sleeps_ms);
+    EXPECT_EQ(scan.users(), 1U);
+  }
+}
+
+TEST(UserScanWhileUnlockedWritesTest, ABusyBoardRewritingRecordsInPlaceNeitherWaitsNorFails) {
+  // A multi-node host rewrites a user's record in place every second, once just before the run
+  // and once during its first reading: that reading is read again at once, and nobody waits but
+  // for the moment after the write just before the run.
+  constexpr std::size_t kUsers = 40;
+  Scan scan(Board("A", kUsers));
+  int writes = 0;
+  auto write_a_record = [&] {
+    std::string content = scan.fake.files.files[kUsersPath];
+    const std::size_t record = 1 + static_cast<std::size_t>(writes++) % kUsers;
+    content.replace(
+        record * kRecord, kRecord,
+        MakeUserRecord({.name = "A" + std::to_string(record - 1), .ranked_count = 1000 + writes}));
+    scan.fake.files.Rewrite(kUsersPath, content);
+  };
+  write_a_record();
+  scan.fake.clock.after_sleep = [&] {
+    if (scan.fake.clock.elapsed_ms % 1000 == 0) write_a_record();
+  };
+  scan.fake.files.after_read[kUsersPath] = [&](int reads) {
+    if (reads == 1) write_a_record();
+  };
+  scan.Run();
+  EXPECT_EQ(scan.exit_code, std::nullopt);
+  EXPECT_EQ(scan.fake.console.output, kReading + "....\n" + kChangedLine + "....\n\n");
+  EXPECT_EQ(scan.users(), kUsers);
+  EXPECT_LE(SleptMs(scan), kRestMs);
+}
+
+// What a run that stops because the file kept changing shows after its dots and other lines.
+std::string KeptChanging(const std::string& cause) {
+  return "\nUSERS.DAT kept changing while it was read\n"
+         "Please re-run VELMORAN at a quieter hour\n  (" +
+         cause + ": " + kUsersPath + ")\n";
+}
+
+TEST(UserScanWhileUnlockedWritesTest, AFileThatNeverComesToRestEndsTheRunAfterSixtySecondsInAll) {
+  struct Case {
+    const char* name;
+    std::function<void(Scan&)> set_up;
+    std::string before;  // the console before the stop
+  };
+  constexpr std::size_t kUsers = 40;
+  const std::string board = Board("A", kUsers);
+  const Case cases[] = {
+      {"it grows at every step",
+       [&](Scan& scan) {
+         scan.fake.files.Rewrite(kUsersPath, board);
+         scan.fake.clock.after_sleep = [&scan] {
+           scan.fake.files.Rewrite(kUsersPath,
+                                   scan.fake.files.files[kUsersPath] + MakeUserRecord({}));
+         };
+       },
+       kReading + kWaitingLine},
+      {"it stays smaller than the run first saw it",
+       [&](Scan& scan) {
+         scan.fake.files.after_read[kUsersPath] = [&scan, &board](int reads) {
+           if (reads == 1) scan.fake.files.Rewrite(kUsersPath, board.substr(0, 8 * kRecord));
+         };
+       },
+       kReading + "..\n" + kChangedLine + kWaitingLine},
+      {"40 s before the first reading, the rest after a truncation during it",
+       [&](Scan& scan) {
+         scan.fake.files.Rewrite(kUsersPath, board);
+         scan.fake.clock.after_sleep = [&scan, &board] {
+           if (scan.fake.clock.elapsed_ms < 40'000) {
+             scan.fake.files.Rewrite(kUsersPath, board.substr(0, kRecord));
+           } else if (scan.fake.clock.elapsed_ms == 40'000) {
+             scan.fake.files.Rewrite(kUsersPath, board);
+           }
+         };
+         scan.fake.files.after_read[kUsersPath] = [&scan, &board](int reads) {
+           if (reads == 1) scan.fake.files.Rewrite(kUsersPath, board.substr(0, 2 * kRecord));
+         };
+       },
+       kReading + kWaitingLine + "..\n" + kChangedLine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scan scan(board);
+    c.set_up(scan);
+    scan.Run();
+    EXPECT_EQ(scan.exit_code, 1);
+    EXPECT_EQ(scan.fake.console.output, c.before + KeptChanging("still being written after 60 s"));
+    EXPECT_EQ(SleptMs(scan), kRestLimitMs);
+  }
+}
+
+TEST(UserScanWhileUnlockedWritesTest, AFileRewrittenDuringEveryReadingEndsTheRun) {
+  struct Case {
+    const char* name;
+    // The file after the nth read of a reading, or nullopt when that read changes nothing.
+    std::function<std::optional<std::string>(const std::string& content, int nth)> rewrite;
+  };
+  const Case cases[] = {
+      {"one record longer each time",
+       [](const std::string& content, int nth) -> std::optional<std::string> {
+         if (nth != 1) return std::nullopt;
+         return content + MakeUserRecord({});
+       }},
+      // The look after the reading sees the same file of the same size, but the reading met
+      // its end early.
+      {"truncated under the reading and written anew to the same size",
+       [](const std::string& content, int nth) -> std::optional<std::string> {
+         if (nth == 1) return content.substr(0, kRecord);
+         if (nth == 2) return Board("B", 3);
+         return std::nullopt;
+       }},
+      // The look after the reading sees the same file of the same size with a new change time.
+      {"a record rewritten in place",
+       [](const std::string& content, int nth) -> std::optional<std::string> {
+         if (nth != 1) return std::nullopt;
+         std::string rewritten = content;
+         rewritten.replace(kRecord, kRecord, MakeUserRecord({.name = "A0", .ranked_count = 7}));
+         return rewritten;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scan scan(Board("A", 3));
+    int opens = 0;
+    int reads_before_open = 0;
+    scan.fake.files.after_read[kUsersPath] = [&](int reads) {
+      if (scan.fake.files.AttemptsOn(kUsersPath) != opens) {
+        opens = scan.fake.files.AttemptsOn(kUsersPath);
+        reads_before_open = reads - 1;
+      }
+      if (auto content = c.rewrite(scan.fake.files.files[kUsersPath], reads - reads_before_open)) {
+        scan.fake.files.Rewrite(kUsersPath, std::move(*content));
+      }
+    };
+    scan.Run();
+    EXPECT_EQ(scan.exit_code, 1);
+    EXPECT_EQ(scan.fake.console.output, kReading + "..\n" + kChangedLine + "..\n" + kChangedLine +
+                                            "..\n" + kChangedLine + "..\n" +
+                                            KeptChanging("changed during every reading").substr(1));
+    EXPECT_EQ(scan.fake.files.AttemptsOn(kUsersPath), 1 + kMoreReadings);
+    EXPECT_LT(SleptMs(scan), kRestLimitMs);
   }
 }
 

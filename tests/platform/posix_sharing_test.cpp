@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -94,6 +95,15 @@ TEST_F(PosixSharingTest, ALookShowsTheFileAsStatDoesAndAnotherProcesssWriteLockA
     EXPECT_EQ(look.size, static_cast<std::uint64_t>(st.st_size));
     EXPECT_EQ(look.change_seconds, st.st_ctim.tv_sec);
     EXPECT_EQ(look.change_nanoseconds, st.st_ctim.tv_nsec);
+    EXPECT_EQ(look.path, path);
+    // How long ago the change was, by the clock that stamped it: from 0 to no more than the
+    // time since then (the file was made by this test a moment ago).
+    struct timespec now {};
+    ASSERT_EQ(clock_gettime(CLOCK_REALTIME, &now), 0);
+    const std::int64_t since_ms =
+        (now.tv_sec - st.st_ctim.tv_sec) * 1000 + (now.tv_nsec - st.st_ctim.tv_nsec) / 1'000'000;
+    EXPECT_GE(look.quiet_ms, 0);
+    EXPECT_LE(look.quiet_ms, since_ms + 1);
   };
 
   const std::optional<FileLook> first = opened.file->Look();

@@ -85,6 +85,12 @@ StartedChild StartChild(const ChildCommand& command) {
         // SIGXFSZ as a shell leaves it: the program itself must turn it into a write error.
         signal(SIGXFSZ, SIG_DFL);
       }
+      if (command.stack_limit != RLIM_INFINITY) {
+        struct rlimit limit {};
+        if (getrlimit(RLIMIT_STACK, &limit) != 0) _exit(kCannotSetUp);
+        limit.rlim_cur = command.stack_limit;
+        if (setrlimit(RLIMIT_STACK, &limit) != 0) _exit(kCannotSetUp);
+      }
       if (command.hang_seconds > 0) alarm(command.hang_seconds);  // the alarm survives the exec
       if (command.identity && !TakeIdentity(*command.identity)) _exit(kCannotSetUp);
       execve(argv[0], argv.data(), child_environment);

@@ -31,6 +31,7 @@ struct ChildCommand {
   std::string folder;                      // the child's working folder; empty: this process's
   bool error_into_output = false;          // standard error interleaved with standard output
   rlim_t file_size_limit = RLIM_INFINITY;  // RLIMIT_FSIZE, with SIGXFSZ at its default
+  rlim_t stack_limit = RLIM_INFINITY;      // the soft RLIMIT_STACK; RLIM_INFINITY: as it is
   unsigned hang_seconds = 0;               // a SIGALRM ends a child that runs longer; 0: no limit
   // A descriptor of this process that becomes the child's standard output (a pipe, a log opened
   // for appending); out then stays empty. -1: a file of the child's own, read back into out.

@@ -57,13 +57,28 @@ class FakeReadFile : public platform::File {
                               .inode = std::hash<std::string>{}(name_),
                               .size = Content().size(),
                               .change_seconds = files_.changes[name_],
+                              .quiet_ms = QuietMs(),
+                              .allocated_bytes = AllocatedBytes(),
                               .write_lock = TakeBusy(files_.write_locked_looks, name_)
                                                 ? Held(name_)
-                                                : platform::FileError{}};
+                                                : platform::FileError{},
+                              .path = name_};
   }
   const platform::FileError& LastError() const override { return last_error_; }
 
  private:
+  std::uint64_t AllocatedBytes() {
+    const auto held = files_.allocated_bytes.find(name_);
+    return held == files_.allocated_bytes.end() ? Content().size() : held->second;
+  }
+
+  std::int64_t QuietMs() const {
+    constexpr std::int64_t kAnHour = 3'600'000;
+    const auto changed = files_.changed_at_ms.find(name_);
+    if (changed == files_.changed_at_ms.end()) return kAnHour;
+    return static_cast<std::int64_t>(files_.NowMs() - changed->second);
+  }
+
   const std::string& Content() {
     static const std::string kNone;
     auto it = files_.files.find(name_);
@@ -208,7 +223,10 @@ int FakeFileSystem::AttemptsOn(std::string_view path) const {
 void FakeFileSystem::Rewrite(const std::string& name, std::string content) {
   files[name] = std::move(content);
   ++changes[name];
+  changed_at_ms[name] = NowMs();
 }
+
+std::uint64_t FakeFileSystem::NowMs() const { return clock == nullptr ? 0 : clock->elapsed_ms; }
 
 platform::Registers FakeInterrupts::Call(std::uint8_t vector, platform::Registers in) {
   calls.push_back({vector, in});

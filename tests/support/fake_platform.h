@@ -17,6 +17,8 @@
 
 namespace support {
 
+class FakeClock;
+
 class FakeFileSystem : public platform::FileSystem {
  public:
   struct Attempt {
@@ -55,6 +57,12 @@ class FakeFileSystem : public platform::FileSystem {
   std::map<std::string, std::int64_t> changes;
   // Names that are no regular file (a device, /dev/stdout): CheckRegularTarget refuses them.
   std::set<std::string> not_regular;
+  // When a name was last rewritten, on the clock's elapsed_ms; a look shows how long ago. A
+  // name never rewritten has been at rest for an hour.
+  std::map<std::string, std::uint64_t> changed_at_ms;
+  const FakeClock* clock = nullptr;  // set by FakePlatform; without one, time stands at 0
+  // The bytes a look says the file system holds for a name; its size when not listed.
+  std::map<std::string, std::uint64_t> allocated_bytes;
   std::vector<Attempt> attempts;
   std::vector<std::string> find_patterns;
   std::string discarded;  // where a create whose close fails writes
@@ -67,8 +75,9 @@ class FakeFileSystem : public platform::FileSystem {
 
   int AttemptsOn(std::string_view path) const;
   // Replaces a file's content in place, as a host writing it: files already open read the new
-  // bytes from their position on, and a look shows a new change time.
+  // bytes from their position on, and a look shows a new change time, made just now.
   void Rewrite(const std::string& name, std::string content);
+  std::uint64_t NowMs() const;
 };
 
 // The error the real layer gives for `error` (an errno) on `path`, as the fake reports it: a
@@ -94,9 +103,12 @@ class FakeClock : public platform::Clock {
 
   platform::LocalDateTime Today() override { return Reading("today", today); }
   platform::LocalDateTime Now() override { return Reading("now", now); }
+  // Called after every sleep: a stand-in for another process that works meanwhile.
+  std::function<void()> after_sleep;
   void Sleep(std::uint32_t milliseconds) override {
     sleeps_ms.push_back(milliseconds);
     elapsed_ms += milliseconds;
+    if (after_sleep) after_sleep();
   }
 
  private:
@@ -148,12 +160,14 @@ class RecordingConsole : public platform::Console {
 class FakeMemory : public platform::Memory {
  public:
   std::int64_t largest_free_block_bytes = 1 << 20;
+  std::int64_t stack_limit_bytes = 8 << 20;
   std::int64_t LargestFreeBlockBytes() override { return largest_free_block_bytes; }
+  std::int64_t StackLimitBytes() override { return stack_limit_bytes; }
 };
 
 // One of each, wired into a platform::Platform.
 struct FakePlatform {
-  FakePlatform() = default;
+  FakePlatform() { files.clock = &clock; }
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;
 

@@ -64,7 +64,7 @@ std::map<std::string, std::string> FilesUnder(const std::string& folder) {
   std::map<std::string, std::string> files;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
     if (entry.is_regular_file()) {
-      files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path().string());
+      files[entry.path().lexically_relative(folder).string()] = ReadFile(entry.path().string());
     }
   }
   return files;

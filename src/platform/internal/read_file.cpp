@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +15,23 @@
 
 namespace platform::internal {
 namespace {
+
+constexpr std::int64_t kNanosecondsPerMillisecond = 1'000'000;
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+
+// Read after the fstat, so that a change stamped in between counts as just made. Asked of the
+// kernel directly rather than through the C library: the change time is the kernel's stamp,
+// and a wrapper that shows the program another time of day (faketime) must not make a file
+// look older or younger than it is.
+std::int64_t QuietMs(const struct timespec& changed) {
+  struct timespec now {};
+  if (syscall(SYS_clock_gettime, CLOCK_REALTIME, &now) != 0) return 0;
+  const std::int64_t nanoseconds =
+      (static_cast<std::int64_t>(now.tv_sec) - static_cast<std::int64_t>(changed.tv_sec)) *
+          kNanosecondsPerSecond +
+      (static_cast<std::int64_t>(now.tv_nsec) - static_cast<std::int64_t>(changed.tv_nsec));
+  return nanoseconds > 0 ? nanoseconds / kNanosecondsPerMillisecond : 0;
+}
 
 class ReadFile : public File {
  public:
@@ -74,7 +93,10 @@ class ReadFile : public File {
                     .size = static_cast<std::uint64_t>(st.st_size),
                     .change_seconds = static_cast<std::int64_t>(st.st_ctim.tv_sec),
                     .change_nanoseconds = static_cast<std::int64_t>(st.st_ctim.tv_nsec),
-                    .write_lock = std::move(lock)};
+                    .quiet_ms = QuietMs(st.st_ctim),
+                    .allocated_bytes = static_cast<std::uint64_t>(st.st_blocks) * 512U,
+                    .write_lock = std::move(lock),
+                    .path = path_};
   }
 
   const FileError& LastError() const override { return last_error_; }
