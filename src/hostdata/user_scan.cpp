@@ -24,7 +24,7 @@ constexpr std::size_t kChunkBytes = kRecordsPerChunk * user_record::kBytes;
 constexpr std::size_t kReadBytes = kChunksPerRead * kChunkBytes;
 // Room a file system may hold beyond a file's end without a truncation under way (clusters,
 // preallocation); more makes the scan watch the size rather than trust the change time.
-constexpr std::uint64_t kTruncationSlackBytes = 64 * 1024;
+constexpr std::uint64_t kTruncationSlackBytes = std::uint64_t{64} * 1024;
 
 // What the look after a reading found.
 enum class Reading {
