@@ -43,7 +43,7 @@ int EndForLackOfMemory(platform::Console& console) {
 // The run's deepest stack, measured, is about 24 KiB (32 KiB under the sanitizers); twice the
 // most leaves room for what the system puts on the stack before the program starts. Under a
 // smaller stack limit (ulimit -s) the run would die of SIGSEGV part of the way through.
-constexpr std::int64_t kStackBytesNeeded = 64 * 1024;
+constexpr std::int64_t kStackBytesNeeded = std::int64_t{64} * 1024;
 
 struct RunState {
   dosenv::MultitaskerKind multitasker = dosenv::MultitaskerKind::NoMultitasker;

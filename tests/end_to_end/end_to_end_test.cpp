@@ -1242,7 +1242,7 @@ class UnlockedCopier {
   }
 
  private:
-  static constexpr std::size_t kPieceBytes = 32 * 1024;
+  static constexpr std::size_t kPieceBytes = std::size_t{32} * 1024;
   static constexpr useconds_t kStillMicroseconds = 10'000;
   static constexpr useconds_t kRestMicroseconds = 400'000;
 
