@@ -8,9 +8,11 @@ namespace {
 
 constexpr std::string_view kSysOpSuffix = " (SysOp)";
 
-void OfferToTables(model::TopTable& all_time_top, model::TopTable& period_top,
-                   std::string_view name, std::int32_t all_time, std::int32_t period,
-                   const ExclusionList& exclusions) {
+// Never inlined: its name work would give the scan's loop over the lists a stack frame of its
+// own for every user, while nearly every user leaves that loop without an offer.
+[[gnu::noinline]] void OfferToTables(model::TopTable& all_time_top, model::TopTable& period_top,
+                                     std::string_view name, std::int32_t all_time,
+                                     std::int32_t period, const ExclusionList& exclusions) {
   const bool to_all_time = MayEnter(all_time_top, all_time);
   const bool to_period = MayEnter(period_top, period);
   if (!to_all_time && !to_period) return;
@@ -43,6 +45,22 @@ void OfferToList(ListStanding& list, std::string_view name, const model::Totals&
   const std::int32_t all_time = counters.*list.fields.value;
   OfferToTables(list.all_time_top, list.period_top, name, all_time,
                 model::WrappingSub(all_time, counters.*list.fields.at_reset), exclusions);
+}
+
+void OfferToEveryTable(Standings& standings, std::string_view name, const model::Totals& counters,
+                       const ExclusionList& exclusions) {
+  if (MayEnter(standings.all_time_top, counters.ranked_count) ||
+      MayEnter(standings.period_top,
+               model::WrappingSub(counters.ranked_count, counters.ranked_count_at_reset))) {
+    OfferToBoth(standings, name, counters, exclusions);
+  }
+  for (ListStanding& list : standings.lists) {
+    const std::int32_t all_time = counters.*list.fields.value;
+    const std::int32_t period = model::WrappingSub(all_time, counters.*list.fields.at_reset);
+    if (MayEnter(list.all_time_top, all_time) || MayEnter(list.period_top, period)) {
+      OfferToList(list, name, counters, exclusions);
+    }
+  }
 }
 
 void TallySysOp(Standings& standings, const model::User& sysop, model::SysOpMode mode,

@@ -54,14 +54,11 @@ void OfferToBoth(Standings& standings, std::string_view name, const model::Total
 void OfferToList(ListStanding& list, std::string_view name, const model::Totals& counters,
                  const ExclusionList& exclusions);
 
-// The value tests of a list, inline for the scan's sake.
-inline void TallyForList(ListStanding& list, std::string_view name, const model::Totals& counters,
-                         const ExclusionList& exclusions) {
-  const std::int32_t all_time = counters.*list.fields.value;
-  const std::int32_t period = model::WrappingSub(all_time, counters.*list.fields.at_reset);
-  if (!MayEnter(list.all_time_top, all_time) && !MayEnter(list.period_top, period)) return;
-  OfferToList(list, name, counters, exclusions);
-}
+// Offers a user who may be ranked to the run's own tables and to every list's, the value tests
+// first. Out of line, and reached only as the last step, so that a run without lists pays no
+// more than the test for them.
+void OfferToEveryTable(Standings& standings, std::string_view name, const model::Totals& counters,
+                       const ExclusionList& exclusions);
 
 // Record 0: totalled unless the mode is None; under Include also offered as "<name> (SysOp)",
 // which neither NotRanked nor the "@" mark keeps out.
@@ -74,15 +71,17 @@ inline void TallyUser(Standings& standings, const model::User& user,
                       const ExclusionList& exclusions) {
   model::AddToTotals(standings.totals, user.counters);
   if (user.not_ranked || MarkedWithAt(user.name)) return;
+  if (!standings.lists.empty()) {
+    OfferToEveryTable(standings, user.name, user.counters, exclusions);
+    return;
+  }
   const std::int32_t all_time = user.counters.ranked_count;
   const std::int32_t period =
       model::WrappingSub(user.counters.ranked_count, user.counters.ranked_count_at_reset);
-  if (MayEnter(standings.all_time_top, all_time) || MayEnter(standings.period_top, period)) {
-    OfferToBoth(standings, user.name, user.counters, exclusions);
+  if (!MayEnter(standings.all_time_top, all_time) && !MayEnter(standings.period_top, period)) {
+    return;
   }
-  for (ListStanding& list : standings.lists) {
-    TallyForList(list, user.name, user.counters, exclusions);
-  }
+  OfferToBoth(standings, user.name, user.counters, exclusions);
 }
 
 }  // namespace ranking
