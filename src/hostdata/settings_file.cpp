@@ -3,6 +3,9 @@
 #include "hostdata/settings_file.h"
 
 #define TOML_HEADER_ONLY 1  // NOLINT(cppcoreguidelines-macro-usage): toml++'s own switch
+// The keys nest four deep at most ([[lists]], its texts, a language); toml++'s own limit of 256
+// nested arrays would overrun the stack the run asks for (64 KiB) before the parser says no.
+#define TOML_MAX_NESTED_VALUES 8  // NOLINT(cppcoreguidelines-macro-usage)
 #include <toml++/toml.h>
 
 #include <array>

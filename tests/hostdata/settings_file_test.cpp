@@ -116,5 +116,19 @@ TEST(SettingsFile, ASyntaxErrorIsToml_sOwnWordsAtItsPlace) {
   EXPECT_FALSE(error.what.empty());
 }
 
+// A list may be written inline too; values nested deeper than the keys ever go are refused by the
+// parser before they can take the stack the run has.
+TEST(SettingsFile, InlineListsAreReadAndDeepNestingIsRefused) {
+  const auto inline_list = Parse(
+      "lists = [{counter = \"downloads\", bulletin = \"DL\", texts = {N = {title = \"Ned\"}}}]\n");
+  ASSERT_TRUE(std::holds_alternative<model::Settings>(inline_list));
+  EXPECT_EQ(std::get<model::Settings>(inline_list).lists[0].texts[0].title, "Ned");
+
+  const auto deep = Parse("lists = " + std::string(40, '[') + std::string(40, ']') + "\n");
+  ASSERT_TRUE(std::holds_alternative<SettingsError>(deep));
+  EXPECT_NE(std::get<SettingsError>(deep).what.find("nested"), std::string::npos)
+      << std::get<SettingsError>(deep).what;
+}
+
 }  // namespace
 }  // namespace hostdata
