@@ -3,9 +3,10 @@
 #include "hostdata/settings_file.h"
 
 #define TOML_HEADER_ONLY 1  // NOLINT(cppcoreguidelines-macro-usage): toml++'s own switch
-// The keys nest four deep at most ([[lists]], its texts, a language); toml++'s own limit of 256
-// nested arrays would overrun the stack the run asks for (64 KiB) before the parser says no.
-#define TOML_MAX_NESTED_VALUES 8  // NOLINT(cppcoreguidelines-macro-usage)
+// Values nest four deep at most, a list written inline ([{texts = {E = {...}}}]); the parser
+// refuses the fifth level. Its own limit, 256, would overrun the stack the run asks for (64 KiB)
+// before it says no: each level takes some KiB, many more under the sanitizers.
+#define TOML_MAX_NESTED_VALUES 5  // NOLINT(cppcoreguidelines-macro-usage)
 #include <toml++/toml.h>
 
 #include <array>
