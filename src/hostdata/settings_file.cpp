@@ -43,6 +43,87 @@ constexpr std::array<NamedCounter, 5> kCounters = {{
     {"time", model::Counter::kTimeOnLine},
 }};
 
+// toml++ 3.3.0 asks whether a character beyond ASCII is a blank by a table that, for U+00A1 to
+// U+0499, U+2D6E to U+3167 and U+FB06 to U+FEFE, runs into __builtin_unreachable (its issue
+// 190): a letter such as "å" outside a string, or first on a line that a multi-line string
+// continues, would be undefined behaviour. The parser gets those characters as ones its table
+// answers: U+00A1 to U+0499 (which hold code page 865's letters) shifted into the private-use
+// U+E0A1 to U+E499, the others (and a private-use character of that range itself) as U+FFFD,
+// which code page 865 lacks as well. A character keeps its column, as the parser counts them.
+constexpr char32_t kShiftedFirst = 0xA1;
+constexpr char32_t kShiftedLast = 0x499;
+constexpr char32_t kShift = 0xE000;
+constexpr char32_t kReplacement = 0xFFFD;
+
+char32_t ShieldedCodePoint(char32_t c) {
+  if (c >= kShiftedFirst && c <= kShiftedLast) return c + kShift;
+  const bool unanswered = (c >= 0x2D6E && c <= 0x3167 && c != 0x3000) ||
+                          (c >= 0xFB06 && c <= 0xFEFE) ||
+                          (c >= kShiftedFirst + kShift && c <= kShiftedLast + kShift);
+  return unanswered ? kReplacement : c;
+}
+
+char32_t UnshieldedCodePoint(char32_t c) {
+  return c >= kShiftedFirst + kShift && c <= kShiftedLast + kShift ? c - kShift : c;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  const auto byte = [&out](char32_t value) { out.push_back(static_cast<char>(value)); };
+  if (c < 0x80) {
+    byte(c);
+  } else if (c < 0x800) {
+    byte(0xC0 | (c >> 6));
+    byte(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    byte(0xE0 | (c >> 12));
+    byte(0x80 | ((c >> 6) & 0x3F));
+    byte(0x80 | (c & 0x3F));
+  } else {
+    byte(0xF0 | (c >> 18));
+    byte(0x80 | ((c >> 12) & 0x3F));
+    byte(0x80 | ((c >> 6) & 0x3F));
+    byte(0x80 | (c & 0x3F));
+  }
+}
+
+// Each well-formed UTF-8 sequence of two or three bytes (the only ones either mapping touches)
+// through `map`; every other byte as it is, for the parser to judge.
+template <typename Map>
+std::string MapCodePoints(std::string_view text, Map map) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    const auto continuation = [&](std::size_t k) {
+      return i + k < text.size() && (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    };
+    const auto bits = [&](std::size_t k) {
+      return static_cast<char32_t>(static_cast<unsigned char>(text[i + k]) & 0x3F);
+    };
+    if (b0 >= 0xC2 && b0 <= 0xDF && continuation(1)) {
+      AppendUtf8(out, map((static_cast<char32_t>(b0 & 0x1F) << 6) | bits(1)));
+      i += 2;
+      continue;
+    }
+    if (b0 >= 0xE0 && b0 <= 0xEF && continuation(1) && continuation(2)) {
+      const char32_t c = (static_cast<char32_t>(b0 & 0x0F) << 12) | (bits(1) << 6) | bits(2);
+      // Overlong forms and surrogates stay as they are: the parser refuses them.
+      if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
+        AppendUtf8(out, map(c));
+        i += 3;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+    ++i;
+  }
+  return out;
+}
+
+std::string Shielded(std::string_view text) { return MapCodePoints(text, ShieldedCodePoint); }
+std::string Unshielded(std::string_view text) { return MapCodePoints(text, UnshieldedCodePoint); }
+
 struct ParsedList {
   model::TopList list;
   toml::source_region bulletin_at;
@@ -72,10 +153,10 @@ class Checks {
     return false;
   }
 
-  bool String(const toml::node& node, std::string_view key, std::string_view& out) {
+  bool String(const toml::node& node, std::string_view key, std::string& out) {
     const toml::value<std::string>* value = node.as_string();
     if (value == nullptr) return Fail(node.source(), Quoted(key) + " must be a string");
-    out = value->get();
+    out = Unshielded(value->get());
     return true;
   }
 
@@ -85,11 +166,11 @@ class Checks {
   }
 
   bool UnknownKey(const toml::key& key) {
-    return Fail(key.source(), std::string("unknown key ") + Quoted(key.str()));
+    return Fail(key.source(), std::string("unknown key ") + Quoted(Unshielded(key.str())));
   }
 
   bool Counter(const toml::node& node, model::Counter& out) {
-    std::string_view name;
+    std::string name;
     if (!String(node, "counter", name)) return false;
     for (const NamedCounter& named : kCounters) {
       if (named.name == name) {
@@ -105,7 +186,7 @@ class Checks {
 
   // A base name as parameter 2 gives it: printable ASCII, for DOS paths are.
   bool Bulletin(const toml::node& node, std::string& out) {
-    std::string_view name;
+    std::string name;
     if (!String(node, "bulletin", name)) return false;
     if (name.empty()) return Fail(node.source(), "\"bulletin\" is empty");
     for (const char c : name) {
@@ -113,13 +194,13 @@ class Checks {
         return Fail(node.source(), "\"bulletin\" must be a DOS path in printable ASCII");
       }
     }
-    out = std::string(name);
+    out = name;
     return true;
   }
 
   // A text of the bulletin: UTF-8 in the file, code page 865 in the program.
   bool Text(const toml::node& node, std::string_view key, std::optional<std::string>& out) {
-    std::string_view utf8;
+    std::string utf8;
     if (!String(node, key, utf8)) return false;
     // toml++ has already refused a file that is not UTF-8.
     const std::optional<textutil::Cp865Text> text = textutil::Utf8ToCp865(utf8);
@@ -145,7 +226,7 @@ class Checks {
     if (!one_letter) {
       return Fail(letter.source(),
                   std::string("a language is named by its one letter, as VELMORAN.E is E, not ") +
-                      Quoted(name));
+                      Quoted(Unshielded(name)));
     }
     out.letter = textutil::UpcaseText(name);
     const toml::table* table = nullptr;
@@ -276,9 +357,9 @@ std::variant<model::Settings, SettingsError> ParseSettings(std::string_view text
   // becomes the settings error.
   toml::table root;
   try {
-    root = toml::parse(text, path);
+    root = toml::parse(Shielded(text), path);
   } catch (const toml::parse_error& error) {
-    return At(error.source(), std::string(error.description()));
+    return At(error.source(), Unshielded(error.description()));
   }
   Checks checks;
   model::Settings settings{.path = std::string(path), .lists = {}};

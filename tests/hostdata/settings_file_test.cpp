@@ -130,5 +130,39 @@ TEST(SettingsFile, InlineListsAreReadAndDeepNestingIsRefused) {
       << std::get<SettingsError>(deep).what;
 }
 
+// A letter such as "å" where the parser looks for a blank (a misspelt key, a value without its
+// quotes, the first letter of a continued line) is a fault with its place, and the letters of
+// the texts reach the bulletins as they were written.
+TEST(SettingsFile, NationalLettersAnywhereAreReadOrRefusedCleanly) {
+  const std::string list = "[[lists]]\ncounter = \"time\"\nbulletin = \"T\"\n";
+  const auto continued = Parse(list + "[lists.texts.N]\ntitle = \"\"\"Tid \\\n  p\xC3\xA5\"\"\"\n");
+  ASSERT_TRUE(std::holds_alternative<model::Settings>(continued));
+  EXPECT_EQ(std::get<model::Settings>(continued).lists[0].texts[0].title, "Tid p\x86");
+  const auto greek = Parse(list + "[lists.texts.E]\ntitle = \"\xCF\x80 \xCE\xA3 \xC3\x86\"\n");
+  ASSERT_TRUE(std::holds_alternative<model::Settings>(greek));
+  // π, Σ and Æ of code page 865.
+  EXPECT_EQ(std::get<model::Settings>(greek).lists[0].texts[0].title, "\xE3 \xE4 \x92");
+
+  const char* const refused[] = {"p\xC3\xA5koblet = 1\n", "title = \xC3\xA5se\n",
+                                 "a = \"\"\"\\\n\xC2\xA7\xE3\x80\x81\xEF\xBB\x80\"\"\" x\n",
+                                 "\xE3\x80\x81 = 1\n", "a = 1 \xEF\xAC\x86\n"};
+  for (const char* text : refused) {
+    SCOPED_TRACE(text);
+    const auto parsed = Parse(text);
+    ASSERT_TRUE(std::holds_alternative<SettingsError>(parsed));
+    EXPECT_GE(std::get<SettingsError>(parsed).line, 1U);
+  }
+  // A private-use character of the range the parser is given instead stays one code page 865
+  // lacks.
+  const auto private_use = Parse(list + "[lists.texts.E]\ntitle = \"\xEE\x83\xA5\"\n");
+  ASSERT_TRUE(std::holds_alternative<SettingsError>(private_use));
+  EXPECT_EQ(std::get<SettingsError>(private_use).what,
+            "\"title\" holds a character code page 865 does not have");
+  // The fault's words show the letter as written.
+  const auto misspelt = Parse("\"p\xC3\xA5\" = 1\n");
+  ASSERT_TRUE(std::holds_alternative<SettingsError>(misspelt));
+  EXPECT_EQ(std::get<SettingsError>(misspelt).what, "unknown key \"p\xC3\xA5\"");
+}
+
 }  // namespace
 }  // namespace hostdata
