@@ -6,16 +6,20 @@
 # library it reaches through these edges (a header of dosenv hands on platform's types).
 cmake_minimum_required(VERSION 3.25)
 
-set(uses_driver   hostdata ranking bulletin dosenv model dates textutil platform)
-set(uses_hostdata model dosenv textutil)
+set(uses_driver   input ranking bulletin output dosenv model dates textutil platform)
+set(uses_input    model dosenv textutil)
 set(uses_ranking  model textutil)
-set(uses_bulletin model dosenv dates textutil)
+set(uses_bulletin model dates textutil platform)
+set(uses_output   dosenv)
 set(uses_dosenv   platform textutil)
 set(uses_dates    textutil)
-set(uses_platform)
 set(uses_model    textutil)
+set(uses_platform)
 set(uses_textutil)
-set(libraries driver hostdata ranking bulletin dosenv dates platform model textutil)
+set(libraries driver input ranking bulletin output dosenv dates platform model textutil)
+# Where a library may use only some headers of a library it reaches: the renderers take the
+# clock's reading from the platform, and never touch a file.
+set(only_bulletin_platform platform/clock.h)
 # Only the platform stands in for DOS on Linux: the system's file and process headers are its own.
 set(platform_only_headers fcntl.h unistd.h dirent.h sys/stat.h sys/types.h sys/file.h)
 
@@ -59,6 +63,12 @@ foreach(library IN LISTS libraries)
         if(used IN_LIST libraries AND NOT used IN_LIST allowed)
           message(SEND_ERROR "${source}: ${library} must not use ${used}: ${line}")
           math(EXPR failures "${failures} + 1")
+        elseif(DEFINED only_${library}_${used})
+          string(REGEX MATCH "[a-z_]+/[a-z_/]+\\.h" header "${line}")
+          if(NOT header IN_LIST only_${library}_${used})
+            message(SEND_ERROR "${source}: ${library} may use only ${only_${library}_${used}} of ${used}: ${line}")
+            math(EXPR failures "${failures} + 1")
+          endif()
         endif()
       elseif(line MATCHES "#[ \t]*include[ \t]*<([a-z_/]+\\.h)>" AND NOT library STREQUAL "platform")
         if(CMAKE_MATCH_1 IN_LIST platform_only_headers)

@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "fuzz_board.h"
-#include "hostdata/settings_file.h"
+#include "input/settings_file.h"
 
 namespace {
 
@@ -28,11 +28,11 @@ bool ShownWhole(const std::optional<std::string>& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text = fuzzing::AsBytes(data, size);
-  const auto parsed = hostdata::ParseSettings(text, "velmoran.toml", "BULLET", Key);
-  if (const auto* error = std::get_if<hostdata::SettingsError>(&parsed)) {
+  const auto parsed = input::ParseSettings(text, "velmoran.toml", "BULLET", Key);
+  if (const auto* error = std::get_if<input::SettingsError>(&parsed)) {
     if (error->line == 0 || error->column == 0 || error->what.empty()) {
       fuzzing::Violation("a settings error names its line, column and fault",
-                         hostdata::SettingsErrorMessage("velmoran.toml", *error));
+                         input::SettingsErrorPlace(*error));
     }
     return 0;
   }

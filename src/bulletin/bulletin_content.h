@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "bulletin/report_stamp.h"
+#include "model/language_texts.h"
 #include "model/top_list.h"
 #include "model/top_table.h"
 #include "model/totals.h"
@@ -14,10 +15,10 @@
 namespace bulletin {
 
 // L1 to L10 of a language file (index 0 is L1), each cut to its capacity.
-inline constexpr std::size_t kLanguageLines = 10;
-inline constexpr std::size_t kLanguageLineCapacity = 80;
-using LanguageLine = textutil::Text<kLanguageLineCapacity>;
-using BulletinTexts = std::array<LanguageLine, kLanguageLines>;
+inline constexpr std::size_t kLanguageLines = model::kLanguageLines;
+inline constexpr std::size_t kLanguageLineCapacity = model::kLanguageLineCapacity;
+using LanguageLine = model::LanguageLine;
+using BulletinTexts = model::LanguageTexts;
 
 struct BulletinContent {
   const BulletinTexts& texts;

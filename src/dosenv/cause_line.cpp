@@ -98,14 +98,4 @@ void WriteCauseLine(platform::Console& console, const platform::FileError& error
   console.EndLine();
 }
 
-void WriteFramedWithCause(platform::Console& console, std::string_view message,
-                          const platform::FileError& error) {
-  console.BeginFailure();
-  console.EndLine();
-  console.Write(message);
-  console.EndLine();
-  WriteCauseLine(console, error);
-  console.EndLine();
-}
-
 }  // namespace dosenv

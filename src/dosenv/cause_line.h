@@ -22,10 +22,4 @@ std::string CauseLine(const platform::FileError& error);
 // last non-empty line.
 void WriteCauseLine(platform::Console& console, const platform::FileError& error);
 
-// A message that ends the run, framed as every such message is (a line end before it, an empty
-// line after it), with the cause line directly after the message; the console takes it as the
-// run's failure.
-void WriteFramedWithCause(platform::Console& console, std::string_view message,
-                          const platform::FileError& error);
-
 }  // namespace dosenv

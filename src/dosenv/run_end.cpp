@@ -1,18 +1,13 @@
-// Ending the run with an exit code.
+// Ending the run with a stop.
 #include "dosenv/run_end.h"
 
-#include "platform/console.h"
+#include <utility>
 
 namespace dosenv {
 
-void EndRun(int exit_code) { throw RunEnded{exit_code}; }
-
-void WriteFramed(platform::Console& console, std::string_view message) {
-  console.BeginFailure();
-  console.EndLine();
-  console.Write(message);
-  console.EndLine();
-  console.EndLine();
+void EndRun(StopKind kind, std::string file, platform::FileError cause, std::string where) {
+  throw Stop{
+      .kind = kind, .file = std::move(file), .cause = std::move(cause), .where = std::move(where)};
 }
 
 }  // namespace dosenv

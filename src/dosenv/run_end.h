@@ -1,29 +1,53 @@
-// The one way a step ends the run: EndRun throws RunEnded, caught only by the driver's entry
-// and by test harnesses. The exit codes a batch job or cron sees.
+// The one way a step ends the run: EndRun throws a Stop that says what failed, on which file,
+// and what the system reported. The driver's entry catches it, and only there is a stop put
+// into words and given its exit code (driver/stops.cpp), so that every step reports a failure
+// alike and the wording has one home.
 #pragma once
 
-#include <string_view>
+#include <string>
 
-namespace platform {
-class Console;
-}
+#include "platform/files.h"
 
 namespace dosenv {
 
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = 1;       // a failure of the run's own
-inline constexpr int kExitUsage = 2;         // fewer than three parameters
-inline constexpr int kExitEnvironment = 99;  // DOS version, processor or SHARE unsuitable
-inline constexpr int kExitHeap = 203;        // the heap cannot supply a block
-
-struct RunEnded {
-  int exit_code;
+// Every way a run can end early.
+enum class StopKind {
+  kUsage,                   // fewer than three parameters
+  kSettingsFileUnreadable,  // file: the settings file
+  kSettingsFileFaulty,      // file: the settings file; where: the fault's line, column, words
+  kDosTooOld,               // the start-up checks
+  kProcessorTooOld,
+  kShareMissing,
+  kOutOfMemory,              // the heap cannot supply a block (file: the block's tag)
+  kNotEnoughMemory,          // memory ran out anywhere else
+  kExclusionFileUnreadable,  // file: the exclusion file
+  kHostConfigNotFound,       // file: the configuration file as given
+  kHostConfigCorrupt,        // file: the configuration file; a cause only if the read failed
+  kHostTooOld,               // the configuration's version word is an old host's
+  kUserFileBusy,             // USERS.DAT held through every retry
+  kUserFileKeptChanging,     // USERS.DAT never whole, or changed during every reading
+  kUserFileUnreadable,       // file: USERS.DAT as opened
+  kNoLanguageFile,
+  kLanguageSearchFailed,
+  kLanguageFileUnreadable,   // file: "VELMORAN." and the letter
+  kAsciiBulletinNotCreated,  // file: the bulletin's name as given
+  kAsciiBulletinNotWritten,
+  kAnsiBulletinNotCreated,
+  kAnsiBulletinNotWritten,
+  kFiguresNotCreated,  // file: the figures' path
+  kFiguresNotWritten,
 };
 
-[[noreturn]] void EndRun(int exit_code);
+struct Stop {
+  StopKind kind;
+  std::string file;           // the file the message names; empty where it names none
+  platform::FileError cause;  // what the system reported; none where it reported nothing
+  // The source file and line of a heap check, "run.cpp:82"; the place and words of a fault in
+  // the settings file, "line 3 column 1: unknown key \"colour\"".
+  std::string where;
+};
 
-// A message that ends the run stands between empty lines: line end, message, two line ends.
-// The console takes it as the run's failure (Console::BeginFailure), as every such message.
-void WriteFramed(platform::Console& console, std::string_view message);
+[[noreturn]] void EndRun(StopKind kind, std::string file = {}, platform::FileError cause = {},
+                         std::string where = {});
 
 }  // namespace dosenv

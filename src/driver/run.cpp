@@ -2,42 +2,43 @@
 #include "driver/run.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "bulletin/bulletin_content.h"
-#include "bulletin/bulletin_files.h"
-#include "bulletin/language_files.h"
+#include "bulletin/figures_json.h"
 #include "bulletin/report_stamp.h"
+#include "bulletin/top_ten_bulletin.h"
 #include "dosenv/dos.h"
 #include "dosenv/environment_checks.h"
 #include "dosenv/multitasker.h"
 #include "dosenv/run_end.h"
-#include "driver/run_figures_json.h"
-#include "hostdata/exclusion_file.h"
-#include "hostdata/host_config.h"
-#include "hostdata/reset_date.h"
-#include "hostdata/settings_file.h"
-#include "hostdata/user_scan.h"
+#include "driver/stops.h"
+#include "input/exclusion_file.h"
+#include "input/host_config.h"
+#include "input/language_files.h"
+#include "input/reset_date.h"
+#include "input/settings_file.h"
+#include "input/user_scan.h"
 #include "model/reset_date.h"
 #include "model/sysop_mode.h"
 #include "model/top_list.h"
+#include "output/whole_file.h"
+#include "platform/console.h"
 #include "platform/posix_platform.h"
 #include "ranking/exclusion_list.h"
 #include "ranking/user_tally.h"
+#include "textutil/upcase.h"
 
 namespace driver {
 namespace {
 
-// Unwinding has given the run's memory back, and a bulletin being written was still its
-// temporary file: the old bulletin stays. A stack too small for the run ends it so before its
-// first step.
 int EndForLackOfMemory(platform::Console& console) {
-  dosenv::WriteFramed(console, "Not enough memory to run VELMORAN");
-  return dosenv::kExitHeap;
+  return ReportStop(
+      console, {.kind = dosenv::StopKind::kNotEnoughMemory, .file = {}, .cause = {}, .where = {}});
 }
 
 // The run's deepest stack, measured, is about 24 KiB (32 KiB under the sanitizers); twice the
@@ -48,7 +49,7 @@ constexpr std::int64_t kStackBytesNeeded = std::int64_t{64} * 1024;
 struct RunState {
   dosenv::MultitaskerKind multitasker = dosenv::MultitaskerKind::NoMultitasker;
   ranking::ExclusionList exclusions;
-  hostdata::HostConfig host_config;
+  input::HostConfig host_config;
   model::ResetDateRecord reset_date;
   model::SysOpMode sysop_mode = model::SysOpMode::None;
   std::optional<model::Settings> settings;
@@ -61,17 +62,10 @@ struct RunState {
   }
 };
 
-// The file VELMORAN_SETTINGS names; nullopt when the variable is unset or empty.
-std::optional<std::string> SettingsPath() {
-  const char* value = std::getenv(hostdata::kSettingsVariable);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return std::string(value);
-}
-
 // A list's bulletin shows the language file's lines but where the list has its own.
-bulletin::BulletinTexts ListTexts(const bulletin::BulletinTexts& language,
-                                  const model::TopList& list, textutil::Text<1> letter) {
-  bulletin::BulletinTexts texts = language;
+model::LanguageTexts ListTexts(const model::LanguageTexts& language, const model::TopList& list,
+                               textutil::Text<1> letter) {
+  model::LanguageTexts texts = language;
   for (const model::ListTexts& own : list.texts) {
     if (own.letter != letter) continue;
     if (own.title) texts[0].Assign(*own.title);
@@ -82,7 +76,7 @@ bulletin::BulletinTexts ListTexts(const bulletin::BulletinTexts& language,
 }
 
 // Hands the scan's users to the ranking step.
-class Tally final : public hostdata::UserVisitor {
+class Tally final : public input::UserVisitor {
  public:
   explicit Tally(RunState& state) : state_(state) {}
   void VisitSysOp(const model::User& sysop) override {
@@ -98,36 +92,75 @@ class Tally final : public hostdata::UserVisitor {
 };
 
 // The configuration record is read into a heap block, as on the host, and decoded at once.
-hostdata::HostConfig ReadHostConfig(dosenv::Dos& dos, std::string_view path) {
-  dosenv::EnsureHeap(dos.platform.memory, dos.console(),
-                     static_cast<std::int32_t>(hostdata::kHostConfigBytes), "VELMORAN.Cfg");
-  const auto block = std::make_unique<hostdata::HostConfigBlock>();
-  return hostdata::ReadHostConfig(dos, *block, path);
+input::HostConfig ReadHostConfig(dosenv::Dos& dos, std::string_view path) {
+  dosenv::EnsureHeap(dos.platform.memory, static_cast<std::int32_t>(input::kHostConfigBytes),
+                     "VELMORAN.Cfg");
+  const auto block = std::make_unique<input::HostConfigBlock>();
+  return input::ReadHostConfig(dos, *block, path);
 }
 
-void RunSteps(const CommandLine& command_line, platform::Platform& platform, RunState& state) {
+// The screen shows the name upper-cased; the file keeps the name as given. Not cut: a path
+// longer than a text holds is still shown whole.
+std::string UpcasedName(std::string_view name) {
+  std::string upper;
+  for (char c : name) {
+    upper.push_back(static_cast<char>(textutil::UpcaseChar(static_cast<std::uint8_t>(c))));
+  }
+  return upper;
+}
+
+// One language's two bulletins, each whole: <base>.<letter>, then <base>.GR<letter>.
+void WriteBulletins(dosenv::Dos& dos, std::string_view base_name, std::string_view letter,
+                    const bulletin::BulletinContent& content) {
+  const std::string first(letter.substr(0, 1));
+  const std::string ascii_name = std::string(base_name) + "." + first;
+  const bulletin::TopTenBulletins bulletins = bulletin::RenderTopTenBulletins(content);
+  output::WriteWholeFile(dos,
+                         {.path = ascii_name,
+                          .progress = "Making ASCII-bulletin : " + UpcasedName(ascii_name),
+                          .cannot_create = dosenv::StopKind::kAsciiBulletinNotCreated,
+                          .cannot_write = dosenv::StopKind::kAsciiBulletinNotWritten},
+                         bulletins.ascii);
+  const std::string ansi_name = std::string(base_name) + ".GR" + first;
+  output::WriteWholeFile(dos,
+                         {.path = ansi_name,
+                          .progress = "Making ANSI -bulletin : " + UpcasedName(ansi_name),
+                          .cannot_create = dosenv::StopKind::kAnsiBulletinNotCreated,
+                          .cannot_write = dosenv::StopKind::kAnsiBulletinNotWritten},
+                         bulletins.ansi);
+}
+
+// Created through the retrying create like a bulletin, so a web server reading it meanwhile
+// gets the old file or the new one.
+void WriteFigures(dosenv::Dos& dos, const std::string& path, const bulletin::RunFigures& figures) {
+  output::WriteWholeFile(dos,
+                         {.path = path,
+                          .progress = "Making JSON-figures   : " + path,
+                          .cannot_create = dosenv::StopKind::kFiguresNotCreated,
+                          .cannot_write = dosenv::StopKind::kFiguresNotWritten,
+                          .regular_file_only = true},
+                         bulletin::RenderRunFiguresJson(figures));
+}
+
+void RunSteps(const CommandLine& command_line, platform::Platform& platform,
+              const RunOptions& options, RunState& state) {
   state.multitasker = dosenv::DetectMultitasker(platform.interrupts);
-  dosenv::CheckEnvironment(platform.interrupts, platform.console);
+  dosenv::CheckEnvironment(platform.interrupts);
   dosenv::Dos dos{platform, state.multitasker};
   platform::Console& console = platform.console;
 
-  if (command_line.count() < 3) {
-    // Only here is the usage text a failure; asked for with --help it is an answer.
-    console.BeginFailure();
-    WriteUsage(console);
-    dosenv::EndRun(dosenv::kExitUsage);
-  }
+  if (command_line.count() < 3) dosenv::EndRun(dosenv::StopKind::kUsage);
   // Before anything else is read: a settings file at fault stops the run with nothing done.
-  state.settings = hostdata::ReadSettings(dos, SettingsPath(), command_line.Parameter(2));
+  state.settings = input::ReadSettings(dos, options.settings_path, command_line.Parameter(2));
   state.standings = ranking::StandingsFor(state.lists());
-  const hostdata::ExclusionFileReading exclusion_file =
-      hostdata::ReadExclusionFile(dos, command_line.OptionalParameter(4),
-                                  [&](std::string_view line) { state.exclusions.Add(line); });
+  const input::ExclusionFileReading exclusion_file =
+      input::ReadExclusionFile(dos, command_line.OptionalParameter(4),
+                               [&](std::string_view line) { state.exclusions.Add(line); });
 
   state.host_config = ReadHostConfig(dos, command_line.Parameter(1));
-  hostdata::CheckHostVersion(console, kProductText, state.host_config.version_word);
+  input::CheckHostVersion(state.host_config.version_word);
   const std::string data_directory(state.host_config.data_directory);
-  state.reset_date = hostdata::ReadResetDate(dos, data_directory + "STATFILE");
+  state.reset_date = input::ReadResetDate(dos, data_directory + "STATFILE");
   state.sysop_mode = ReadSysOpOption(command_line.Parameter(3));
 
   console.ClearScreen();
@@ -135,74 +168,86 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform, Run
   console.EndLine();
   console.EndLine();
   // Only now: the screen clear would have wiped it.
-  hostdata::WriteExclusionFileNotes(console, command_line.OptionalParameter(4), exclusion_file);
+  input::WriteExclusionFileNotes(console, command_line.OptionalParameter(4), exclusion_file);
 
   Tally tally(state);
-  hostdata::ScanUserFile(dos, data_directory, tally);
+  input::ScanUserFile(dos, data_directory, tally);
   state.stamp =
       bulletin::BuildReportStamp(state.reset_date, state.standings.totals, platform.clock);
 
   bool bulletins_written = false;
-  for (const bulletin::LanguageFile& language : bulletin::FindLanguageFiles(dos)) {
-    const std::optional<bulletin::BulletinTexts> texts =
-        bulletin::ReadBulletinTexts(dos, language.letter, language.file_name);
+  for (const input::LanguageFile& language : input::FindLanguageFiles(dos)) {
+    const std::optional<model::LanguageTexts> texts =
+        input::ReadLanguageTexts(dos, language.letter, language.file_name);
     if (!texts) continue;
-    bulletin::WriteBulletins(dos, command_line.Parameter(2), language.letter,
-                             {*texts, state.stamp, state.standings.all_time_top,
-                              state.standings.period_top, state.standings.totals});
+    WriteBulletins(dos, command_line.Parameter(2), language.letter,
+                   {*texts, state.stamp, state.standings.all_time_top, state.standings.period_top,
+                    state.standings.totals});
     for (std::size_t i = 0; i < state.lists().size(); ++i) {
       const model::TopList& list = state.lists()[i];
       const ranking::ListStanding& standing = state.standings.lists[i];
-      const bulletin::BulletinTexts list_texts = ListTexts(*texts, list, language.letter);
-      bulletin::WriteBulletins(dos, list.bulletin, language.letter,
-                               {list_texts, state.stamp, standing.all_time_top, standing.period_top,
-                                state.standings.totals, list.counter});
+      const model::LanguageTexts list_texts = ListTexts(*texts, list, language.letter);
+      WriteBulletins(dos, list.bulletin, language.letter,
+                     {list_texts, state.stamp, standing.all_time_top, standing.period_top,
+                      state.standings.totals, list.counter});
     }
     bulletins_written = true;
   }
   // Only files that are no language file bear the name.
-  if (!bulletins_written) bulletin::EndForNoLanguageFile(dos);
-  if (const auto json_path = RunFiguresJsonPath()) {
-    RunFigures figures{.stamp = state.stamp,
-                       .sysop_mode = state.sysop_mode,
-                       .all_time_top = state.standings.all_time_top,
-                       .period_top = state.standings.period_top,
-                       .totals = state.standings.totals,
-                       .with_lists = state.settings.has_value(),
-                       .lists = {}};
+  if (!bulletins_written) input::EndForNoLanguageFile();
+  if (options.figures_path) {
+    bulletin::RunFigures figures{.program = "velmoran " VELMORAN_VERSION,
+                                 .stamp = state.stamp,
+                                 .sysop_mode = state.sysop_mode,
+                                 .all_time_top = state.standings.all_time_top,
+                                 .period_top = state.standings.period_top,
+                                 .totals = state.standings.totals,
+                                 .with_lists = state.settings.has_value(),
+                                 .lists = {}};
     for (std::size_t i = 0; i < state.lists().size(); ++i) {
       figures.lists.push_back({.counter = state.lists()[i].counter,
                                .bulletin = state.lists()[i].bulletin,
                                .all_time_top = state.standings.lists[i].all_time_top,
                                .period_top = state.standings.lists[i].period_top});
     }
-    WriteRunFiguresJson(dos, *json_path, figures);
+    WriteFigures(dos, *options.figures_path, figures);
   }
 }
 
 }  // namespace
 
-int Run(const CommandLine& command_line, platform::Platform& platform) {
-  if (AnswerInformationRequest(command_line, platform.console)) return dosenv::kExitOk;
+RunOptions ReadRunOptions(const platform::EnvLookup& getenv) {
+  RunOptions options;
+  std::optional<std::string> figures = getenv(kRunFiguresVariable);
+  if (figures && !figures->empty()) options.figures_path = std::move(*figures);
+  std::optional<std::string> settings = getenv(input::kSettingsVariable);
+  if (settings && !settings->empty()) options.settings_path = std::move(*settings);
+  return options;
+}
+
+int Run(const CommandLine& command_line, platform::Platform& platform, const RunOptions& options) {
+  if (AnswerInformationRequest(command_line, platform.console)) return kExitOk;
+  // A stack too small for the run ends it so before its first step.
   if (platform.memory.StackLimitBytes() < kStackBytesNeeded) {
     return EndForLackOfMemory(platform.console);
   }
   try {
     RunState state;
-    RunSteps(command_line, platform, state);
-  } catch (const dosenv::RunEnded& ended) {
-    return ended.exit_code;
+    RunSteps(command_line, platform, options, state);
+  } catch (const dosenv::Stop& stop) {
+    return ReportStop(platform.console, stop);
   } catch (const std::bad_alloc&) {
     return EndForLackOfMemory(platform.console);
   }
-  return dosenv::kExitOk;
+  return kExitOk;
 }
 
 int Main(int argc, const char* const* argv) {
   platform::PosixPlatform posix;
-  int exit_code = dosenv::kExitHeap;
+  int exit_code = kExitHeap;
   try {
-    exit_code = Run(ParseCommandLine(argc, argv), posix.services());
+    exit_code = Run(ParseCommandLine(argc, argv), posix.services(),
+                    ReadRunOptions(platform::EnvironmentVariable));
   } catch (const std::bad_alloc&) {
     exit_code = EndForLackOfMemory(posix.services().console);
   }

@@ -13,12 +13,6 @@
 namespace platform {
 namespace {
 
-std::optional<std::string> RealGetenv(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
-
 // A descriptor that reads as empty or swallows writes, for standard descriptor `fd`; -1 when
 // none can be had.
 int Placeholder(int fd) {
@@ -35,6 +29,12 @@ int Placeholder(int fd) {
 
 }  // namespace
 
+std::optional<std::string> EnvironmentVariable(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
 void OpenClosedStandardDescriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
@@ -47,9 +47,9 @@ void OpenClosedStandardDescriptors() {
 }
 
 PosixPlatform::PosixPlatform()
-    : files_(RealGetenv),
-      console_(ConsoleEnvironment{.term = RealGetenv("TERM"),
-                                  .journal_stream = RealGetenv("JOURNAL_STREAM")}),
+    : files_(EnvironmentVariable),
+      console_(ConsoleEnvironment{.term = EnvironmentVariable("TERM"),
+                                  .journal_stream = EnvironmentVariable("JOURNAL_STREAM")}),
       services_{files_, clock_, interrupts_, console_, memory_} {}
 
 }  // namespace platform

@@ -2,6 +2,10 @@
 // environment (VELMORAN_DRIVE_C and so on).
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "platform/platform.h"
 #include "platform/posix_clock.h"
 #include "platform/posix_console.h"
@@ -16,6 +20,10 @@ namespace platform {
 // Called first thing: otherwise the first file the run opens would take the free number, and
 // the console lines would be written into it, into yesterday's bulletin.
 void OpenClosedStandardDescriptors();
+
+// The process environment's variable `name`; nullopt when it is not set. The platform's services
+// and the driver's options ask it once at the start of a run; nothing else reads the environment.
+std::optional<std::string> EnvironmentVariable(std::string_view name);
 
 class PosixPlatform {
  public:

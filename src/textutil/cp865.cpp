@@ -162,4 +162,18 @@ std::optional<Cp865Text> Utf8ToCp865(std::string_view utf8) {
   return converted;
 }
 
+std::variant<std::string, Cp865Refusal> Utf8ToCp865Exactly(std::string_view utf8) {
+  std::string bytes;
+  bytes.reserve(utf8.size());
+  for (std::size_t at = 0; at < utf8.size();) {
+    const Decoded decoded = DecodeAt(utf8, at);
+    if (decoded.length == 0) return Cp865Refusal{.at = at, .character = std::nullopt};
+    const std::optional<std::uint8_t> byte = Cp865ByteOf(decoded.code_point);
+    if (!byte) return Cp865Refusal{.at = at, .character = decoded.code_point};
+    bytes.push_back(static_cast<char>(*byte));
+    at += decoded.length;
+  }
+  return bytes;
+}
+
 }  // namespace textutil

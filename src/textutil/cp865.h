@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace textutil {
 
@@ -34,5 +35,15 @@ struct Cp865Text {
 
 // The characters of well-formed UTF-8 in code page 865; nullopt when `utf8` is not well-formed.
 std::optional<Cp865Text> Utf8ToCp865(std::string_view utf8);
+
+// Where a text cannot become code page 865 exactly: the first sequence that is no well-formed
+// UTF-8, or the first character that the code page cannot show.
+struct Cp865Refusal {
+  std::size_t at = 0;                 // the sequence's first byte
+  std::optional<char32_t> character;  // the character the code page lacks; nullopt: no UTF-8
+};
+
+// Every character of `utf8` in code page 865, none replaced; or where that cannot be.
+std::variant<std::string, Cp865Refusal> Utf8ToCp865Exactly(std::string_view utf8);
 
 }  // namespace textutil

@@ -86,19 +86,5 @@ TEST(CauseLineTest, IsWrittenAsOneLine) {
   EXPECT_EQ(console.failure_from, std::string::npos);
 }
 
-// A message that ends the run is the run's failure, from the line end that opens its frame.
-TEST(CauseLineTest, AFramedMessageIsTheFailureOfTheRun) {
-  support::RecordingConsole console;
-  console.Write("Making ASCII-bulletin : BULLET.E");
-  console.EndLine();
-  WriteFramedWithCause(console, "Cannot create ASCII-bulletin: BULLET.E",
-                       Make(DosError::kAccessDenied, Cause::Kind::kReadOnly, 0, "BULLET.E"));
-  EXPECT_EQ(console.Failure(),
-            "\nCannot create ASCII-bulletin: BULLET.E\n  (read-only file: BULLET.E)\n\n");
-  support::RecordingConsole plain;
-  WriteFramed(plain, "Cannot find language file(s): VELMORAN.? ");
-  EXPECT_EQ(plain.Failure(), plain.output);
-}
-
 }  // namespace
 }  // namespace dosenv

@@ -45,19 +45,15 @@ TEST(EnvironmentChecksTest, OnlyTheFirstFailingTestIsReportedWithExitCode99) {
         .ax = static_cast<std::uint16_t>(c.share ? 0x10FF : 0x1000)};
     interrupts.flags_after_clearing = c.flags;
     RecordingConsole console;
-    int exit_code = -1;
-    try {
-      CheckEnvironment(interrupts, console);
-    } catch (const RunEnded& ended) {
-      exit_code = ended.exit_code;
-    }
+    const std::optional<int> exit_code =
+        support::ExitCodeOf(console, [&] { CheckEnvironment(interrupts); });
     EXPECT_EQ(interrupts.calls.size(), 2U);  // both probes are made before any test
     if (c.message == nullptr) {
-      EXPECT_EQ(exit_code, -1);
+      EXPECT_EQ(exit_code, std::nullopt);
       EXPECT_EQ(console.output, "");
       EXPECT_EQ(console.failure_from, std::string::npos);
     } else {
-      EXPECT_EQ(exit_code, kExitEnvironment);
+      EXPECT_EQ(exit_code, driver::kExitEnvironment);
       EXPECT_EQ(console.output, c.message);
       EXPECT_EQ(console.Failure(), c.message);
     }
@@ -68,17 +64,21 @@ TEST(EnvironmentChecksTest, EnsureHeapPassesAtTheLargestBlockAndStopsOneByteAbov
   FakeMemory memory;
   memory.largest_free_block_bytes = 19934;
   RecordingConsole console;
-  EXPECT_NO_THROW(EnsureHeap(memory, console, 19934, "VELMORAN.Cfg"));
-  EXPECT_NO_THROW(EnsureHeap(memory, console, 0, "none"));
+  EXPECT_NO_THROW(EnsureHeap(memory, 19934, "VELMORAN.Cfg"));
+  EXPECT_NO_THROW(EnsureHeap(memory, 0, "none"));
   EXPECT_EQ(console.output, "");
   EXPECT_EQ(console.failure_from, std::string::npos);
 
   memory.largest_free_block_bytes = 19933;
   try {
-    EnsureHeap(memory, console, 19934, "VELMORAN.Cfg");
+    EnsureHeap(memory, 19934, "VELMORAN.Cfg");
     FAIL() << "EnsureHeap returned";
-  } catch (const RunEnded& ended) {
-    EXPECT_EQ(ended.exit_code, kExitHeap);
+  } catch (const Stop& stop) {
+    EXPECT_EQ(stop.kind, StopKind::kOutOfMemory);
+    EXPECT_EQ(stop.file, "VELMORAN.Cfg");
+    // The caller's file without its folders, and its line.
+    EXPECT_TRUE(stop.where.starts_with("environment_checks_test.cpp:")) << stop.where;
+    EXPECT_EQ(driver::ReportStop(console, stop), driver::kExitHeap);
   }
   const std::string head = "\n\nOut of memory @VELMORAN.Cfg\nRuntime error 203 at ";
   ASSERT_EQ(console.output.substr(0, head.size()), head);
@@ -93,12 +93,12 @@ TEST(EnvironmentChecksTest, TheLinuxLayerPassesEveryCheckAsPlainDosWithShare) {
   platform::PosixPlatform posix;
   platform::Platform& services = posix.services();
   RecordingConsole console;
-  EXPECT_EQ(support::ExitCodeOf([&] { CheckEnvironment(services.interrupts, console); }),
+  EXPECT_EQ(support::ExitCodeOf(console, [&] { CheckEnvironment(services.interrupts); }),
             std::nullopt);
-  EXPECT_EQ(support::ExitCodeOf([&] {
-              EnsureHeap(services.memory, console, kConfigurationBlockBytes, "VELMORAN.Cfg");
-            }),
-            std::nullopt);
+  EXPECT_EQ(
+      support::ExitCodeOf(
+          console, [&] { EnsureHeap(services.memory, kConfigurationBlockBytes, "VELMORAN.Cfg"); }),
+      std::nullopt);
   EXPECT_EQ(console.output, "");
   EXPECT_EQ(DetectMultitasker(services.interrupts), MultitaskerKind::NoMultitasker);
 }

@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "hostdata/user_scan.h"
+#include "input/user_scan.h"
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/temp_folder.h"
@@ -196,7 +196,7 @@ class FaultSweep : public ::testing::Test {
     // A USERS.DAT written a moment ago is watched for a moment before it is read, with as
     // many looks at it as the moment leaves: every run must see one at rest, so that all make
     // the same calls.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2 * hostdata::kRestMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * input::kRestMs));
   }
 
   // A copy of the template, its USERS.DAT the template's own through a symbolic link, which

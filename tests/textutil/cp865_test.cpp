@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace textutil {
@@ -46,6 +47,53 @@ TEST(Cp865Test, EveryCharacterOfTheCodePageComesBackAsItsByte) {
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->bytes, cp865);
     EXPECT_EQ(back->unshown, 0U);
+  }
+}
+
+// Where iconv, asked for no replacement, stops converting: the offset of the first sequence it
+// refuses, or nullopt when it converts everything.
+std::optional<std::size_t> IconvStopsAt(const std::string& utf8) {
+  iconv_t cd = iconv_open("CP865", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1))) return 0;
+  std::string in = utf8;
+  std::string out(utf8.size() + 4, '\0');
+  char* in_ptr = in.data();
+  char* out_ptr = out.data();
+  std::size_t in_left = in.size();
+  std::size_t out_left = out.size();
+  const std::size_t converted = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
+  iconv_close(cd);
+  if (converted != static_cast<std::size_t>(-1)) return std::nullopt;
+  return in.size() - in_left;
+}
+
+TEST(Cp865Test, AnExactConversionStopsWhereIconvStopsAndSaysWhy) {
+  struct Case {
+    const char* what;
+    std::string utf8;
+    std::optional<char32_t> character;  // the character refused; nullopt: no UTF-8 there
+  };
+  const Case cases[] = {
+      {"every letter is held", "Bj\xC3\xB8rn \xC3\x85s", std::nullopt},
+      {"a Han character", "\xE6\xBC\xA2\xE5\xAD\x97", U'\u6F22'},
+      {"an emoji after a name", "Ann \xF0\x9F\x98\x80", U'\U0001F600'},
+      {"a sequence cut at the end", "Ann \xC3", std::nullopt},
+      {"a lone continuation byte", "A\x80", std::nullopt},
+      {"an overlong form", "A\xC0\x80", std::nullopt},
+      {"a surrogate", "A\xED\xA0\x80", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::variant<std::string, Cp865Refusal> exact = Utf8ToCp865Exactly(c.utf8);
+    const std::optional<std::size_t> iconv_stop = IconvStopsAt(c.utf8);
+    if (const auto* bytes = std::get_if<std::string>(&exact)) {
+      EXPECT_EQ(iconv_stop, std::nullopt);
+      EXPECT_EQ(*bytes, "Bj\x9Brn \x8Fs");
+      continue;
+    }
+    const Cp865Refusal& refusal = std::get<Cp865Refusal>(exact);
+    EXPECT_EQ(std::optional<std::size_t>(refusal.at), iconv_stop);
+    EXPECT_EQ(refusal.character, c.character);
   }
 }
 

@@ -12,7 +12,7 @@
 //
 // STATFILE, 6 bytes: year (two digits), month, day, then three zero bytes.
 //
-// USERS.DAT: 1024-byte records, record 0 the SysOp, laid out as hostdata/user_record_layout.h
+// USERS.DAT: 1024-byte records, record 0 the SysOp, laid out as input/user_record_layout.h
 // says (the program's own table, shared so that the two cannot drift apart).
 #pragma once
 
@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "hostdata/user_record_layout.h"
+#include "input/user_record_layout.h"
 
 namespace mkboard {
 
-namespace user_record = hostdata::user_record;
+namespace user_record = input::user_record;
 
 inline constexpr std::size_t kHostConfigSize = 19934;
 inline constexpr std::size_t kVersionWordOffset = 4;

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "mkboard/ascii_case.h"
-#include "mkboard/cp865.h"
 #include "mkboard/host_files.h"
 #include "mkboard/users_csv.h"
 

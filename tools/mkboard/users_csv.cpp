@@ -4,12 +4,14 @@
 
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <variant>
 
 #include "mkboard/ascii_case.h"
-#include "mkboard/cp865.h"
+#include "textutil/cp865.h"
 
 namespace mkboard {
 namespace {
@@ -181,6 +183,26 @@ UsersCsv ReadUsersCsv(const std::string& path) {
     return fail(line_number, "no users after the header (the first row is the SysOp)");
   }
   result.ok = true;
+  return result;
+}
+
+EncodeResult EncodeCp865(const std::string& utf8) {
+  EncodeResult result;
+  const std::variant<std::string, textutil::Cp865Refusal> exact =
+      textutil::Utf8ToCp865Exactly(utf8);
+  if (const auto* bytes = std::get_if<std::string>(&exact)) {
+    result.ok = true;
+    result.bytes = *bytes;
+    return result;
+  }
+  const textutil::Cp865Refusal& refusal = std::get<textutil::Cp865Refusal>(exact);
+  if (!refusal.character) {
+    result.error = "is not valid UTF-8 (at byte " + std::to_string(refusal.at + 1) + ")";
+  } else {
+    char code[24];
+    std::snprintf(code, sizeof code, "U+%04lX", static_cast<unsigned long>(*refusal.character));
+    result.error = std::string("has a character code page 865 cannot hold (") + code + ")";
+  }
   return result;
 }
 

@@ -3,7 +3,9 @@
 // print them either.
 #include "view/ansi_html.h"
 
-#include "view/cp865_table.h"
+#include <string_view>
+
+#include "textutil/cp865.h"
 
 namespace view {
 namespace {
@@ -72,7 +74,6 @@ std::string OpenSpan(const Attributes& a) {
 }
 
 std::string BulletinToPre(const std::string& cp865) {
-  const auto& table = Cp865ToUtf8();
   std::string out = "<pre>";
   Attributes current;
   bool span_open = false;
@@ -101,7 +102,7 @@ std::string BulletinToPre(const std::string& cp865) {
     else if (byte < 32 || byte == 127)
       continue;  // controls have no place in HTML text
     else
-      shown = EscapeHtml(table[byte]);
+      shown = EscapeHtml(textutil::Cp865ToUtf8(std::string_view(&cp865[i], 1)));
     if (!span_open || !(span_attributes == current)) {
       if (span_open) out += "</span>";
       out += OpenSpan(current);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "view/ansi_html.h"
-#include "view/cp865_table.h"
+#include "view/terminal_text.h"
 
 namespace {
 

@@ -1,0 +1,167 @@
+// The run's figures as JSON: names turned from code page 865 into UTF-8, every text escaped.
+#include "bulletin/figures_json.h"
+
+#include <array>
+#include <cstdint>
+
+#include "textutil/cp865.h"
+
+namespace bulletin {
+namespace {
+
+// A JSON string of code page 865 bytes. Control bytes (a name may hold any byte) are escaped
+// by their byte value, not drawn as the code page's glyphs.
+std::string JsonString(std::string_view cp865) {
+  std::string out = "\"";
+  for (const char c : cp865) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte == '"' || byte == '\\') {
+      out.push_back('\\');
+      out.push_back(c);
+    } else if (byte < 0x20 || byte == 0x7F) {
+      constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out.push_back(kHex[byte >> 4]);
+      out.push_back(kHex[byte & 0x0F]);
+    } else if (byte < 0x80) {
+      out.push_back(c);
+    } else {
+      // A web page wants UTF-8: the names leave the program here.
+      out += textutil::Cp865ToUtf8(std::string_view(&c, 1));
+    }
+  }
+  return out + "\"";
+}
+
+// The stamp's day with its full year as "YYYY-MM-DD": the same day as the bulletins show,
+// in the right century; null where the bulletins show a blank date.
+std::string IsoDate(const FullDate& date) {
+  if (date.year == 0) return "null";
+  std::string out = "\"";
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "text" + std::string.
+  const auto append_digits = [&out](unsigned value, std::size_t width) {
+    const std::string text = std::to_string(value);
+    if (text.size() < width) out.append(width - text.size(), '0');
+    out += text;
+  };
+  append_digits(date.year, 4);
+  out += '-';
+  append_digits(date.month, 2);
+  out += '-';
+  append_digits(date.day, 2);
+  out += '"';
+  return out;
+}
+
+const char* SysOpOptionLetter(model::SysOpMode mode) {
+  switch (mode) {
+    case model::SysOpMode::Include: return "S";
+    case model::SysOpMode::TotalsOnly: return "X";
+    case model::SysOpMode::None: break;
+  }
+  return "N";
+}
+
+// Only the places that hold a user: an empty place (no name, value 0) is left out.
+std::string TableJson(const model::TopTable& table, const std::string& indent = "") {
+  std::string out = "[";
+  bool first = true;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const model::TopPlace& place = table[i];
+    if (place.value == 0 && place.name.empty()) continue;
+    out += first ? "\n" : ",\n";
+    first = false;
+    out += indent + "    {\"place\": " + std::to_string(i + 1) +
+           ", \"name\": " + JsonString(place.name) + ", \"value\": " + std::to_string(place.value) +
+           "}";
+  }
+  return out + (first ? "]" : "\n" + indent + "  ]");
+}
+
+// Each list with its tables and its counter's totals, the values as the list ranks them
+// (minutes for time on line).
+std::string ListsJson(const RunFigures& state) {
+  if (state.lists.empty()) return "[]";
+  std::string out = "[";
+  for (std::size_t i = 0; i < state.lists.size(); ++i) {
+    const ListFigures& list = state.lists[i];
+    const model::CounterFields fields = model::FieldsOf(list.counter);
+    const std::int32_t total = state.totals.*fields.value;
+    const std::int32_t since_reset = model::WrappingSub(total, state.totals.*fields.at_reset);
+    out += i == 0 ? "\n" : ",\n";
+    out += "    {\n";
+    out += "      \"counter\": \"" + std::string(model::CounterName(list.counter)) + "\",\n";
+    out += "      \"bulletin\": " + JsonString(list.bulletin) + ",\n";
+    out += "      \"all_time_top\": " + TableJson(list.all_time_top, "    ") + ",\n";
+    out += "      \"since_reset_top\": " + TableJson(list.period_top, "    ") + ",\n";
+    out += "      \"total\": " + std::to_string(total) + ",\n";
+    out += "      \"since_reset_total\": " + std::to_string(since_reset) + "\n";
+    out += "    }";
+  }
+  return out + "\n  ]";
+}
+
+struct Figure {
+  const char* name;
+  std::int32_t value;
+};
+
+template <std::size_t N>
+std::string ObjectJson(const std::array<Figure, N>& figures) {
+  std::string out = "{\n";
+  for (std::size_t i = 0; i < N; ++i) {
+    out += "    \"" + std::string(figures[i].name) + "\": " + std::to_string(figures[i].value) +
+           (i + 1 < N ? ",\n" : "\n");
+  }
+  return out + "  }";
+}
+
+}  // namespace
+
+std::string RenderRunFiguresJson(const RunFigures& state) {
+  const model::Totals& t = state.totals;
+  using model::WrappingSub;
+  const std::array<Figure, 10> totals = {{
+      {"CounterA", t.counter_a},
+      {"CounterAAtReset", t.counter_a_at_reset},
+      {"RankedCount", t.ranked_count},
+      {"RankedCountAtReset", t.ranked_count_at_reset},
+      {"OnlineMinutes", t.online_minutes},
+      {"OnlineMinutesAtReset", t.online_minutes_at_reset},
+      {"CounterC", t.counter_c},
+      {"CounterCAtReset", t.counter_c_at_reset},
+      {"CounterB", t.counter_b},
+      {"CounterBAtReset", t.counter_b_at_reset},
+  }};
+  const std::array<Figure, 5> since_reset = {{
+      {"RankedCount", WrappingSub(t.ranked_count, t.ranked_count_at_reset)},
+      {"CounterA", WrappingSub(t.counter_a, t.counter_a_at_reset)},
+      {"CounterC", WrappingSub(t.counter_c, t.counter_c_at_reset)},
+      {"CounterB", WrappingSub(t.counter_b, t.counter_b_at_reset)},
+      {"OnlineMinutes", WrappingSub(t.online_minutes, t.online_minutes_at_reset)},
+  }};
+  const std::string run_date = IsoDate(state.stamp.today);
+  const std::string run_time =
+      run_date == "null" ? "null"
+                         : run_date.substr(0, 11) + "T" + state.stamp.now_text.str() + "\"";
+  std::string json = "{\n";
+  if (state.with_lists) {
+    json += "  \"schema_version\": " + std::to_string(kFiguresSchemaVersion) +
+            ",
+            ";
+  }
+  json += "  \"program\": " + JsonString(state.program) +
+          ",
+          ";
+          json += "  \"run_time\": " + run_time + ",\n";
+  json += "  \"reset_date\": " + IsoDate(state.stamp.reset_date) + ",\n";
+  json += "  \"sysop_option\": \"" + std::string(SysOpOptionLetter(state.sysop_mode)) + "\",\n";
+  json += "  \"all_time_top\": " + TableJson(state.all_time_top) + ",\n";
+  json += "  \"since_reset_top\": " + TableJson(state.period_top) + ",\n";
+  json += "  \"totals\": " + ObjectJson(totals) + ",\n";
+  json += "  \"since_reset\": " + ObjectJson(since_reset) + (state.with_lists ? ",\n" : "\n");
+  if (state.with_lists) json += "  \"lists\": " + ListsJson(state) + "\n";
+  return json + "}\n";
+}
+
+}  // namespace bulletin

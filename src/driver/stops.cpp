@@ -1,0 +1,159 @@
+// Every failure's wording and exit code. A message that ends the run stands between empty lines
+// (a line end before it, an empty line after it); the system's cause line, where there is one,
+// follows its last line directly. The few messages that the DOS original framed otherwise keep
+// their framing.
+#include "driver/stops.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "dosenv/cause_line.h"
+#include "driver/command_line.h"
+#include "driver/run.h"
+#include "platform/console.h"
+
+namespace driver {
+namespace {
+
+using dosenv::StopKind;
+
+constexpr std::array kEveryStopKind = {
+    StopKind::kUsage,
+    StopKind::kSettingsFileUnreadable,
+    StopKind::kSettingsFileFaulty,
+    StopKind::kDosTooOld,
+    StopKind::kProcessorTooOld,
+    StopKind::kShareMissing,
+    StopKind::kOutOfMemory,
+    StopKind::kNotEnoughMemory,
+    StopKind::kExclusionFileUnreadable,
+    StopKind::kHostConfigNotFound,
+    StopKind::kHostConfigCorrupt,
+    StopKind::kHostTooOld,
+    StopKind::kUserFileBusy,
+    StopKind::kUserFileKeptChanging,
+    StopKind::kUserFileUnreadable,
+    StopKind::kNoLanguageFile,
+    StopKind::kLanguageSearchFailed,
+    StopKind::kLanguageFileUnreadable,
+    StopKind::kAsciiBulletinNotCreated,
+    StopKind::kAsciiBulletinNotWritten,
+    StopKind::kAnsiBulletinNotCreated,
+    StopKind::kAnsiBulletinNotWritten,
+    StopKind::kFiguresNotCreated,
+    StopKind::kFiguresNotWritten,
+};
+
+void Line(platform::Console& console, std::string_view text) {
+  console.Write(text);
+  console.EndLine();
+}
+
+// Whether a message has the system's cause line after it.
+enum class Cause { kNone, kAlways, kWhereReported };
+
+// The framed message, with the cause line directly after it as `cause` says.
+int Framed(platform::Console& console, std::string_view message, const dosenv::Stop& stop,
+           Cause cause, int exit_code = kExitFailure) {
+  console.EndLine();
+  Line(console, message);
+  if (cause == Cause::kAlways || (cause == Cause::kWhereReported && stop.cause.failed())) {
+    dosenv::WriteCauseLine(console, stop.cause);
+  }
+  console.EndLine();
+  return exit_code;
+}
+
+int Report(platform::Console& console, const dosenv::Stop& stop) {
+  const std::string& file = stop.file;
+  switch (stop.kind) {
+    case StopKind::kUsage:
+      // Only here is the usage text a failure; asked for with --help it is an answer.
+      WriteUsage(console);
+      return kExitUsage;
+    case StopKind::kSettingsFileUnreadable:
+      return Framed(console, "Cannot read settings file: " + file, stop, Cause::kAlways);
+    case StopKind::kSettingsFileFaulty:
+      return Framed(console, "Error in settings file " + file + " " + stop.where, stop,
+                    Cause::kNone);
+    // The checks of the DOS original, which wrote them on a line of their own.
+    case StopKind::kDosTooOld:
+      Line(console, "This program requires DOS 3.20 or higher.");
+      return kExitEnvironment;
+    case StopKind::kProcessorTooOld:
+      Line(console, "This program requires at least a 80286 CPU.");
+      return kExitEnvironment;
+    case StopKind::kShareMissing:
+      Line(console, "This program requires SHARE.EXE to be installed.");
+      return kExitEnvironment;
+    case StopKind::kOutOfMemory:
+      // The run-time error report of the DOS original, after two line ends.
+      console.EndLine();
+      console.EndLine();
+      Line(console, "Out of memory @" + file);
+      Line(console, "Runtime error 203 at " + stop.where + ".");
+      return kExitHeap;
+    case StopKind::kNotEnoughMemory:
+      // Unwinding has given the run's memory back, and a bulletin being written was still its
+      // temporary file: the old bulletin stays.
+      return Framed(console, "Not enough memory to run VELMORAN", stop, Cause::kNone, kExitHeap);
+    case StopKind::kExclusionFileUnreadable:
+      return Framed(console, "Error reading exclusion file: " + file, stop, Cause::kAlways);
+    case StopKind::kHostConfigNotFound:
+      return Framed(console, "KESTRA-Configuration file " + file + " not found!", stop,
+                    Cause::kWhereReported);
+    case StopKind::kHostConfigCorrupt:
+      // A short record is corrupt with no cause; a failed read has one.
+      return Framed(console, "KESTRA-Configuration file " + file + " is corrupt!", stop,
+                    Cause::kWhereReported);
+    case StopKind::kHostTooOld:
+      return Framed(console, std::string(kProductText) + " needs KESTRA v10.0 or better!", stop,
+                    Cause::kNone);
+    case StopKind::kUserFileBusy:
+      // Two lines and the cause, with no empty line after them, as the DOS original wrote it.
+      console.EndLine();
+      Line(console, "Maximum number of retries exceeded");
+      Line(console, "Please re-run VELMORAN when USERS.DAT is less busy");
+      dosenv::WriteCauseLine(console, stop.cause);
+      return kExitFailure;
+    case StopKind::kUserFileKeptChanging:
+      console.EndLine();
+      Line(console, "USERS.DAT kept changing while it was read");
+      Line(console, "Please re-run VELMORAN at a quieter hour");
+      dosenv::WriteCauseLine(console, stop.cause);
+      return kExitFailure;
+    case StopKind::kUserFileUnreadable:
+      return Framed(console, "Error reading " + file, stop, Cause::kAlways);
+    case StopKind::kNoLanguageFile:
+      return Framed(console, "Cannot find language file(s): VELMORAN.? ", stop, Cause::kNone);
+    case StopKind::kLanguageSearchFailed:
+      return Framed(console, "Cannot search for language files", stop, Cause::kAlways);
+    case StopKind::kLanguageFileUnreadable:
+      return Framed(console, "Error reading file: " + file, stop, Cause::kAlways);
+    case StopKind::kAsciiBulletinNotCreated:
+      return Framed(console, "Cannot create ASCII-bulletin: " + file, stop, Cause::kAlways);
+    case StopKind::kAsciiBulletinNotWritten:
+      return Framed(console, "Cannot write ASCII-bulletin: " + file, stop, Cause::kAlways);
+    case StopKind::kAnsiBulletinNotCreated:
+      return Framed(console, "Cannot create ANSI-bulletin: " + file, stop, Cause::kAlways);
+    case StopKind::kAnsiBulletinNotWritten:
+      return Framed(console, "Cannot write ANSI-bulletin: " + file, stop, Cause::kAlways);
+    case StopKind::kFiguresNotCreated:
+      return Framed(console, "Cannot create JSON-figures: " + file, stop, Cause::kAlways);
+    case StopKind::kFiguresNotWritten:
+      return Framed(console, "Cannot write JSON-figures: " + file, stop, Cause::kAlways);
+  }
+  return kExitFailure;
+}
+
+}  // namespace
+
+int ReportStop(platform::Console& console, const dosenv::Stop& stop) {
+  console.BeginFailure();
+  return Report(console, stop);
+}
+
+std::span<const dosenv::StopKind> EveryStopKind() { return kEveryStopKind; }
+
+}  // namespace driver

@@ -1,0 +1,115 @@
+// Reading the exclusion file.
+#include "input/exclusion_file.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "dosenv/dos.h"
+#include "dosenv/run_end.h"
+#include "dosenv/shared_open.h"
+#include "dosenv/text_reader.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "textutil/cp865.h"
+
+namespace input {
+namespace {
+
+[[noreturn]] void StopReading(std::string_view name, const platform::FileError& error) {
+  dosenv::EndRun(dosenv::StopKind::kExclusionFileUnreadable, std::string(name), error);
+}
+
+bool NothingThere(const platform::FileError& error) {
+  return error.code == platform::DosError::kNoMoreFiles || error.IsNotFound();
+}
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// A line as a name in code page 865, or nullopt for a UTF-8 line that no code-page name can
+// equal.
+std::optional<std::string> AsCp865Name(std::string_view line, ExclusionFileReading& reading,
+                                       std::size_t number) {
+  // A line cut at its capacity may have lost the end of its last character.
+  const std::string_view whole =
+      line.size() == kExclusionLineCapacity ? textutil::WithoutCutUtf8Sequence(line) : line;
+  if (!textutil::IsUtf8BeyondAscii(whole)) return std::string(line);
+  textutil::Cp865Text converted = *textutil::Utf8ToCp865(whole);
+  if (converted.unshown == 0) return std::move(converted.bytes);
+  reading.unusable_lines.push_back({number, std::move(converted.bytes)});
+  return std::nullopt;
+}
+
+}  // namespace
+
+ExclusionFileReading ReadExclusionFile(dosenv::Dos& dos, std::optional<std::string_view> parameter4,
+                                       const std::function<void(std::string_view line)>& add_line) {
+  ExclusionFileReading reading;
+  std::string_view chosen = kDefaultExclusionFile;
+  bool named = false;  // parameter 4 was found and is the file to read
+  if (parameter4) {
+    const dosenv::FileLookup lookup = dosenv::LookUpFile(dos.files(), *parameter4);
+    const bool exists = lookup.exists || lookup.error.code == platform::DosError::kAccessDenied;
+    // A search that failed cannot tell whether the file is there.
+    if (!exists && !NothingThere(lookup.error)) StopReading(*parameter4, lookup.error);
+    if (exists) {
+      chosen = *parameter4;
+      named = true;
+    } else {
+      reading.parameter4_missing = true;
+    }
+  }
+
+  dosenv::DosFile file{std::string(chosen)};
+  if (!dosenv::OpenTextRetrying(dos, file, platform::kOpenReadDenyNone,
+                                dosenv::kExclusionFileRetry)) {
+    // Only VELMORAN.EXC may be absent; a parameter 4 that was found and then cannot be opened
+    // (a wildcard, or a file removed meanwhile) is a failure like any other.
+    if (named || !file.error().IsNotFound()) {
+      StopReading(chosen, file.error());
+    }
+    // A name that is there and still opens as "not found" is a link to nothing: the SysOp meant
+    // a file, and it cannot be read. A search that failed cannot tell either way.
+    const dosenv::FileLookup lookup = dosenv::LookUpFile(dos.files(), chosen);
+    if (lookup.exists) StopReading(chosen, file.error());
+    if (!NothingThere(lookup.error)) StopReading(chosen, lookup.error);
+    reading.default_missing = true;
+    return reading;
+  }
+  dosenv::TextReader reader(file, dosenv::LineEnds::kDosOrLinux);
+  std::size_t number = 0;
+  // The end test follows the read, so an empty file still gives one (empty) line.
+  do {
+    std::string line = reader.ReadLine(kExclusionLineCapacity);
+    ++number;
+    if (number == 1 && line.starts_with(kUtf8ByteOrderMark))
+      line.erase(0, kUtf8ByteOrderMark.size());
+    if (const std::optional<std::string> name = AsCp865Name(line, reading, number)) add_line(*name);
+  } while (!reader.Eof());
+  if (reader.Failed()) {
+    const platform::FileError error = file.error();
+    file.Close();
+    StopReading(chosen, error);
+  }
+  file.Close();
+  return reading;
+}
+
+void WriteExclusionFileNotes(platform::Console& console, std::optional<std::string_view> parameter4,
+                             const ExclusionFileReading& reading) {
+  const bool parameter4_note = parameter4 && reading.parameter4_missing;
+  if (parameter4_note) {
+    console.Write("Exclusion file " + std::string(*parameter4) +
+                  (reading.default_missing ? " not found: nobody is excluded"
+                                           : " not found: using VELMORAN.EXC"));
+    console.EndLine();
+  }
+  for (const UnusableExclusionLine& line : reading.unusable_lines) {
+    console.Write("Exclusion file line " + std::to_string(line.number) + ": " + line.shown +
+                  " cannot be a user name");
+    console.EndLine();
+  }
+  if (parameter4_note || !reading.unusable_lines.empty()) console.EndLine();
+}
+
+}  // namespace input

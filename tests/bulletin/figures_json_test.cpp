@@ -1,0 +1,177 @@
+#include "bulletin/figures_json.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <climits>
+#include <cstdint>
+#include <string>
+
+namespace bulletin {
+namespace {
+
+// The JSON text of a name at place 1 of the all-time table, as the file shows it.
+std::string NameInJson(const std::string& cp865_name) {
+  RunFigures state;
+  state.all_time_top[0] = {.name = std::string_view(cp865_name), .value = 1};
+  const std::string json = RenderRunFiguresJson(state);
+  const std::string before = "{\"place\": 1, \"name\": ";
+  const std::size_t start = json.find(before);
+  if (start == std::string::npos) return "(no place 1)";
+  const std::size_t end = json.find(", \"value\": 1}", start);
+  return json.substr(start + before.size(), end - start - before.size());
+}
+
+std::string IconvCp865ToUtf8(const std::string& bytes) {
+  iconv_t cd = iconv_open("UTF-8", "CP865");
+  if (cd == reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1))) return "(no CP865 in iconv)";
+  std::string in = bytes;
+  std::string out(16, '\0');
+  char* in_ptr = in.data();
+  char* out_ptr = out.data();
+  std::size_t in_left = in.size();
+  std::size_t out_left = out.size();
+  iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
+  iconv_close(cd);
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+TEST(RunFiguresJsonTest, EveryHighByteBecomesTheUtf8ThatIconvMakesOfCodePage865) {
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    SCOPED_TRACE(byte);
+    const std::string name(1, static_cast<char>(byte));
+    EXPECT_EQ(NameInJson(name), "\"" + IconvCp865ToUtf8(name) + "\"");
+  }
+}
+
+TEST(RunFiguresJsonTest, NamesAreEscapedControlBytesIncluded) {
+  struct Case {
+    std::string cp865;
+    std::string json;
+  } const cases[] = {
+      {"Ann Lee", "\"Ann Lee\""},
+      {"Bj\x9Brn \x8F"
+       "s",
+       "\"Bjørn Ås\""},
+      {"\x9D\x9B\xAF", "\"Øø¤\""},  // the three bytes where 865 differs from 437
+      {"Say \"hi\"", "\"Say \\\"hi\\\"\""},
+      {"C:\\BBS", "\"C:\\\\BBS\""},
+      {"/slash", "\"/slash\""},
+      {std::string("a\0b", 3), "\"a\\u0000b\""},
+      {"\x01\x09\x0A\x0D\x1B\x1F", "\"\\u0001\\u0009\\u000a\\u000d\\u001b\\u001f\""},
+      {"del\x7F", "\"del\\u007f\""},
+      {"", "\"\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    EXPECT_EQ(NameInJson(c.cp865), c.json);
+  }
+}
+
+TEST(RunFiguresJsonTest, EmptyPlacesAreLeftOutAndFiguresSinceTheResetWrap) {
+  RunFigures state;
+  state.stamp.today_text = "05/01/00";
+  state.stamp.today = {.year = 2000, .month = 1, .day = 5};
+  state.stamp.now_text = "04:15:00";
+  state.stamp.reset_date_text = "29/02/96";
+  state.stamp.reset_date = {.year = 1996, .month = 2, .day = 29};
+  state.sysop_mode = model::SysOpMode::TotalsOnly;
+  state.period_top[0] = {.name = "", .value = 7};  // an empty name with a value is a user
+  state.totals.ranked_count = INT32_MIN;
+  state.totals.ranked_count_at_reset = 1;
+  state.totals.online_minutes = -5;
+  state.program = "velmoran " VELMORAN_VERSION;
+  const std::string json = RenderRunFiguresJson(state);
+  EXPECT_EQ(json,
+            "{\n"
+            "  \"program\": \"velmoran " VELMORAN_VERSION
+            "\",\n"
+            "  \"run_time\": \"2000-01-05T04:15:00\",\n"
+            "  \"reset_date\": \"1996-02-29\",\n"
+            "  \"sysop_option\": \"X\",\n"
+            "  \"all_time_top\": [],\n"
+            "  \"since_reset_top\": [\n"
+            "    {\"place\": 1, \"name\": \"\", \"value\": 7}\n"
+            "  ],\n"
+            "  \"totals\": {\n"
+            "    \"CounterA\": 0,\n"
+            "    \"CounterAAtReset\": 0,\n"
+            "    \"RankedCount\": -2147483648,\n"
+            "    \"RankedCountAtReset\": 1,\n"
+            "    \"OnlineMinutes\": -5,\n"
+            "    \"OnlineMinutesAtReset\": 0,\n"
+            "    \"CounterC\": 0,\n"
+            "    \"CounterCAtReset\": 0,\n"
+            "    \"CounterB\": 0,\n"
+            "    \"CounterBAtReset\": 0\n"
+            "  },\n"
+            "  \"since_reset\": {\n"
+            "    \"RankedCount\": 2147483647,\n"
+            "    \"CounterA\": 0,\n"
+            "    \"CounterC\": 0,\n"
+            "    \"CounterB\": 0,\n"
+            "    \"OnlineMinutes\": -5\n"
+            "  }\n"
+            "}\n");
+}
+
+// The dates come with their full years from the stamp, in any century; the stamp's texts, with
+// their two digits, are not read.
+TEST(RunFiguresJsonTest, TheSysOpOptionLetterAndTheFullYearsOfTheDates) {
+  struct Case {
+    model::SysOpMode mode;
+    bulletin::FullDate date;
+    const char* letter_line;
+    const char* run_time_line;
+    const char* reset_date_line;
+  } const cases[] = {
+      {model::SysOpMode::Include,
+       {2026, 12, 21},
+       "\"sysop_option\": \"S\"",
+       "\"run_time\": \"2026-12-21T",
+       "\"reset_date\": \"2026-12-21\""},
+      {model::SysOpMode::None,
+       {1978, 12, 31},
+       "\"sysop_option\": \"N\"",
+       "\"run_time\": \"1978-12-31T",
+       "\"reset_date\": \"1978-12-31\""},
+      {model::SysOpMode::TotalsOnly,
+       {2077, 1, 1},
+       "\"sysop_option\": \"X\"",
+       "\"run_time\": \"2077-01-01T",
+       "\"reset_date\": \"2077-01-01\""},
+      {model::SysOpMode::Include,
+       {1970, 1, 1},
+       "\"sysop_option\": \"S\"",
+       "\"run_time\": \"1970-01-01T",
+       "\"reset_date\": \"1970-01-01\""},
+      {model::SysOpMode::Include,
+       {2100, 3, 1},
+       "\"sysop_option\": \"S\"",
+       "\"run_time\": \"2100-03-01T",
+       "\"reset_date\": \"2100-03-01\""},
+      // A blank date (the stamp's year 0) is no date at all.
+      {model::SysOpMode::Include,
+       {},
+       "\"sysop_option\": \"S\"",
+       "\"run_time\": null,",
+       "\"reset_date\": null,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.run_time_line);
+    RunFigures state;
+    state.sysop_mode = c.mode;
+    state.stamp.today_text = "01/01/80";  // two digits that say nothing of the century
+    state.stamp.reset_date_text = "01/01/80";
+    state.stamp.today = c.date;
+    state.stamp.reset_date = c.date;
+    const std::string json = RenderRunFiguresJson(state);
+    EXPECT_NE(json.find(c.letter_line), std::string::npos) << json;
+    EXPECT_NE(json.find(c.run_time_line), std::string::npos) << json;
+    EXPECT_NE(json.find(c.reset_date_line), std::string::npos) << json;
+  }
+}
+
+}  // namespace
+}  // namespace bulletin
