@@ -146,14 +146,10 @@ std::string RenderRunFiguresJson(const RunFigures& state) {
                          : run_date.substr(0, 11) + "T" + state.stamp.now_text.str() + "\"";
   std::string json = "{\n";
   if (state.with_lists) {
-    json += "  \"schema_version\": " + std::to_string(kFiguresSchemaVersion) +
-            ",
-            ";
+    json += "  \"schema_version\": " + std::to_string(kFiguresSchemaVersion) + ",\n";
   }
-  json += "  \"program\": " + JsonString(state.program) +
-          ",
-          ";
-          json += "  \"run_time\": " + run_time + ",\n";
+  json += "  \"program\": " + JsonString(state.program) + ",\n";
+  json += "  \"run_time\": " + run_time + ",\n";
   json += "  \"reset_date\": " + IsoDate(state.stamp.reset_date) + ",\n";
   json += "  \"sysop_option\": \"" + std::string(SysOpOptionLetter(state.sysop_mode)) + "\",\n";
   json += "  \"all_time_top\": " + TableJson(state.all_time_top) + ",\n";
