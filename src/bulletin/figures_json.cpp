@@ -3,7 +3,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
+#include "dates/calendar_date.h"
 #include "textutil/cp865.h"
 
 namespace bulletin {
@@ -35,8 +37,9 @@ std::string JsonString(std::string_view cp865) {
 
 // The stamp's day with its full year as "YYYY-MM-DD": the same day as the bulletins show,
 // in the right century; null where the bulletins show a blank date.
-std::string IsoDate(const FullDate& date) {
-  if (date.year == 0) return "null";
+std::string IsoDate(const std::optional<dates::CalendarDate>& day) {
+  if (!day) return "null";
+  const dates::CalendarDate& date = *day;
   std::string out = "\"";
   // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "text" + std::string.
   const auto append_digits = [&out](unsigned value, std::size_t width) {

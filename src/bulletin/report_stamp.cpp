@@ -18,21 +18,21 @@ constexpr dates::DateLayout kStampLayout = dates::DateLayout::kDdMmYy;
 
 // Through the day serial and back, so an impossible date (a 31 February, a day 0) shows as the
 // real date it counts as.
-textutil::Text<8> StampDate(std::uint16_t day, std::uint16_t month, std::uint16_t year) {
-  const textutil::Text255 written = dates::FormatDate(day, month, year, kStampLayout);
+textutil::Text<8> StampDate(dates::CalendarDate date) {
+  const textutil::Text255 written = dates::FormatDate(date, kStampLayout);
   return dates::SerialToDateText(dates::DateTextToSerial(written, kStampLayout), kStampLayout);
 }
 
 // The day that StampDate shows, with its full year. The date library reads the text's two
 // digits through its century rule (1978 to 2077); the real date lies a whole number of
 // centuries from that reading, as far as `full_year` lies from it.
-FullDate StampFullDate(std::uint16_t day, std::uint16_t month, std::uint16_t year,
-                       std::uint16_t full_year) {
-  const textutil::Text255 written = dates::FormatDate(day, month, year, kStampLayout);
+std::optional<dates::CalendarDate> StampFullDate(dates::CalendarDate date,
+                                                 std::uint16_t full_year) {
+  const textutil::Text255 written = dates::FormatDate(date, kStampLayout);
   const textutil::Text255 full = dates::SerialToDateText(
       dates::DateTextToSerial(written, kStampLayout), dates::DateLayout::kDdMmYyyy);
   const std::string_view d = full.view();  // DD/MM/YYYY, blank for no date
-  if (d.size() != 10 || d[0] == ' ') return {};
+  if (d.size() != 10 || d[0] == ' ') return std::nullopt;
   const auto number = [&](std::size_t at, std::size_t length) {
     unsigned value = 0;
     for (const char c : d.substr(at, length)) value = value * 10 + static_cast<unsigned>(c - '0');
@@ -41,9 +41,9 @@ FullDate StampFullDate(std::uint16_t day, std::uint16_t month, std::uint16_t yea
   const unsigned two_digits = full_year % 100U;
   const int read_as = static_cast<int>(two_digits >= 78 ? 1900 + two_digits : 2000 + two_digits);
   const int year_shown = static_cast<int>(number(6, 4)) + (static_cast<int>(full_year) - read_as);
-  return {.year = static_cast<std::uint16_t>(year_shown),
-          .month = static_cast<std::uint8_t>(number(3, 2)),
-          .day = static_cast<std::uint8_t>(number(0, 2))};
+  return dates::CalendarDate{.year = static_cast<std::uint16_t>(year_shown),
+                             .month = static_cast<std::uint16_t>(number(3, 2)),
+                             .day = static_cast<std::uint16_t>(number(0, 2))};
 }
 
 // The full year of a STATFILE year byte: two digits (0 to 99) as the host's own century rule
@@ -70,9 +70,11 @@ TimeTextField TimeText(std::int32_t minutes) {
 ReportStamp BuildReportStamp(const model::ResetDateRecord& reset_date, const model::Totals& totals,
                              platform::Clock& clock) {
   ReportStamp stamp;
-  stamp.reset_date_text = StampDate(reset_date.day, reset_date.month, reset_date.year);
-  stamp.reset_date =
-      StampFullDate(reset_date.day, reset_date.month, reset_date.year, ResetYear(reset_date.year));
+  // The record's year byte as the text shows it: two digits, or more that the text folds.
+  const dates::CalendarDate reset{
+      .year = reset_date.year, .month = reset_date.month, .day = reset_date.day};
+  stamp.reset_date_text = StampDate(reset);
+  stamp.reset_date = StampFullDate(reset, ResetYear(reset_date.year));
   stamp.total_time_text = TimeText(totals.online_minutes);
   stamp.period_time_text =
       TimeText(model::WrappingSub(totals.online_minutes, totals.online_minutes_at_reset));
@@ -88,8 +90,9 @@ ReportStamp BuildReportStamp(const model::ResetDateRecord& reset_date, const mod
   } else if (year > 1900) {
     year = static_cast<std::uint16_t>(year - 1900);
   }
-  stamp.today_text = StampDate(today.day, today.month, year);
-  stamp.today = StampFullDate(today.day, today.month, year, today.year);
+  const dates::CalendarDate shown{.year = year, .month = today.month, .day = today.day};
+  stamp.today_text = StampDate(shown);
+  stamp.today = StampFullDate(shown, today.year);
   stamp.now_text =
       Join(TwoDigits(now.hours), ":", TwoDigits(now.minutes), ":", TwoDigits(now.seconds));
   return stamp;

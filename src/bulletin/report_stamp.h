@@ -4,21 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
+#include "dates/calendar_date.h"
 #include "model/reset_date.h"
 #include "model/totals.h"
 #include "platform/clock.h"
 #include "textutil/text.h"
 
 namespace bulletin {
-
-// A day with its full year; year 0 where the text is blank (no date).
-struct FullDate {
-  std::uint16_t year = 0;
-  std::uint8_t month = 0;
-  std::uint8_t day = 0;
-  bool operator==(const FullDate&) const = default;
-};
 
 // The time texts have room for the longest ones there are: nine-character negative hours with
 // two-digit negative minutes, as "-35791393 t -59 min" (-2147483639 minutes). The bulletins show
@@ -34,8 +28,10 @@ struct ReportStamp {
   TimeTextField period_time_text;     // the same, since the reset
   textutil::Text<8> today_text;       // DD/MM/YY
   textutil::Text<8> now_text;         // HH:MM:SS
-  FullDate reset_date;                // the day of reset_date_text
-  FullDate today;                     // the day of today_text
+  // The days of reset_date_text and today_text with their full years; nullopt where the text is
+  // blank (no date).
+  std::optional<dates::CalendarDate> reset_date;
+  std::optional<dates::CalendarDate> today;
 };
 
 // "<m div 60> t <m mod 60> min", signed division truncating toward zero.

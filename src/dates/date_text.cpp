@@ -45,11 +45,10 @@ textutil::Text255 BlankDateText(DateLayout layout) {
 
 }  // namespace
 
-textutil::Text255 FormatDate(std::uint16_t day, std::uint16_t month, std::uint16_t year,
-                             DateLayout layout) {
-  const textutil::Text255 day_text = TwoDigitsAtLeast(day);
-  const textutil::Text255 month_text = TwoDigitsAtLeast(month);
-  const textutil::Text255 year_text = TwoDigitsAtLeast(FoldYear(year, layout));
+textutil::Text255 FormatDate(CalendarDate date, DateLayout layout) {
+  const textutil::Text255 day_text = TwoDigitsAtLeast(date.day);
+  const textutil::Text255 month_text = TwoDigitsAtLeast(date.month);
+  const textutil::Text255 year_text = TwoDigitsAtLeast(FoldYear(date.year, layout));
   switch (layout) {
     case DateLayout::kMmDdYy:
     case DateLayout::kMmDdYyyy: return textutil::Join(month_text, "/", day_text, "/", year_text);
@@ -86,8 +85,14 @@ std::uint16_t DateTextToSerial(std::string_view text, DateLayout layout) {
 
 textutil::Text255 SerialToDateText(std::uint16_t serial, DateLayout layout) {
   if (serial == 0) return BlankDateText(layout);
-  if (serial <= 30) return FormatDate(static_cast<std::uint16_t>(serial + 1U), 1, 1900, layout);
-  if (serial <= 58) return FormatDate(static_cast<std::uint16_t>(serial - 30U), 2, 1900, layout);
+  if (serial <= 30) {
+    return FormatDate({.year = 1900, .month = 1, .day = static_cast<std::uint16_t>(serial + 1U)},
+                      layout);
+  }
+  if (serial <= 58) {
+    return FormatDate({.year = 1900, .month = 2, .day = static_cast<std::uint16_t>(serial - 30U)},
+                      layout);
+  }
 
   // The inverse of the March-based count in DateTextToSerial.
   const std::uint32_t t = 4U * serial - 233U;
@@ -102,8 +107,10 @@ textutil::Text255 SerialToDateText(std::uint16_t serial, DateLayout layout) {
     month = m - 9U;
     year += 1;
   }
-  return FormatDate(static_cast<std::uint16_t>(day), static_cast<std::uint16_t>(month),
-                    static_cast<std::uint16_t>(year), layout);
+  return FormatDate({.year = static_cast<std::uint16_t>(year),
+                     .month = static_cast<std::uint16_t>(month),
+                     .day = static_cast<std::uint16_t>(day)},
+                    layout);
 }
 
 }  // namespace dates

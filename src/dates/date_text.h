@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dates/calendar_date.h"
 #include "textutil/text.h"
 
 namespace dates {
@@ -20,8 +21,7 @@ enum class DateLayout : std::uint8_t {
 };
 
 // A full year (1996) or a short one (96) is folded to the layout's year width.
-textutil::Text255 FormatDate(std::uint16_t day, std::uint16_t month, std::uint16_t year,
-                             DateLayout layout);
+textutil::Text255 FormatDate(CalendarDate date, DateLayout layout);
 
 // Days since 1 January 1900 (serial 0), modulo 65536; loosely written texts are read too,
 // and a text that is not a date still gives a number.

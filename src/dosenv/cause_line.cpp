@@ -45,7 +45,6 @@ std::string CodeText(DosError code) {
   switch (code) {
     case DosError::kFileNotFound: return "no such file";
     case DosError::kPathNotFound: return "path not found";
-    case DosError::kNoMoreFiles: return "no matching file in";
     case DosError::kInvalidAccess: return "open mode not allowed";
     case DosError::kSharingViolation: return "held by another process";
     case DosError::kAccessDenied: return "access denied";

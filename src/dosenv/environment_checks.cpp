@@ -36,7 +36,7 @@ void EnsureHeap(platform::Memory& memory, std::int32_t size_bytes, std::string_v
   if (const std::size_t slash = file.find_last_of('/'); slash != std::string_view::npos) {
     file.remove_prefix(slash + 1);
   }
-  EndRun(StopKind::kOutOfMemory, std::string(tag), {},
+  EndRun(StopKind::kOutOfMemory, std::string(tag), std::nullopt,
          std::string(file) + ":" + textutil::IntToText(caller_line).str());
 }
 

@@ -5,7 +5,8 @@
 
 namespace dosenv {
 
-void EndRun(StopKind kind, std::string file, platform::FileError cause, std::string where) {
+void EndRun(StopKind kind, std::string file, std::optional<platform::FileError> cause,
+            std::string where) {
   throw Stop{
       .kind = kind, .file = std::move(file), .cause = std::move(cause), .where = std::move(where)};
 }

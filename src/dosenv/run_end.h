@@ -4,9 +4,10 @@
 // alike and the wording has one home.
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/file_error.h"
 
 namespace dosenv {
 
@@ -40,14 +41,15 @@ enum class StopKind {
 
 struct Stop {
   StopKind kind;
-  std::string file;           // the file the message names; empty where it names none
-  platform::FileError cause;  // what the system reported; none where it reported nothing
+  std::string file;  // the file the message names; empty where it names none
+  std::optional<platform::FileError> cause;  // what the system reported, where it did
   // The source file and line of a heap check, "run.cpp:82"; the place and words of a fault in
   // the settings file, "line 3 column 1: unknown key \"colour\"".
   std::string where;
 };
 
-[[noreturn]] void EndRun(StopKind kind, std::string file = {}, platform::FileError cause = {},
+[[noreturn]] void EndRun(StopKind kind, std::string file = {},
+                         std::optional<platform::FileError> cause = std::nullopt,
                          std::string where = {});
 
 }  // namespace dosenv

@@ -1,6 +1,10 @@
 // Retrying shared opens, the existence test and the extension of a file name.
 #include "dosenv/shared_open.h"
 
+#include <optional>
+#include <variant>
+#include <vector>
+
 #include "dosenv/multitasker.h"
 
 namespace dosenv {
@@ -12,20 +16,45 @@ constexpr std::size_t kDosPathChars = 79;  // DOS names a file by at most this m
 constexpr std::uint8_t kFilesOfEveryKind = platform::kAttrReadOnly | platform::kAttrHidden |
                                            platform::kAttrSystem | platform::kAttrArchive;
 
-enum class Operation { kOpen, kCreate };
+using Attempt = platform::Result<platform::Opened> (platform::FileSystem::*)(std::string_view,
+                                                                             platform::OpenMode);
+
+// The one loop of the retrying open and create; they differ only in the attempt.
+platform::Result<DosFile> Retrying(Dos& dos, std::string name, platform::OpenMode mode,
+                                   const RetryPolicy& policy, Attempt attempt) {
+  const auto wait_ms =
+      static_cast<std::uint16_t>(static_cast<std::uint32_t>(policy.delay_ms) & 0xFFFFU);
+  for (std::int64_t attempts_made = 1;; ++attempts_made) {
+    platform::Result<platform::Opened> opened = (dos.files().*attempt)(name, mode);
+    std::optional<platform::FileError> failure;
+    if (!opened) {
+      failure = std::move(opened).error();
+      if (!policy.retry_missing && failure->IsNotFound()) return *std::move(failure);
+    } else if (auto* file = std::get_if<std::unique_ptr<platform::File>>(&*opened)) {
+      return DosFile(std::move(name), std::move(*file));
+    } else {
+      // Held by another process: a moment to wait out, and the reason once the tries are over.
+      failure = std::get<platform::Held>(*opened).AsError();
+    }
+    WaitMs(wait_ms, dos.multitasker, dos.platform.clock, dos.platform.interrupts);
+    if (attempts_made > policy.retry_count) return *std::move(failure);
+  }
+}
 
 }  // namespace
 
-std::optional<std::size_t> DosFile::Read(std::span<std::uint8_t> buffer) {
-  if (!handle_) return std::nullopt;
+platform::FileError DosFile::Closed() const {
+  return platform::FileError{platform::DosError::kInvalidHandle,
+                             {platform::Cause::Kind::kNone, 0, name_, 0, {}}};
+}
+
+platform::Result<std::size_t> DosFile::Read(std::span<std::uint8_t> buffer) {
+  if (!handle_) return Closed();
   // A DOS block read delivers all the file has up to the request; Linux may deliver less.
   std::size_t total = 0;
   while (total < buffer.size()) {
-    const std::optional<std::size_t> read = handle_->Read(buffer.subspan(total));
-    if (!read) {
-      error_ = handle_->LastError();
-      return std::nullopt;
-    }
+    platform::Result<std::size_t> read = handle_->Read(buffer.subspan(total));
+    if (!read) return std::move(read).error();
     if (*read == 0) break;
     total += *read;
   }
@@ -34,94 +63,45 @@ std::optional<std::size_t> DosFile::Read(std::span<std::uint8_t> buffer) {
 
 bool DosFile::AtEnd() { return !handle_ || handle_->AtEnd(); }
 
-std::optional<platform::FileLook> DosFile::Look() {
-  if (!handle_) return std::nullopt;
-  std::optional<platform::FileLook> look = handle_->Look();
-  if (!look) error_ = handle_->LastError();
-  return look;
+platform::Result<platform::FileLook> DosFile::Look() {
+  if (!handle_) return Closed();
+  return handle_->Look();
 }
 
-bool DosFile::Write(std::string_view bytes) {
-  if (!handle_) return false;
+platform::Result<void> DosFile::Write(std::string_view bytes) {
+  if (!handle_) return Closed();
   // Texts are bytes; viewing char storage as unsigned bytes is the one reinterpretation here.
-  const bool written =
-      handle_->Write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  if (!written) error_ = handle_->LastError();
-  return written;
+  return handle_->Write(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
-bool DosFile::Close() {
-  if (!handle_) return false;
-  const bool closed = handle_->Close();
-  if (!closed) error_ = handle_->LastError();
+platform::Result<void> DosFile::Close() {
+  if (!handle_) return Closed();
+  platform::Result<void> closed = handle_->Close();
   handle_.reset();
   return closed;
 }
 
-// The one loop of the three retrying operations; they differ only in the attempt.
-class RetryingOpen {
- public:
-  static bool Run(Dos& dos, DosFile& file, std::uint8_t open_mode, const RetryPolicy& policy,
-                  Operation operation) {
-    const auto wait_ms =
-        static_cast<std::uint16_t>(static_cast<std::uint32_t>(policy.delay_ms) & 0xFFFFU);
-    // Decoded once: every attempt asks for the same access and sharing.
-    const std::optional<platform::OpenMode> mode = platform::DecodeOpenMode(open_mode);
-    std::int64_t attempts_made = 0;
-    for (;;) {
-      platform::OpenAttempt attempt;
-      if (!mode) {
-        attempt.error.code = platform::DosError::kInvalidAccess;
-        attempt.error.cause.path = file.name();
-      } else if (operation == Operation::kOpen) {
-        attempt = dos.files().Open(file.name(), *mode);
-      } else {
-        attempt = dos.files().Create(file.name(), *mode);
-      }
-      ++attempts_made;
-      if (!attempt.error.failed() && attempt.file) {
-        file.handle_ = std::move(attempt.file);
-        file.error_ = {};
-        return true;
-      }
-      file.error_ = std::move(attempt.error);
-      if (!policy.retry_missing && file.error_.IsNotFound()) return false;
-      WaitMs(wait_ms, dos.multitasker, dos.platform.clock, dos.platform.interrupts);
-      if (attempts_made > policy.retry_count) return false;
-    }
-  }
-};
-
-bool OpenRecordsRetrying(Dos& dos, DosFile& file, std::uint16_t record_size, std::uint8_t open_mode,
-                         const RetryPolicy& policy) {
-  file.record_size_ = record_size == 0 ? 1 : record_size;
-  return RetryingOpen::Run(dos, file, open_mode, policy, Operation::kOpen);
+platform::Result<DosFile> OpenRetrying(Dos& dos, std::string name, platform::OpenMode mode,
+                                       const RetryPolicy& policy) {
+  return Retrying(dos, std::move(name), mode, policy, &platform::FileSystem::Open);
 }
 
-bool OpenTextRetrying(Dos& dos, DosFile& file, std::uint8_t open_mode, const RetryPolicy& policy) {
-  return RetryingOpen::Run(dos, file, open_mode, policy, Operation::kOpen);
+platform::Result<DosFile> CreateRetrying(Dos& dos, std::string name, platform::OpenMode mode,
+                                         const RetryPolicy& policy) {
+  return Retrying(dos, std::move(name), mode, policy, &platform::FileSystem::Create);
 }
 
-bool CreateTextRetrying(Dos& dos, DosFile& file, std::uint8_t open_mode,
-                        const RetryPolicy& policy) {
-  return RetryingOpen::Run(dos, file, open_mode, policy, Operation::kCreate);
-}
-
-FileLookup LookUpFile(platform::FileSystem& files, std::string_view path) {
-  FileLookup lookup;
-  if (path.empty()) {
-    lookup.error.code = platform::DosError::kFileNotFound;
-    return lookup;
-  }
-  platform::FindResult found = files.Find(path, kFilesOfEveryKind);
-  lookup.exists = !found.entries.empty();
-  lookup.error = std::move(found.error);
-  return lookup;
+platform::Result<bool> LookUpFile(platform::FileSystem& files, std::string_view path) {
+  if (path.empty()) return false;
+  platform::Result<std::vector<platform::DirEntry>> found = files.Find(path, kFilesOfEveryKind);
+  if (!found) return std::move(found).error();
+  return !found->empty();
 }
 
 bool FileExists(platform::FileSystem& files, std::string_view path) {
-  const FileLookup lookup = LookUpFile(files, path);
-  return lookup.exists || lookup.error.code == platform::DosError::kAccessDenied;
+  const platform::Result<bool> found = LookUpFile(files, path);
+  return found ? *found : found.error().code == platform::DosError::kAccessDenied;
 }
 
 textutil::Text<4> ExtOf(std::string_view path) {

@@ -2,19 +2,20 @@
 // the retry policy of the kind of file and a wait after every failed attempt. These never print
 // and never end the run; each caller tests the result and reports in its own words.
 //
-// The cause of a failure: after a retrying open returns false, file.error() is the last
-// attempt's error; after a Read, Write or Close of the file fails, file.error() is that call's
-// error. error().IsNotFound() tells a file (or a folder of its path, or a drive) that is not
-// there from every other failure, and WriteCauseLine (dosenv/cause_line.h) prints why.
+// The cause of a failure: a retrying open that gives up answers with the last attempt's error
+// (a file held still is kSharingViolation, cause kHeld); a Read, Write or Close of the file that
+// fails answers with that call's error. IsNotFound() tells a file (or a folder of its path, or
+// a drive) that is not there from every other failure, and WriteCauseLine
+// (dosenv/cause_line.h) prints why.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "dosenv/dos.h"
 #include "platform/files.h"
@@ -42,60 +43,54 @@ inline constexpr RetryPolicy kBulletinRetry{10, 10};
 // The exclusion file: optional, so a missing one is not waited for, but a held one is busy.
 inline constexpr RetryPolicy kExclusionFileRetry{10, 10, false};
 
-// A file named by its caller before it is opened. The name is kept as the program built it:
-// messages show it, and the platform maps it to a Linux path only for the attempts.
+// An open file and its name. The name is kept as the program built it: messages show it, and
+// the platform mapped it to a Linux path only for the attempts.
 class DosFile {
  public:
-  explicit DosFile(std::string name) : name_(std::move(name)) {}
+  DosFile(std::string name, std::unique_ptr<platform::File> handle)
+      : name_(std::move(name)), handle_(std::move(handle)) {}
 
   const std::string& name() const { return name_; }
   bool is_open() const { return handle_ != nullptr; }
-  std::uint16_t record_size() const { return record_size_; }
-  // Why the last failed open, Read, Write or Close failed; code kNone when none has.
-  const platform::FileError& error() const { return error_; }
 
-  // Block read: fills the buffer as far as the file goes; the number of bytes read, or nullopt
-  // on a failure (error()).
-  std::optional<std::size_t> Read(std::span<std::uint8_t> buffer);
+  // Block read: fills the buffer as far as the file goes; the number of bytes read.
+  platform::Result<std::size_t> Read(std::span<std::uint8_t> buffer);
   bool AtEnd();
-  // Which file is open and how it stands, without taking a lock; nullopt on a failure (error()).
-  std::optional<platform::FileLook> Look();
-  bool Write(std::string_view bytes);
-  // False when the file could not be completed (a created file then leaves the old one).
-  bool Close();
+  // Which file is open and how it stands, without taking a lock.
+  platform::Result<platform::FileLook> Look();
+  platform::Result<void> Write(std::string_view bytes);
+  // Releases the file; an error when a created file could not be completed (the old one then
+  // stays).
+  platform::Result<void> Close();
+  // Lets the file go without asking how: for a file that was read, whose close has nothing the
+  // run would act on. A created file let go is left unfinished, and the old one stays. A DosFile
+  // that goes without Close lets its file go alike.
+  void Release() { handle_.reset(); }
+  // After Close or Release every call but AtEnd answers kInvalidHandle.
 
  private:
-  friend class RetryingOpen;
-  friend bool OpenRecordsRetrying(Dos&, DosFile&, std::uint16_t, std::uint8_t, const RetryPolicy&);
+  platform::FileError Closed() const;
 
   std::string name_;
   std::unique_ptr<platform::File> handle_;
-  std::uint16_t record_size_ = 1;
-  platform::FileError error_;
 };
 
 // At most policy.retry_count + 1 attempts; WaitMs with the low 16 bits of policy.delay_ms after
 // every failed attempt, the last included. Every failure is retried alike, a missing file as
-// often as a busy one, unless the policy says otherwise. On false, file.error() is the last
-// attempt's error and the file is not open.
-[[nodiscard]] bool OpenRecordsRetrying(Dos& dos, DosFile& file, std::uint16_t record_size,
-                                       std::uint8_t open_mode, const RetryPolicy& policy);
-[[nodiscard]] bool OpenTextRetrying(Dos& dos, DosFile& file, std::uint8_t open_mode,
-                                    const RetryPolicy& policy);
-[[nodiscard]] bool CreateTextRetrying(Dos& dos, DosFile& file, std::uint8_t open_mode,
-                                      const RetryPolicy& policy);
-
-// What a search for a file name found: exists, or why not. error is kNone when it exists; when
-// nothing is there, kNoMoreFiles or a code for which IsNotFound() holds; any other code means
-// the search itself failed and the file may well exist.
-struct FileLookup {
-  bool exists = false;
-  platform::FileError error;
-};
+// often as a held one, unless the policy says otherwise. When every attempt failed, the last
+// attempt's error.
+[[nodiscard]] platform::Result<DosFile> OpenRetrying(Dos& dos, std::string name,
+                                                     platform::OpenMode mode,
+                                                     const RetryPolicy& policy);
+[[nodiscard]] platform::Result<DosFile> CreateRetrying(Dos& dos, std::string name,
+                                                       platform::OpenMode mode,
+                                                       const RetryPolicy& policy);
 
 // Searches for a normal, read-only, hidden or system file matching `path` (wildcards allowed);
-// directories do not count. An empty path finds nothing without a search.
-FileLookup LookUpFile(platform::FileSystem& files, std::string_view path);
+// directories do not count: whether one exists. An error when the search itself failed, which
+// can also say that nothing is there (IsNotFound: a folder or drive that does not exist) or not
+// tell at all. An empty path finds nothing without a search.
+platform::Result<bool> LookUpFile(platform::FileSystem& files, std::string_view path);
 
 // True when LookUpFile finds the file, or when the search is refused with "access denied",
 // as DOS counts it.

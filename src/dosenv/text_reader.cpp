@@ -1,6 +1,8 @@
 // DOS text-file line reading.
 #include "dosenv/text_reader.h"
 
+#include <utility>
+
 namespace dosenv {
 namespace {
 
@@ -12,10 +14,10 @@ constexpr int kCtrlZ = 26;
 
 bool TextReader::Fill() {
   // A block read fills the whole buffer unless the file ends first.
-  const std::optional<std::size_t> read = file_.Read(buffer_);
+  platform::Result<std::size_t> read = file_.Read(buffer_);
   if (!read || *read == 0) {
     ended_ = true;
-    failed_ = !read;
+    if (!read) failure_ = std::move(read).error();
     return false;
   }
   filled_ = *read;

@@ -1,12 +1,13 @@
 // Reading a DOS text file line by line: a line ends at CR, an LF right after the CR belongs to
 // the line end (an LF elsewhere is an ordinary character), and Ctrl-Z or the physical end ends
-// the file. A read error ends the reading too, but is told apart: Failed(), and the file's
-// error() says why.
+// the file. A read error ends the reading too, but is told apart: Failed(), and error() says
+// why.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -35,7 +36,9 @@ class TextReader {
   bool Eof();
   // True when the reading ended at a read error rather than at the end of the file; the lines
   // read before it are whole, the rest is missing.
-  bool Failed() const { return failed_; }
+  bool Failed() const { return failure_.has_value(); }
+  // Why the reading failed; only after Failed().
+  const platform::FileError& error() const { return failure_.value(); }
   // Before the first line is read: the file's first kFirstBlockBytes bytes as they are, Ctrl-Z
   // and what follows it included, for a caller that must tell a text from a binary file. Empty
   // for an empty file and after a read error (Failed()).
@@ -54,7 +57,7 @@ class TextReader {
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   bool ended_ = false;
-  bool failed_ = false;
+  std::optional<platform::FileError> failure_;
 };
 
 }  // namespace dosenv

@@ -50,17 +50,12 @@ void Line(platform::Console& console, std::string_view text) {
   console.EndLine();
 }
 
-// Whether a message has the system's cause line after it.
-enum class Cause { kNone, kAlways, kWhereReported };
-
-// The framed message, with the cause line directly after it as `cause` says.
+// The framed message, with the system's cause line directly after it where there is one.
 int Framed(platform::Console& console, std::string_view message, const dosenv::Stop& stop,
-           Cause cause, int exit_code = kExitFailure) {
+           int exit_code = kExitFailure) {
   console.EndLine();
   Line(console, message);
-  if (cause == Cause::kAlways || (cause == Cause::kWhereReported && stop.cause.failed())) {
-    dosenv::WriteCauseLine(console, stop.cause);
-  }
+  if (stop.cause) dosenv::WriteCauseLine(console, *stop.cause);
   console.EndLine();
   return exit_code;
 }
@@ -73,10 +68,9 @@ int Report(platform::Console& console, const dosenv::Stop& stop) {
       WriteUsage(console);
       return kExitUsage;
     case StopKind::kSettingsFileUnreadable:
-      return Framed(console, "Cannot read settings file: " + file, stop, Cause::kAlways);
+      return Framed(console, "Cannot read settings file: " + file, stop);
     case StopKind::kSettingsFileFaulty:
-      return Framed(console, "Error in settings file " + file + " " + stop.where, stop,
-                    Cause::kNone);
+      return Framed(console, "Error in settings file " + file + " " + stop.where, stop);
     // The checks of the DOS original, which wrote them on a line of their own.
     case StopKind::kDosTooOld:
       Line(console, "This program requires DOS 3.20 or higher.");
@@ -97,52 +91,48 @@ int Report(platform::Console& console, const dosenv::Stop& stop) {
     case StopKind::kNotEnoughMemory:
       // Unwinding has given the run's memory back, and a bulletin being written was still its
       // temporary file: the old bulletin stays.
-      return Framed(console, "Not enough memory to run VELMORAN", stop, Cause::kNone, kExitHeap);
+      return Framed(console, "Not enough memory to run VELMORAN", stop, kExitHeap);
     case StopKind::kExclusionFileUnreadable:
-      return Framed(console, "Error reading exclusion file: " + file, stop, Cause::kAlways);
+      return Framed(console, "Error reading exclusion file: " + file, stop);
     case StopKind::kHostConfigNotFound:
-      return Framed(console, "KESTRA-Configuration file " + file + " not found!", stop,
-                    Cause::kWhereReported);
+      return Framed(console, "KESTRA-Configuration file " + file + " not found!", stop);
     case StopKind::kHostConfigCorrupt:
       // A short record is corrupt with no cause; a failed read has one.
-      return Framed(console, "KESTRA-Configuration file " + file + " is corrupt!", stop,
-                    Cause::kWhereReported);
+      return Framed(console, "KESTRA-Configuration file " + file + " is corrupt!", stop);
     case StopKind::kHostTooOld:
-      return Framed(console, std::string(kProductText) + " needs KESTRA v10.0 or better!", stop,
-                    Cause::kNone);
+      return Framed(console, std::string(kProductText) + " needs KESTRA v10.0 or better!", stop);
     case StopKind::kUserFileBusy:
       // Two lines and the cause, with no empty line after them, as the DOS original wrote it.
       console.EndLine();
       Line(console, "Maximum number of retries exceeded");
       Line(console, "Please re-run VELMORAN when USERS.DAT is less busy");
-      dosenv::WriteCauseLine(console, stop.cause);
+      if (stop.cause) dosenv::WriteCauseLine(console, *stop.cause);
       return kExitFailure;
     case StopKind::kUserFileKeptChanging:
       console.EndLine();
       Line(console, "USERS.DAT kept changing while it was read");
       Line(console, "Please re-run VELMORAN at a quieter hour");
-      dosenv::WriteCauseLine(console, stop.cause);
+      if (stop.cause) dosenv::WriteCauseLine(console, *stop.cause);
       return kExitFailure;
-    case StopKind::kUserFileUnreadable:
-      return Framed(console, "Error reading " + file, stop, Cause::kAlways);
+    case StopKind::kUserFileUnreadable: return Framed(console, "Error reading " + file, stop);
     case StopKind::kNoLanguageFile:
-      return Framed(console, "Cannot find language file(s): VELMORAN.? ", stop, Cause::kNone);
+      return Framed(console, "Cannot find language file(s): VELMORAN.? ", stop);
     case StopKind::kLanguageSearchFailed:
-      return Framed(console, "Cannot search for language files", stop, Cause::kAlways);
+      return Framed(console, "Cannot search for language files", stop);
     case StopKind::kLanguageFileUnreadable:
-      return Framed(console, "Error reading file: " + file, stop, Cause::kAlways);
+      return Framed(console, "Error reading file: " + file, stop);
     case StopKind::kAsciiBulletinNotCreated:
-      return Framed(console, "Cannot create ASCII-bulletin: " + file, stop, Cause::kAlways);
+      return Framed(console, "Cannot create ASCII-bulletin: " + file, stop);
     case StopKind::kAsciiBulletinNotWritten:
-      return Framed(console, "Cannot write ASCII-bulletin: " + file, stop, Cause::kAlways);
+      return Framed(console, "Cannot write ASCII-bulletin: " + file, stop);
     case StopKind::kAnsiBulletinNotCreated:
-      return Framed(console, "Cannot create ANSI-bulletin: " + file, stop, Cause::kAlways);
+      return Framed(console, "Cannot create ANSI-bulletin: " + file, stop);
     case StopKind::kAnsiBulletinNotWritten:
-      return Framed(console, "Cannot write ANSI-bulletin: " + file, stop, Cause::kAlways);
+      return Framed(console, "Cannot write ANSI-bulletin: " + file, stop);
     case StopKind::kFiguresNotCreated:
-      return Framed(console, "Cannot create JSON-figures: " + file, stop, Cause::kAlways);
+      return Framed(console, "Cannot create JSON-figures: " + file, stop);
     case StopKind::kFiguresNotWritten:
-      return Framed(console, "Cannot write JSON-figures: " + file, stop, Cause::kAlways);
+      return Framed(console, "Cannot write JSON-figures: " + file, stop);
   }
   return kExitFailure;
 }

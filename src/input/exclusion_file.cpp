@@ -20,10 +20,6 @@ namespace {
   dosenv::EndRun(dosenv::StopKind::kExclusionFileUnreadable, std::string(name), error);
 }
 
-bool NothingThere(const platform::FileError& error) {
-  return error.code == platform::DosError::kNoMoreFiles || error.IsNotFound();
-}
-
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // A line as a name in code page 865, or nullopt for a UTF-8 line that no code-page name can
@@ -48,10 +44,13 @@ ExclusionFileReading ReadExclusionFile(dosenv::Dos& dos, std::optional<std::stri
   std::string_view chosen = kDefaultExclusionFile;
   bool named = false;  // parameter 4 was found and is the file to read
   if (parameter4) {
-    const dosenv::FileLookup lookup = dosenv::LookUpFile(dos.files(), *parameter4);
-    const bool exists = lookup.exists || lookup.error.code == platform::DosError::kAccessDenied;
-    // A search that failed cannot tell whether the file is there.
-    if (!exists && !NothingThere(lookup.error)) StopReading(*parameter4, lookup.error);
+    const platform::Result<bool> found = dosenv::LookUpFile(dos.files(), *parameter4);
+    // A search refused with "access denied" counts as finding the file, as DOS counts it; one
+    // that failed otherwise cannot tell whether the file is there, unless nothing can be.
+    const bool exists = found ? *found : found.error().code == platform::DosError::kAccessDenied;
+    if (!found && !exists && !found.error().IsNotFound()) {
+      StopReading(*parameter4, found.error());
+    }
     if (exists) {
       chosen = *parameter4;
       named = true;
@@ -60,23 +59,21 @@ ExclusionFileReading ReadExclusionFile(dosenv::Dos& dos, std::optional<std::stri
     }
   }
 
-  dosenv::DosFile file{std::string(chosen)};
-  if (!dosenv::OpenTextRetrying(dos, file, platform::kOpenReadDenyNone,
-                                dosenv::kExclusionFileRetry)) {
+  platform::Result<dosenv::DosFile> file = dosenv::OpenRetrying(
+      dos, std::string(chosen), platform::kReadDenyNone, dosenv::kExclusionFileRetry);
+  if (!file) {
     // Only VELMORAN.EXC may be absent; a parameter 4 that was found and then cannot be opened
     // (a wildcard, or a file removed meanwhile) is a failure like any other.
-    if (named || !file.error().IsNotFound()) {
-      StopReading(chosen, file.error());
-    }
+    if (named || !file.error().IsNotFound()) StopReading(chosen, file.error());
     // A name that is there and still opens as "not found" is a link to nothing: the SysOp meant
     // a file, and it cannot be read. A search that failed cannot tell either way.
-    const dosenv::FileLookup lookup = dosenv::LookUpFile(dos.files(), chosen);
-    if (lookup.exists) StopReading(chosen, file.error());
-    if (!NothingThere(lookup.error)) StopReading(chosen, lookup.error);
+    const platform::Result<bool> there = dosenv::LookUpFile(dos.files(), chosen);
+    if (there && *there) StopReading(chosen, file.error());
+    if (!there && !there.error().IsNotFound()) StopReading(chosen, there.error());
     reading.default_missing = true;
     return reading;
   }
-  dosenv::TextReader reader(file, dosenv::LineEnds::kDosOrLinux);
+  dosenv::TextReader reader(*file, dosenv::LineEnds::kDosOrLinux);
   std::size_t number = 0;
   // The end test follows the read, so an empty file still gives one (empty) line.
   do {
@@ -86,12 +83,8 @@ ExclusionFileReading ReadExclusionFile(dosenv::Dos& dos, std::optional<std::stri
       line.erase(0, kUtf8ByteOrderMark.size());
     if (const std::optional<std::string> name = AsCp865Name(line, reading, number)) add_line(*name);
   } while (!reader.Eof());
-  if (reader.Failed()) {
-    const platform::FileError error = file.error();
-    file.Close();
-    StopReading(chosen, error);
-  }
-  file.Close();
+  file->Release();
+  if (reader.Failed()) StopReading(chosen, reader.error());
   return reading;
 }
 

@@ -13,9 +13,9 @@ namespace input {
 namespace {
 
 HostConfig Decode(const HostConfigBlock& block) {
-  const std::size_t length = block[kDataDirectoryOffset];
-  const auto* first = block.data() + kDataDirectoryOffset + 1;
-  return HostConfig{.version_word = internal::LoadU16Le(block, kVersionWordOffset),
+  const std::size_t length = block[host_config::kDataDirectory];
+  const auto* first = block.data() + host_config::kDataDirectory + 1;
+  return HostConfig{.version_word = internal::LoadU16Le(block, host_config::kVersionWord),
                     .data_directory = textutil::Text255(std::string(first, first + length))};
 }
 
@@ -23,27 +23,27 @@ HostConfig Decode(const HostConfigBlock& block) {
 
 HostConfig ReadHostConfig(dosenv::Dos& dos, HostConfigBlock& block, std::string_view path) {
   block.fill(0);
-  dosenv::DosFile file{std::string(path)};
-  if (!dosenv::OpenRecordsRetrying(dos, file, 1, platform::kOpenReadDenyNone,
-                                   dosenv::kConfigFileRetry)) {
-    dosenv::EndRun(dosenv::StopKind::kHostConfigNotFound, std::string(path), file.error());
-  }
-  const std::optional<std::size_t> read = file.Read(block);
-  const platform::FileError read_error = read ? platform::FileError{} : file.error();
-  file.Close();
+  platform::Result<dosenv::DosFile> file = dosenv::OpenRetrying(
+      dos, std::string(path), platform::kReadDenyNone, dosenv::kConfigFileRetry);
+  if (!file) dosenv::EndRun(dosenv::StopKind::kHostConfigNotFound, std::string(path), file.error());
+  const platform::Result<std::size_t> read = file->Read(block);
+  file->Release();
   // A file that ends before the end of DataDirectory would give a directory of zero bytes.
-  const bool holds_directory = read && *read > kDataDirectoryOffset &&
-                               *read >= kDataDirectoryOffset + 1 + block[kDataDirectoryOffset];
-  // `read_error` is what the system reported, when it did: a short record is corrupt with no
-  // cause.
+  const bool holds_directory =
+      read && *read > host_config::kDataDirectory &&
+      *read >= host_config::kDataDirectory + 1 + block[host_config::kDataDirectory];
+  // A short record is corrupt with no cause; a read that failed has the system's.
   if (!holds_directory) {
-    dosenv::EndRun(dosenv::StopKind::kHostConfigCorrupt, std::string(path), read_error);
+    dosenv::EndRun(dosenv::StopKind::kHostConfigCorrupt, std::string(path),
+                   read ? std::nullopt : std::optional(read.error()));
   }
   return Decode(block);
 }
 
 void CheckHostVersion(std::uint16_t version_word) {
-  if (version_word == kOldHostVersionWord) dosenv::EndRun(dosenv::StopKind::kHostTooOld);
+  if (version_word == host_config::kOldHostVersionWord) {
+    dosenv::EndRun(dosenv::StopKind::kHostTooOld);
+  }
 }
 
 }  // namespace input

@@ -1,12 +1,5 @@
-// The host's configuration record: which host version wrote it and where its data lives.
-//
-// HostConfig, one record of 19934 bytes (only two fields are read):
-//   offset   0     4 bytes  not read
-//   offset   4     2 bytes  VersionWord, unsigned 16-bit LE; 8 marks a host older than 10.0
-//   offset   6   333 bytes  not read
-//   offset 339   1+n bytes  DataDirectory: length byte n, then n characters, stored with its
-//                           trailing backslash
-//   offset 340+n            not read
+// The host's configuration record: which host version wrote it and where its data lives. Its
+// layout is input/host_config_layout.h.
 #pragma once
 
 #include <array>
@@ -14,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "input/host_config_layout.h"
 #include "textutil/text.h"
 
 namespace dosenv {
@@ -22,15 +16,9 @@ struct Dos;
 
 namespace input {
 
-inline constexpr std::size_t kHostConfigBytes = 19934;
-inline constexpr std::size_t kVersionWordOffset = 4;
-inline constexpr std::size_t kVersionWordBytes = 2;
-inline constexpr std::size_t kDataDirectoryOffset = 339;
-inline constexpr std::size_t kDataDirectoryFieldBytes = 1 + textutil::Text255::kCapacity;
-inline constexpr std::uint16_t kOldHostVersionWord = 8;
-
-static_assert(kVersionWordOffset + kVersionWordBytes <= kDataDirectoryOffset);
-static_assert(kDataDirectoryOffset + kDataDirectoryFieldBytes <= kHostConfigBytes);
+inline constexpr std::size_t kHostConfigBytes = host_config::kBytes;
+// Every DataDirectory the record can hold fits the text it is decoded into.
+static_assert(host_config::kDataDirectoryMaxStored == textutil::Text255::kCapacity);
 
 // The block the record is read into; the run takes it from the heap, as the host's tools do.
 using HostConfigBlock = std::array<std::uint8_t, kHostConfigBytes>;

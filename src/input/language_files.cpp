@@ -22,15 +22,13 @@ constexpr std::uint8_t kEveryKindOfFile = platform::kAttrReadOnly | platform::kA
 }  // namespace
 
 std::vector<LanguageFile> FindLanguageFiles(dosenv::Dos& dos) {
-  const platform::FindResult found = dos.files().Find("VELMORAN.?", kEveryKindOfFile);
-  const std::vector<platform::DirEntry>& entries = found.entries;
-  if (entries.empty()) {
-    // Only "no more files" means there is none; a search that failed may have missed some.
-    if (found.error.code == platform::DosError::kNoMoreFiles) EndForNoLanguageFile();
-    dosenv::EndRun(dosenv::StopKind::kLanguageSearchFailed, {}, found.error);
-  }
+  const platform::Result<std::vector<platform::DirEntry>> found =
+      dos.files().Find("VELMORAN.?", kEveryKindOfFile);
+  // Only a search that found nothing means there is none; one that failed may have missed some.
+  if (!found) dosenv::EndRun(dosenv::StopKind::kLanguageSearchFailed, {}, found.error());
+  if (found->empty()) EndForNoLanguageFile();
   std::vector<LanguageFile> languages;
-  for (const platform::DirEntry& entry : entries) {
+  for (const platform::DirEntry& entry : *found) {
     const textutil::Text<4> extension = dosenv::ExtOf(entry.name);
     languages.push_back(LanguageFile{
         .letter = textutil::UpcaseText(extension.view().substr(extension.empty() ? 0 : 1)),
@@ -43,21 +41,19 @@ void EndForNoLanguageFile() { dosenv::EndRun(dosenv::StopKind::kNoLanguageFile);
 
 std::optional<model::LanguageTexts> ReadLanguageTexts(dosenv::Dos& dos, textutil::Text<1> letter,
                                                       std::string_view file_name) {
-  dosenv::DosFile file{std::string(file_name)};
   auto stop = [&](const platform::FileError& error) {
     dosenv::EndRun(dosenv::StopKind::kLanguageFileUnreadable,
                    textutil::Join("VELMORAN.", letter).str(), error);
   };
-  if (!dosenv::OpenTextRetrying(dos, file, platform::kOpenReadDenyNone,
-                                dosenv::kLanguageFileRetry)) {
-    stop(file.error());
-  }
-  dosenv::TextReader reader(file);
+  platform::Result<dosenv::DosFile> file = dosenv::OpenRetrying(
+      dos, std::string(file_name), platform::kReadDenyNone, dosenv::kLanguageFileRetry);
+  if (!file) stop(file.error());
+  dosenv::TextReader reader(*file);
   // Text never holds a NUL byte; a program or a picture holds one within its first bytes.
   static_assert(dosenv::TextReader::kFirstBlockBytes == 4096);
   const std::span<const std::uint8_t> first_block = reader.FirstBlock();
   if (std::find(first_block.begin(), first_block.end(), 0) != first_block.end()) {
-    file.Close();
+    file->Release();
     dos.console().Write("Not a language file: " + std::string(file_name));
     dos.console().EndLine();
     return std::nullopt;
@@ -66,12 +62,8 @@ std::optional<model::LanguageTexts> ReadLanguageTexts(dosenv::Dos& dos, textutil
   for (model::LanguageLine& line : texts)
     line.Assign(reader.ReadLine(model::kLanguageLineCapacity));
   // Lines missing after a read error would be published as empty ones.
-  if (reader.Failed()) {
-    const platform::FileError error = file.error();
-    file.Close();
-    stop(error);
-  }
-  file.Close();
+  file->Release();
+  if (reader.Failed()) stop(reader.error());
   return texts;
 }
 

@@ -17,7 +17,7 @@ constexpr std::string_view kCorrupt = " is corrupt! Therefore the date for";
 
 // `error` is what the system reported, when it did: a short file is corrupt with no cause.
 model::ResetDateRecord Fallback(platform::Console& console, std::string_view path,
-                                std::string_view reason, const platform::FileError& error) {
+                                std::string_view reason, const platform::FileError* error) {
   console.EndLine();
   console.Write("File: " + std::string(path) + std::string(reason));
   console.EndLine();
@@ -26,7 +26,7 @@ model::ResetDateRecord Fallback(platform::Console& console, std::string_view pat
   console.EndLine();
   console.Write("Using dummy-date : 01/01/80");
   console.EndLine();
-  if (error.failed()) dosenv::WriteCauseLine(console, error);
+  if (error != nullptr) dosenv::WriteCauseLine(console, *error);
   console.EndLine();
   return model::ResetDateRecord{};  // 1 January 1980
 }
@@ -34,19 +34,18 @@ model::ResetDateRecord Fallback(platform::Console& console, std::string_view pat
 }  // namespace
 
 model::ResetDateRecord ReadResetDate(dosenv::Dos& dos, std::string_view path) {
-  dosenv::DosFile file{std::string(path)};
-  if (!dosenv::OpenRecordsRetrying(dos, file, kResetDateRecordBytes, platform::kOpenReadDenyNone,
-                                   dosenv::kHostFileRetry)) {
+  platform::Result<dosenv::DosFile> file =
+      dosenv::OpenRetrying(dos, std::string(path), platform::kReadDenyNone, dosenv::kHostFileRetry);
+  if (!file) {
     // Only a file that is not there is "not found"; one that is there but failed is corrupt.
     return Fallback(dos.console(), path, file.error().IsNotFound() ? kNotFound : kCorrupt,
-                    file.error());
+                    &file.error());
   }
   std::array<std::uint8_t, kResetDateRecordBytes> record{};
-  const std::optional<std::size_t> read = file.Read(record);
-  const platform::FileError read_error = read ? platform::FileError{} : file.error();
-  file.Close();
+  const platform::Result<std::size_t> read = file->Read(record);
+  file->Release();
   if (!read || *read < kResetDateRecordBytes) {
-    return Fallback(dos.console(), path, kCorrupt, read_error);
+    return Fallback(dos.console(), path, kCorrupt, read ? nullptr : &read.error());
   }
   return model::ResetDateRecord{.year = record[kResetYearOffset],
                                 .month = record[kResetMonthOffset],

@@ -362,25 +362,21 @@ std::optional<model::Settings> ReadSettings(dosenv::Dos& dos,
                                             const std::optional<std::string>& named,
                                             std::string_view own_bulletin) {
   const std::string path = named ? *named : std::string(kSettingsFileName);
-  dosenv::DosFile file{path};
-
-  if (!dosenv::OpenTextRetrying(dos, file, platform::kOpenReadDenyNone, kSettingsFileRetry)) {
+  platform::Result<dosenv::DosFile> file =
+      dosenv::OpenRetrying(dos, path, platform::kReadDenyNone, kSettingsFileRetry);
+  if (!file) {
     if (!named && file.error().IsNotFound()) return std::nullopt;
     dosenv::EndRun(dosenv::StopKind::kSettingsFileUnreadable, path, file.error());
   }
   std::string text;
   std::array<std::uint8_t, 4096> block{};
   while (true) {
-    const std::optional<std::size_t> got = file.Read(block);
-    if (!got) {
-      const platform::FileError error = file.error();
-      file.Close();
-      dosenv::EndRun(dosenv::StopKind::kSettingsFileUnreadable, path, error);
-    }
+    const platform::Result<std::size_t> got = file->Read(block);
+    if (!got) dosenv::EndRun(dosenv::StopKind::kSettingsFileUnreadable, path, got.error());
     if (*got == 0) break;
     text.append(reinterpret_cast<const char*>(block.data()), *got);
   }
-  file.Close();
+  file->Release();
   auto parsed = ParseSettings(text, path, own_bulletin, [&dos](std::string_view name) {
     return dos.files().SameFileKey(name);
   });

@@ -38,7 +38,7 @@ class Scan {
       : dos_(dos),
         console_(dos.console()),
         visitor_(visitor),
-        file_(std::string(data_directory) + "USERS.DAT"),
+        name_(std::string(data_directory) + "USERS.DAT"),
         buffer_storage_(std::make_unique_for_overwrite<std::uint8_t[]>(kReadBytes)),
         buffer_(buffer_storage_.get(), kReadBytes) {}
 
@@ -58,11 +58,11 @@ class Scan {
       // A file rewritten otherwise than in place must come to rest anew before it is read.
       if (reading == Reading::kRewrittenOtherwise) rest_.reset();
       // Opened anew: a host that replaced the file rather than rewriting it left the old one.
-      file_.Close();
+      file_.reset();
       before = WaitForRest(OpenWhenFree());
       reading = ReadOnce(before);
     }
-    file_.Close();
+    file_.reset();
     // Records rewritten in place during every reading too: no reading holds one night's figures.
     if (reading != Reading::kUnchanged) {
       StopChanging(platform::Cause::Kind::kChangedEveryReading, before.path);
@@ -87,10 +87,10 @@ class Scan {
   // does the look after it, which the host may have locked in between; neither takes a lock,
   // so the host is refused nothing.
   platform::FileLook OpenWhenFree() {
-    if (!dosenv::OpenRecordsRetrying(dos_, file_, 1, platform::kOpenReadDenyNone,
-                                     dosenv::kHostFileRetry)) {
-      StopBusy(file_.error());
-    }
+    platform::Result<dosenv::DosFile> opened =
+        dosenv::OpenRetrying(dos_, name_, platform::kReadDenyNone, dosenv::kHostFileRetry);
+    if (!opened) StopBusy(opened.error());
+    file_.emplace(std::move(*opened));
     return LookWhenFree();
   }
 
@@ -101,7 +101,7 @@ class Scan {
       platform::FileLook look = Look();
       if (!look.HeldForWriting()) return look;
       dosenv::WaitMs(wait_ms, dos_.multitasker, dos_.platform.clock, dos_.platform.interrupts);
-      if (looks > dosenv::kHostFileRetry.retry_count) StopBusy(look.write_lock);
+      if (looks > dosenv::kHostFileRetry.retry_count) StopBusy(look.write_lock->AsError());
     }
   }
 
@@ -163,35 +163,36 @@ class Scan {
   }
 
   [[noreturn]] void StopBusy(const platform::FileError& cause) {
-    file_.Close();
-    dosenv::EndRun(dosenv::StopKind::kUserFileBusy, file_.name(), cause);
+    file_.reset();
+    dosenv::EndRun(dosenv::StopKind::kUserFileBusy, name_, cause);
   }
 
   // Figures from a file that was being rewritten would belong to no night: nothing is
   // published, and yesterday's bulletins stay.
   [[noreturn]] void StopChanging(platform::Cause::Kind kind, const std::string& path) {
-    platform::FileError cause;
     // As DOS reports a file that another program holds for writing.
-    cause.code = platform::DosError::kSharingViolation;
-    cause.cause.kind = kind;
-    cause.cause.path = path;
-    cause.cause.seconds = static_cast<int>(kRestLimitMs / 1000);
-    file_.Close();
-    dosenv::EndRun(dosenv::StopKind::kUserFileKeptChanging, file_.name(), cause);
+    const platform::FileError cause{platform::DosError::kSharingViolation,
+                                    {.kind = kind,
+                                     .system_error = 0,
+                                     .path = path,
+                                     .drive = 0,
+                                     .account = {},
+                                     .seconds = static_cast<int>(kRestLimitMs / 1000)}};
+    file_.reset();
+    dosenv::EndRun(dosenv::StopKind::kUserFileKeptChanging, name_, cause);
   }
 
   // A read that fails would deliver no record; reading on would only repeat it, so the run
   // stops and publishes nothing rather than figures with users missing. A look that fails
   // leaves the reading unchecked, and stops the run alike.
-  [[noreturn]] void StopOnReadError() {
-    const platform::FileError error = file_.error();
-    file_.Close();
-    dosenv::EndRun(dosenv::StopKind::kUserFileUnreadable, file_.name(), error);
+  [[noreturn]] void StopOnReadError(const platform::FileError& error) {
+    file_.reset();
+    dosenv::EndRun(dosenv::StopKind::kUserFileUnreadable, name_, error);
   }
 
   platform::FileLook Look() {
-    std::optional<platform::FileLook> look = file_.Look();
-    if (!look) StopOnReadError();
+    platform::Result<platform::FileLook> look = file_->Look();
+    if (!look) StopOnReadError(look.error());
     return std::move(*look);
   }
 
@@ -199,8 +200,8 @@ class Scan {
   // when the look after it agrees with `before` and finds no write lock.
   Reading ReadOnce(const platform::FileLook& before) {
     std::array<std::uint8_t, user_record::kBytes> sysop_record{};
-    const std::optional<std::size_t> sysop_read = file_.Read(sysop_record);
-    if (!sysop_read) StopOnReadError();
+    const platform::Result<std::size_t> sysop_read = file_->Read(sysop_record);
+    if (!sysop_read) StopOnReadError(sysop_read.error());
     visitor_.VisitSysOp(DecodeUserRecord(sysop_record));
 
     // The end of the file is the first read that does not fill the buffer: a block read
@@ -209,10 +210,10 @@ class Scan {
     std::uint64_t delivered = 0;
     std::uint64_t chunks_shown = 0;
     for (;;) {
-      const std::optional<std::size_t> read = file_.Read(buffer_);
+      const platform::Result<std::size_t> read = file_->Read(buffer_);
       if (!read) {
         console_.Write("..");  // the chunk that could not be read, as a chunk-sized read shows it
-        StopOnReadError();
+        StopOnReadError(read.error());
       }
       delivered += *read;
       for (; chunks_shown < (delivered + kChunkBytes - 1) / kChunkBytes; ++chunks_shown) {
@@ -237,7 +238,8 @@ class Scan {
   dosenv::Dos& dos_;
   platform::Console& console_;
   UserVisitor& visitor_;
-  dosenv::DosFile file_;
+  std::string name_;
+  std::optional<dosenv::DosFile> file_;  // while USERS.DAT is open
   // On the heap: a quarter of a megabyte would not fit a small stack limit (ulimit -s), and a
   // heap that cannot supply it ends the run as every allocation that fails does.
   std::unique_ptr<std::uint8_t[]> buffer_storage_;

@@ -10,21 +10,20 @@ namespace output {
 
 void WriteWholeFile(dosenv::Dos& dos, const WholeFile& file, std::string_view bytes) {
   if (file.regular_file_only) {
-    const platform::FileError not_a_file = dos.files().CheckRegularTarget(file.path);
-    if (not_a_file.failed()) dosenv::EndRun(file.cannot_create, file.path, not_a_file);
+    if (const platform::Result<void> checked = dos.files().CheckRegularTarget(file.path);
+        !checked) {
+      dosenv::EndRun(file.cannot_create, file.path, checked.error());
+    }
   }
-  dosenv::DosFile created{file.path};
-  if (!dosenv::CreateTextRetrying(dos, created, platform::kOpenReadWriteDenyWrite,
-                                  dosenv::kBulletinRetry)) {
-    dosenv::EndRun(file.cannot_create, file.path, created.error());
-  }
+  platform::Result<dosenv::DosFile> created =
+      dosenv::CreateRetrying(dos, file.path, platform::kReadWriteDenyWrite, dosenv::kBulletinRetry);
+  if (!created) dosenv::EndRun(file.cannot_create, file.path, created.error());
   dos.console().Write(file.progress);
   dos.console().EndLine();
-  const bool written = created.Write(bytes);
   // Close puts the new file in place; after a failed write it must not.
-  if (!(written && created.Close())) {
-    dosenv::EndRun(file.cannot_write, file.path, created.error());
-  }
+  platform::Result<void> completed = created->Write(bytes);
+  if (completed) completed = created->Close();
+  if (!completed) dosenv::EndRun(file.cannot_write, file.path, completed.error());
 }
 
 }  // namespace output

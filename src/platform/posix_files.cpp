@@ -26,12 +26,6 @@ using internal::Failure;
 using internal::SystemError;
 using internal::UniqueFd;
 
-OpenAttempt Refused(FileError error) {
-  OpenAttempt attempt;
-  attempt.error = std::move(error);
-  return attempt;
-}
-
 // A NUL byte would end the path the system sees: it could name a different file.
 bool HoldsNul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
@@ -54,21 +48,20 @@ std::uint8_t AttributesOf(std::string_view name, const struct stat& st) {
 
 PosixFileSystem::PosixFileSystem(EnvLookup getenv) : getenv_(std::move(getenv)) {}
 
-PosixFileSystem::LinuxPath PosixFileSystem::LinuxPathOf(std::string_view path) const {
+Result<std::string> PosixFileSystem::LinuxPathOf(std::string_view path) const {
   if (HoldsNul(path)) {
-    return {{}, Failure(DosError::kGeneralFailure, Cause::Kind::kNulInName, std::string(path))};
+    return Failure(DosError::kGeneralFailure, Cause::Kind::kNulInName, std::string(path));
   }
   std::optional<std::string> mapped = DosPathToLinux(path, getenv_);
-  if (!mapped) return {{}, internal::UnmappedDrive(path)};
-  internal::LookedUp looked_up = internal::ResolveCase(*mapped);
-  return {std::move(looked_up.path), std::move(looked_up.error)};
+  if (!mapped) return internal::UnmappedDrive(path);
+  return internal::ResolveCase(*mapped);
 }
 
 std::optional<std::string> PosixFileSystem::SameFileKey(std::string_view path) {
-  const LinuxPath linux_path = LinuxPathOf(path);
-  if (linux_path.error.failed()) return std::nullopt;
+  const Result<std::string> linux_path = LinuxPathOf(path);
+  if (!linux_path) return std::nullopt;
   std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(linux_path.path, error);
+  std::filesystem::path absolute = std::filesystem::absolute(*linux_path, error);
   if (error) return std::nullopt;
   absolute = absolute.lexically_normal();
   std::string last = absolute.filename().string();
@@ -78,93 +71,83 @@ std::optional<std::string> PosixFileSystem::SameFileKey(std::string_view path) {
   return (absolute.parent_path() / last).string();
 }
 
-OpenAttempt PosixFileSystem::Open(std::string_view path, OpenMode mode) {
-  LinuxPath linux_path = LinuxPathOf(path);
-  if (linux_path.error.failed()) return Refused(std::move(linux_path.error));
-  const std::string& name = linux_path.path;
+Result<Opened> PosixFileSystem::Open(std::string_view path, OpenMode mode) {
+  Result<std::string> linux_path = LinuxPathOf(path);
+  if (!linux_path) return std::move(linux_path).error();
+  const std::string& name = *linux_path;
   const bool deny_none = mode.sharing == Sharing::kDenyNone;
   if (mode.access != Access::kReadOnly || mode.sharing == Sharing::kDenyRead ||
       mode.sharing == Sharing::kDenyReadWrite) {
-    return Refused(Failure(DosError::kInvalidAccess, Cause::Kind::kNone, name));
+    return Failure(DosError::kInvalidAccess, Cause::Kind::kNone, name);
   }
 
   // Non-blocking only so that a FIFO cannot hang the open; it is refused just below.
   UniqueFd fd(open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fd.valid()) return Refused(SystemError(errno, name));
+  if (!fd.valid()) return SystemError(errno, name);
   struct stat st {};
-  if (fstat(fd.get(), &st) != 0) return Refused(SystemError(errno, name));
-  if (S_ISDIR(st.st_mode)) return Refused(SystemError(EISDIR, name));
-  if (!S_ISREG(st.st_mode)) {
-    return Refused(Failure(DosError::kAccessDenied, Cause::Kind::kNotAFile, name));
-  }
+  if (fstat(fd.get(), &st) != 0) return SystemError(errno, name);
+  if (S_ISDIR(st.st_mode)) return SystemError(EISDIR, name);
+  if (!S_ISREG(st.st_mode)) return Failure(DosError::kAccessDenied, Cause::Kind::kNotAFile, name);
   const int flags = fcntl(fd.get(), F_GETFL);
   if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return Refused(SystemError(errno, name));
+    return SystemError(errno, name);
   }
 
   // A write lock is a writer that denies readers; deny none asks for nothing more.
-  FileError shared = internal::TestForConflictingLock(fd.get(), F_RDLCK, name);
-  if (!shared.failed() && !deny_none) shared = internal::TakeLock(fd.get(), F_RDLCK, name);
-  if (shared.failed()) return Refused(std::move(shared));
-  OpenAttempt attempt;
-  attempt.file = internal::MakeReadFile(std::move(fd), name);
-  return attempt;
+  Result<std::optional<Held>> shared = internal::TestForConflictingLock(fd.get(), F_RDLCK, name);
+  if (shared && !shared->has_value() && !deny_none) {
+    shared = internal::TakeLock(fd.get(), F_RDLCK, name);
+  }
+  if (!shared) return std::move(shared).error();
+  if (shared->has_value()) return std::move(**shared);
+  return internal::MakeReadFile(std::move(fd), name);
 }
 
-OpenAttempt PosixFileSystem::Create(std::string_view path, OpenMode mode) {
-  LinuxPath linux_path = LinuxPathOf(path);
-  if (linux_path.error.failed()) return Refused(std::move(linux_path.error));
-  return internal::CreateWholeFile(linux_path.path, mode, temp_files_);
+Result<Opened> PosixFileSystem::Create(std::string_view path, OpenMode mode) {
+  Result<std::string> linux_path = LinuxPathOf(path);
+  if (!linux_path) return std::move(linux_path).error();
+  return internal::CreateWholeFile(*linux_path, mode, temp_files_);
 }
 
-FileError PosixFileSystem::CheckRegularTarget(std::string_view path) {
-  const LinuxPath linux_path = LinuxPathOf(path);
-  if (linux_path.error.failed()) return {};  // the create says so in its own words
-  return internal::CheckRegularTarget(linux_path.path);
+Result<void> PosixFileSystem::CheckRegularTarget(std::string_view path) {
+  const Result<std::string> linux_path = LinuxPathOf(path);
+  if (!linux_path) return {};  // the create says so in its own words
+  return internal::CheckRegularTarget(*linux_path);
 }
 
-FindResult PosixFileSystem::Find(std::string_view pattern, std::uint8_t attribute_mask) {
-  FindResult result;
+Result<std::vector<DirEntry>> PosixFileSystem::Find(std::string_view pattern,
+                                                    std::uint8_t attribute_mask) {
   if (HoldsNul(pattern)) {
-    result.error =
-        Failure(DosError::kGeneralFailure, Cause::Kind::kNulInName, std::string(pattern));
-    return result;
+    return Failure(DosError::kGeneralFailure, Cause::Kind::kNulInName, std::string(pattern));
   }
   std::optional<std::string> linux_pattern = DosPathToLinux(pattern, getenv_);
-  if (!linux_pattern) {
-    result.error = internal::UnmappedDrive(pattern);
-    return result;
-  }
+  if (!linux_pattern) return internal::UnmappedDrive(pattern);
 
   const std::size_t slash = linux_pattern->rfind('/');
   const std::string name_pattern =
       slash == std::string::npos ? *linux_pattern : linux_pattern->substr(slash + 1);
-  internal::LookedUp folder =
+  Result<std::string> folder =
       internal::ResolveCase(slash == std::string::npos ? "." : internal::DirName(*linux_pattern));
-  if (folder.error.failed()) {
-    result.error = std::move(folder.error);
-    return result;
-  }
+  if (!folder) return std::move(folder).error();
 
-  std::vector<std::string> names;
-  FileError listing = internal::ReadNames(folder.path, names);
-  if (listing.failed()) {
+  Result<std::vector<std::string>> listing = internal::ReadNames(*folder);
+  if (!listing) {
+    FileError error = std::move(listing).error();
     // A folder that is missing, or a file where a folder should be, is DOS's "path not found".
-    if (listing.IsNotFound()) listing.code = DosError::kPathNotFound;
-    result.error = std::move(listing);
-    return result;
+    if (error.IsNotFound()) error.code = DosError::kPathNotFound;
+    return error;
   }
+  std::vector<std::string>& names = *listing;
   std::sort(names.begin(), names.end());
+  std::vector<DirEntry> entries;
   for (const std::string& name : names) {
     if (!MatchesDosPattern(name, name_pattern)) continue;
-    const std::string entry_path = internal::Join(folder.path, name);
+    const std::string entry_path = internal::Join(*folder, name);
     struct stat st {};
     if (stat(entry_path.c_str(), &st) != 0) {
       const int stat_error = errno;
       if (stat_error != ENOENT && stat_error != ENOTDIR && stat_error != ELOOP) {
-        result.entries.clear();
-        result.error = SystemError(stat_error, entry_path);
-        return result;
+        return SystemError(stat_error, entry_path);
       }
       // A link to nothing, or a loop of links, is still an entry of the folder: the SysOp put
       // it there, and opening it tells why it cannot be read. It shows as a system entry, as
@@ -173,12 +156,9 @@ FindResult PosixFileSystem::Find(std::string_view pattern, std::uint8_t attribut
     }
     const std::uint8_t attributes = AttributesOf(name, st);
     if (!MatchesAttributeMask(attributes, attribute_mask)) continue;
-    result.entries.push_back(DirEntry{name, attributes});
+    entries.push_back(DirEntry{name, attributes});
   }
-  if (result.entries.empty()) {
-    result.error = Failure(DosError::kNoMoreFiles, Cause::Kind::kNone, folder.path);
-  }
-  return result;
+  return entries;
 }
 
 }  // namespace platform

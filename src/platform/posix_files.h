@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos_names.h"
 #include "platform/files.h"
@@ -13,8 +14,8 @@
 
 namespace platform {
 
-// - Open: read-only access only. Deny none fails with a sharing violation while another open
-//   file holds a write lock and takes no lock itself; deny write and compatibility mode hold a
+// - Open: read-only access only. Deny none finds the file Held while another open file holds
+//   a write lock and takes no lock itself; deny write and compatibility mode hold a
 //   read lock; deny read and deny read/write, which would need a write lock on a file opened
 //   for reading, are refused as an invalid access.
 // - Create: see internal/whole_file_writer.h.
@@ -23,23 +24,20 @@ class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(EnvLookup getenv);
 
-  OpenAttempt Open(std::string_view path, OpenMode mode) override;
-  OpenAttempt Create(std::string_view path, OpenMode mode) override;
-  FindResult Find(std::string_view pattern, std::uint8_t attribute_mask) override;
-  FileError CheckRegularTarget(std::string_view path) override;
+  Result<Opened> Open(std::string_view path, OpenMode mode) override;
+  Result<Opened> Create(std::string_view path, OpenMode mode) override;
+  Result<std::vector<DirEntry>> Find(std::string_view pattern,
+                                     std::uint8_t attribute_mask) override;
+  Result<void> CheckRegularTarget(std::string_view path) override;
   // The Linux path, absolute and without "." or "..", with its last component's ASCII letters
   // upper-cased: a file that is not there yet is found case-blind once it is made.
   std::optional<std::string> SameFileKey(std::string_view path) override;
 
-  struct LinuxPath {
-    std::string path;  // set when error.code is kNone
-    FileError error;
-  };
   // The Linux path that a name as the program built it stands for: the drive mapped, and each
   // component that does not exist with exactly its name looked up without regard to ASCII
   // letter case, as DOS and its emulators do. An error for a drive without mapping, a name with
   // a NUL byte, or a folder on the way that cannot be read.
-  LinuxPath LinuxPathOf(std::string_view path) const;
+  Result<std::string> LinuxPathOf(std::string_view path) const;
 
  private:
   EnvLookup getenv_;

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace bulletin {
@@ -72,10 +73,10 @@ TEST(RunFiguresJsonTest, NamesAreEscapedControlBytesIncluded) {
 TEST(RunFiguresJsonTest, EmptyPlacesAreLeftOutAndFiguresSinceTheResetWrap) {
   RunFigures state;
   state.stamp.today_text = "05/01/00";
-  state.stamp.today = {.year = 2000, .month = 1, .day = 5};
+  state.stamp.today = dates::CalendarDate{.year = 2000, .month = 1, .day = 5};
   state.stamp.now_text = "04:15:00";
   state.stamp.reset_date_text = "29/02/96";
-  state.stamp.reset_date = {.year = 1996, .month = 2, .day = 29};
+  state.stamp.reset_date = dates::CalendarDate{.year = 1996, .month = 2, .day = 29};
   state.sysop_mode = model::SysOpMode::TotalsOnly;
   state.period_top[0] = {.name = "", .value = 7};  // an empty name with a value is a user
   state.totals.ranked_count = INT32_MIN;
@@ -121,41 +122,23 @@ TEST(RunFiguresJsonTest, EmptyPlacesAreLeftOutAndFiguresSinceTheResetWrap) {
 TEST(RunFiguresJsonTest, TheSysOpOptionLetterAndTheFullYearsOfTheDates) {
   struct Case {
     model::SysOpMode mode;
-    bulletin::FullDate date;
+    std::optional<dates::CalendarDate> date;
     const char* letter_line;
     const char* run_time_line;
     const char* reset_date_line;
   } const cases[] = {
-      {model::SysOpMode::Include,
-       {2026, 12, 21},
-       "\"sysop_option\": \"S\"",
-       "\"run_time\": \"2026-12-21T",
-       "\"reset_date\": \"2026-12-21\""},
-      {model::SysOpMode::None,
-       {1978, 12, 31},
-       "\"sysop_option\": \"N\"",
-       "\"run_time\": \"1978-12-31T",
-       "\"reset_date\": \"1978-12-31\""},
-      {model::SysOpMode::TotalsOnly,
-       {2077, 1, 1},
-       "\"sysop_option\": \"X\"",
-       "\"run_time\": \"2077-01-01T",
-       "\"reset_date\": \"2077-01-01\""},
-      {model::SysOpMode::Include,
-       {1970, 1, 1},
-       "\"sysop_option\": \"S\"",
-       "\"run_time\": \"1970-01-01T",
-       "\"reset_date\": \"1970-01-01\""},
-      {model::SysOpMode::Include,
-       {2100, 3, 1},
-       "\"sysop_option\": \"S\"",
-       "\"run_time\": \"2100-03-01T",
-       "\"reset_date\": \"2100-03-01\""},
-      // A blank date (the stamp's year 0) is no date at all.
-      {model::SysOpMode::Include,
-       {},
-       "\"sysop_option\": \"S\"",
-       "\"run_time\": null,",
+      {model::SysOpMode::Include, dates::CalendarDate{2026, 12, 21}, "\"sysop_option\": \"S\"",
+       "\"run_time\": \"2026-12-21T", "\"reset_date\": \"2026-12-21\""},
+      {model::SysOpMode::None, dates::CalendarDate{1978, 12, 31}, "\"sysop_option\": \"N\"",
+       "\"run_time\": \"1978-12-31T", "\"reset_date\": \"1978-12-31\""},
+      {model::SysOpMode::TotalsOnly, dates::CalendarDate{2077, 1, 1}, "\"sysop_option\": \"X\"",
+       "\"run_time\": \"2077-01-01T", "\"reset_date\": \"2077-01-01\""},
+      {model::SysOpMode::Include, dates::CalendarDate{1970, 1, 1}, "\"sysop_option\": \"S\"",
+       "\"run_time\": \"1970-01-01T", "\"reset_date\": \"1970-01-01\""},
+      {model::SysOpMode::Include, dates::CalendarDate{2100, 3, 1}, "\"sysop_option\": \"S\"",
+       "\"run_time\": \"2100-03-01T", "\"reset_date\": \"2100-03-01\""},
+      // A blank date is no date at all.
+      {model::SysOpMode::Include, std::nullopt, "\"sysop_option\": \"S\"", "\"run_time\": null,",
        "\"reset_date\": null,"},
   };
   for (const Case& c : cases) {

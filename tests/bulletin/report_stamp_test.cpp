@@ -146,8 +146,8 @@ TEST(ReportStamp, BothDatesKeepTheirFullYearsBesideTheTexts) {
     const char* name;
     platform::LocalDateTime today;
     model::ResetDateRecord reset;
-    bulletin::FullDate full_today;
-    bulletin::FullDate full_reset;
+    dates::CalendarDate full_today;
+    dates::CalendarDate full_reset;
     std::string today_text;
     std::string reset_text;
   };

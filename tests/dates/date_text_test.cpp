@@ -110,7 +110,7 @@ TEST(FormatDate, FieldsOrderAndYearFolding) {
   };
   for (const FormatCase& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(FormatDate(c.day, c.month, c.year, c.layout).str(), c.text);
+    EXPECT_EQ(FormatDate({.year = c.year, .month = c.month, .day = c.day}, c.layout).str(), c.text);
   }
 }
 
@@ -151,9 +151,10 @@ TEST(DateTextToSerial, EveryDayOfTheCenturyWindowRoundTrips) {
   for (int year = 1978; year <= 2077 && failures < 5; ++year) {
     for (int month = 1; month <= 12; ++month) {
       for (int day = 1; day <= DaysIn(month, year); ++day) {
-        const textutil::Text255 text =
-            FormatDate(static_cast<std::uint16_t>(day), static_cast<std::uint16_t>(month),
-                       static_cast<std::uint16_t>(year), L::kDdMmYy);
+        const textutil::Text255 text = FormatDate({.year = static_cast<std::uint16_t>(year),
+                                                   .month = static_cast<std::uint16_t>(month),
+                                                   .day = static_cast<std::uint16_t>(day)},
+                                                  L::kDdMmYy);
         const std::uint16_t serial = DateTextToSerial(text, L::kDdMmYy);
         const textutil::Text255 back = SerialToDateText(serial, L::kDdMmYy);
         if (serial != expected_serial || back != text) {

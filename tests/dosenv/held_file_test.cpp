@@ -28,26 +28,23 @@ TEST_F(HeldFileTest, AFileHeldForFiftyMillisecondsOpensWithinTheRetries) {
   Dos dos{posix.services()};
   const support::LockHolder holder(users_, F_WRLCK, 50);
   ASSERT_TRUE(holder.locked());
-  DosFile file(users_);
-  const bool opened =
-      OpenRecordsRetrying(dos, file, 1, platform::kOpenReadDenyNone, kHostFileRetry);
-  ASSERT_TRUE(opened) << static_cast<int>(file.error().code);
+  platform::Result<DosFile> file =
+      OpenRetrying(dos, users_, platform::kReadDenyNone, kHostFileRetry);
+  ASSERT_TRUE(file) << static_cast<int>(file.error().code);
   std::uint8_t buffer[16];
-  EXPECT_EQ(file.Read(buffer), 7U);
-  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(*file->Read(buffer), 7U);
+  EXPECT_TRUE(file->Close());
 }
 
 TEST_F(HeldFileTest, AFileHeldThroughoutFailsAsHeld) {
   platform::PosixPlatform posix;
   Dos dos{posix.services()};
-  DosFile file(users_);
-  bool opened = false;
-  {
+  const platform::Result<DosFile> file = [&]() -> platform::Result<DosFile> {
     const support::LockHolder holder(users_, F_WRLCK);
-    ASSERT_TRUE(holder.locked());
-    opened = OpenRecordsRetrying(dos, file, 1, platform::kOpenReadDenyNone, kHostFileRetry);
-  }
-  EXPECT_FALSE(opened);
+    EXPECT_TRUE(holder.locked());
+    return OpenRetrying(dos, users_, platform::kReadDenyNone, kHostFileRetry);
+  }();
+  ASSERT_FALSE(file);
   EXPECT_EQ(file.error().code, platform::DosError::kSharingViolation);
   EXPECT_EQ(file.error().cause.kind, platform::Cause::Kind::kHeld);
   EXPECT_EQ(file.error().cause.path, users_);

@@ -4,7 +4,10 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dosenv/cause_line.h"
 #include "support/fake_platform.h"
@@ -23,7 +26,8 @@ struct RetryFixture {
   int Waits() const { return fake.interrupts.CountCalls(platform::kIntMultiplex, 0x1680); }
 };
 
-using OpenCall = std::function<bool(Dos&, DosFile&, const RetryPolicy&)>;
+using OpenCall =
+    std::function<platform::Result<DosFile>(Dos&, std::string name, const RetryPolicy&)>;
 
 struct Operation {
   const char* name;
@@ -31,17 +35,13 @@ struct Operation {
 };
 
 const Operation kOperations[] = {
-    {"OpenRecordsRetrying",
-     [](Dos& dos, DosFile& f, const RetryPolicy& policy) {
-       return OpenRecordsRetrying(dos, f, 1, platform::kOpenReadDenyNone, policy);
+    {"OpenRetrying",
+     [](Dos& dos, std::string name, const RetryPolicy& policy) {
+       return OpenRetrying(dos, std::move(name), platform::kReadDenyNone, policy);
      }},
-    {"OpenTextRetrying",
-     [](Dos& dos, DosFile& f, const RetryPolicy& policy) {
-       return OpenTextRetrying(dos, f, platform::kOpenReadDenyNone, policy);
-     }},
-    {"CreateTextRetrying",
-     [](Dos& dos, DosFile& f, const RetryPolicy& policy) {
-       return CreateTextRetrying(dos, f, platform::kOpenReadWriteDenyWrite, policy);
+    {"CreateRetrying",
+     [](Dos& dos, std::string name, const RetryPolicy& policy) {
+       return CreateRetrying(dos, std::move(name), platform::kReadWriteDenyWrite, policy);
      }},
 };
 
@@ -67,15 +67,17 @@ TEST(SharedOpenTest, AttemptsAndWaitsFollowTheRetryCountAndEachWaitSleepsTheDela
       RetryFixture f;
       f.fake.files.files["HOST.CFG"] = "content";
       f.fake.files.busy_attempts["HOST.CFG"] = c.busy_attempts;
-      DosFile file("HOST.CFG");
-      EXPECT_EQ(op.call(f.dos, file, RetryPolicy{c.retry_count, 10}), c.open_ok);
-      EXPECT_EQ(file.is_open(), c.open_ok);
+      const platform::Result<DosFile> file =
+          op.call(f.dos, "HOST.CFG", RetryPolicy{c.retry_count, 10});
+      EXPECT_EQ(file.ok(), c.open_ok);
+      if (file) {
+        EXPECT_TRUE(file->is_open());
+      }
       EXPECT_EQ(f.fake.files.AttemptsOn("HOST.CFG"), c.attempts);
       EXPECT_EQ(f.Waits(), c.waits);
       EXPECT_EQ(f.fake.clock.sleeps_ms,
                 std::vector<std::uint32_t>(static_cast<std::size_t>(c.waits), 10));
-      EXPECT_EQ(file.error().failed(), !c.open_ok);
-      if (!c.open_ok) {
+      if (!file) {
         EXPECT_EQ(file.error().code, DosError::kSharingViolation);
         EXPECT_EQ(CauseLine(file.error()), "  (held by another process: HOST.CFG)");
       }
@@ -99,8 +101,7 @@ TEST(SharedOpenTest, EachKindOfFileWaitsItsDelayElevenTimesWhenItStaysBusy) {
     RetryFixture f;
     f.fake.files.files["F"] = "content";
     f.fake.files.busy_attempts["F"] = 100;
-    DosFile file("F");
-    EXPECT_FALSE(OpenTextRetrying(f.dos, file, platform::kOpenReadDenyNone, c.policy));
+    EXPECT_FALSE(OpenRetrying(f.dos, "F", platform::kReadDenyNone, c.policy));
     EXPECT_EQ(f.fake.files.AttemptsOn("F"), 11);
     EXPECT_EQ(f.fake.clock.elapsed_ms, c.waited_ms);
   }
@@ -108,8 +109,9 @@ TEST(SharedOpenTest, EachKindOfFileWaitsItsDelayElevenTimesWhenItStaysBusy) {
 
 TEST(SharedOpenTest, AMissingFileIsRetriedLikeABusyOneAndSaysItIsMissing) {
   RetryFixture f;
-  DosFile file("C:\\BBS\\DATA\\USERS.DAT");
-  EXPECT_FALSE(OpenRecordsRetrying(f.dos, file, 1, platform::kOpenReadDenyNone, kHostFileRetry));
+  const platform::Result<DosFile> file =
+      OpenRetrying(f.dos, "C:\\BBS\\DATA\\USERS.DAT", platform::kReadDenyNone, kHostFileRetry);
+  ASSERT_FALSE(file);
   EXPECT_EQ(f.fake.files.AttemptsOn("C:\\BBS\\DATA\\USERS.DAT"), 11);
   EXPECT_EQ(f.Waits(), 11);
   EXPECT_TRUE(file.error().IsNotFound());
@@ -120,13 +122,15 @@ TEST(SharedOpenTest, TheLastAttemptsCauseIsKept) {
   RetryFixture f;
   // Held for the first five attempts, then gone: the host deleted it meanwhile.
   f.fake.files.busy_attempts["F"] = 5;
-  DosFile file("F");
-  EXPECT_FALSE(OpenTextRetrying(f.dos, file, platform::kOpenReadDenyNone, kHostFileRetry));
+  const platform::Result<DosFile> file =
+      OpenRetrying(f.dos, "F", platform::kReadDenyNone, kHostFileRetry);
+  ASSERT_FALSE(file);
   EXPECT_EQ(file.error().code, DosError::kFileNotFound);
   // And an I/O error is never reported as a missing file.
   f.fake.files.open_errors["G"] = support::SystemError(EIO, "/srv/G");
-  DosFile other("G");
-  EXPECT_FALSE(OpenTextRetrying(f.dos, other, platform::kOpenReadDenyNone, kHostFileRetry));
+  const platform::Result<DosFile> other =
+      OpenRetrying(f.dos, "G", platform::kReadDenyNone, kHostFileRetry);
+  ASSERT_FALSE(other);
   EXPECT_FALSE(other.error().IsNotFound());
   EXPECT_EQ(CauseLine(other.error()), "  (input/output error: /srv/G)");
 }
@@ -150,37 +154,32 @@ TEST(SharedOpenTest, AnOptionalFileIsNotWaitedForWhenMissingButIsWhenHeld) {
     RetryFixture f;
     if (c.exists) f.fake.files.files["VELMORAN.EXC"] = "x\r\n";
     f.fake.files.busy_attempts["VELMORAN.EXC"] = c.busy_attempts;
-    DosFile file("VELMORAN.EXC");
-    EXPECT_EQ(OpenTextRetrying(f.dos, file, platform::kOpenReadDenyNone, kExclusionFileRetry),
-              c.open_ok);
+    const platform::Result<DosFile> file =
+        OpenRetrying(f.dos, "VELMORAN.EXC", platform::kReadDenyNone, kExclusionFileRetry);
+    EXPECT_EQ(file.ok(), c.open_ok);
     EXPECT_EQ(f.fake.files.AttemptsOn("VELMORAN.EXC"), c.attempts);
     EXPECT_EQ(f.Waits(), c.waits);
-    EXPECT_EQ(file.error().IsNotFound(), !c.exists);
+    if (!file) {
+      EXPECT_EQ(file.error().IsNotFound(), !c.exists);
+    }
   }
 }
 
 TEST(SharedOpenTest, TheOpenModeReachesEveryAttemptDecoded) {
   RetryFixture f;
   f.fake.files.busy_attempts["B.E"] = 2;
-  DosFile file("B.E");
-  ASSERT_TRUE(CreateTextRetrying(f.dos, file, platform::kOpenReadWriteDenyWrite, kBulletinRetry));
+  ASSERT_TRUE(CreateRetrying(f.dos, "B.E", platform::kReadWriteDenyWrite, kBulletinRetry));
   ASSERT_EQ(f.fake.files.attempts.size(), 3U);
   for (const auto& attempt : f.fake.files.attempts) {
     EXPECT_EQ(attempt.operation, "create");
-    EXPECT_EQ(attempt.open_mode, platform::kOpenReadWriteDenyWrite);
+    EXPECT_EQ(attempt.open_mode, platform::kReadWriteDenyWrite);
   }
 }
 
-TEST(SharedOpenTest, AnOpenModeDosDoesNotKnowFailsEveryAttemptWithoutAsking) {
+TEST(SharedOpenTest, AnOpenModeByteDosDoesNotKnowDecodesToNothing) {
   for (std::uint8_t open_mode : std::vector<std::uint8_t>{0x03, 0x08, 0x50, 0x70}) {
     SCOPED_TRACE(static_cast<int>(open_mode));
-    RetryFixture f;
-    f.fake.files.files["F"] = "content";
-    DosFile file("F");
-    EXPECT_FALSE(OpenTextRetrying(f.dos, file, open_mode, RetryPolicy{2, 10}));
-    EXPECT_TRUE(f.fake.files.attempts.empty());
-    EXPECT_EQ(f.Waits(), 3);
-    EXPECT_EQ(file.error().code, DosError::kInvalidAccess);
+    EXPECT_FALSE(platform::DecodeOpenMode(open_mode).has_value());
   }
 }
 
@@ -208,22 +207,30 @@ TEST(SharedOpenTest, OpenModesDecodeIntoAccessAndSharingAndBack) {
     EXPECT_EQ(mode->Byte(), c.byte);
   }
   EXPECT_TRUE(platform::DecodeOpenMode(0xC0)->not_inherited);
+  // The two the program uses, as the host's tools pass them.
+  EXPECT_EQ(platform::kReadDenyNone.Byte(), 0x40);
+  EXPECT_EQ(platform::kReadWriteDenyWrite.Byte(), 0x22);
 }
 
 TEST(SharedOpenTest, ACreatedFileHoldsWhatWasWrittenOnceClosed) {
   RetryFixture f;
   f.fake.files.files["B.E"] = "old bulletin";
-  DosFile file("B.E");
-  ASSERT_TRUE(CreateTextRetrying(f.dos, file, platform::kOpenReadWriteDenyWrite, kBulletinRetry));
-  EXPECT_TRUE(file.Write("new "));
-  EXPECT_TRUE(file.Write("bulletin\r\n"));
+  platform::Result<DosFile> file =
+      CreateRetrying(f.dos, "B.E", platform::kReadWriteDenyWrite, kBulletinRetry);
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file->Write("new "));
+  EXPECT_TRUE(file->Write("bulletin\r\n"));
   EXPECT_EQ(f.fake.files.files["B.E"], "old bulletin");  // a reader sees the old one meanwhile
-  EXPECT_TRUE(file.Close());
+  EXPECT_TRUE(file->Close());
   EXPECT_EQ(f.fake.files.files["B.E"], "new bulletin\r\n");
+  // Closed once: the file is gone, and every further call says so.
+  EXPECT_EQ(file->Close().error().code, DosError::kInvalidHandle);
+  EXPECT_EQ(file->Write("more").error().code, DosError::kInvalidHandle);
 
-  DosFile empty("B.E");
-  ASSERT_TRUE(CreateTextRetrying(f.dos, empty, platform::kOpenReadWriteDenyWrite, kBulletinRetry));
-  EXPECT_TRUE(empty.Close());
+  platform::Result<DosFile> empty =
+      CreateRetrying(f.dos, "B.E", platform::kReadWriteDenyWrite, kBulletinRetry);
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->Close());
   EXPECT_EQ(f.fake.files.files["B.E"], "");  // nothing written: emptied
 }
 
@@ -231,21 +238,23 @@ TEST(SharedOpenTest, AFailedReadOrCloseKeepsItsCause) {
   RetryFixture f;
   f.fake.files.files["U"] = std::string(100, 'u');
   f.fake.files.read_errors_after["U"] = 0;
-  DosFile reading("U");
-  ASSERT_TRUE(OpenRecordsRetrying(f.dos, reading, 1, platform::kOpenReadDenyNone, kHostFileRetry));
-  EXPECT_FALSE(reading.error().failed());
+  platform::Result<DosFile> reading =
+      OpenRetrying(f.dos, "U", platform::kReadDenyNone, kHostFileRetry);
+  ASSERT_TRUE(reading);
   std::uint8_t buffer[10];
-  EXPECT_FALSE(reading.Read(buffer).has_value());
-  EXPECT_EQ(reading.error().code, DosError::kReadFault);
-  EXPECT_EQ(CauseLine(reading.error()), "  (input/output error: U)");
+  const platform::Result<std::size_t> read = reading->Read(buffer);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().code, DosError::kReadFault);
+  EXPECT_EQ(CauseLine(read.error()), "  (input/output error: U)");
 
   f.fake.files.close_fails["B.E"] = true;
-  DosFile writing("B.E");
-  ASSERT_TRUE(
-      CreateTextRetrying(f.dos, writing, platform::kOpenReadWriteDenyWrite, kBulletinRetry));
-  EXPECT_TRUE(writing.Write("bulletin"));
-  EXPECT_FALSE(writing.Close());
-  EXPECT_EQ(CauseLine(writing.error()), "  (no space left on device: B.E)");
+  platform::Result<DosFile> writing =
+      CreateRetrying(f.dos, "B.E", platform::kReadWriteDenyWrite, kBulletinRetry);
+  ASSERT_TRUE(writing);
+  EXPECT_TRUE(writing->Write("bulletin"));
+  const platform::Result<void> closed = writing->Close();
+  ASSERT_FALSE(closed);
+  EXPECT_EQ(CauseLine(closed.error()), "  (no space left on device: B.E)");
 }
 
 TEST(SharedOpenTest, ExtOfTakesTheFileNamesFirstDotAndFourCharacters) {
@@ -265,31 +274,36 @@ TEST(SharedOpenTest, FileExistsAsksForFilesAndTellsAFailedSearchFromNothingThere
   fake.files.attributes["FOLDER.X"] = platform::kAttrDirectory;
   fake.files.files[".HIDDEN"] = "";
   fake.files.attributes[".HIDDEN"] = platform::kAttrArchive | platform::kAttrHidden;
-  fake.files.find_errors["DENIED.TXT"].code = DosError::kAccessDenied;
+  fake.files.find_errors["DENIED.TXT"] = {DosError::kAccessDenied, {}};
   fake.files.find_errors["BROKEN.TXT"] = support::SystemError(EIO, "/srv");
   struct Case {
     const char* path;
-    bool exists;
+    std::optional<bool> found;     // nullopt: the search failed
+    std::optional<DosError> code;  // the failed search's code
     bool file_exists;
-    DosError code;
   };
   const Case cases[] = {
-      {"EXCL.TXT", true, true, DosError::kNone},
-      {"excl.*", true, true, DosError::kNone},
-      {"c:\\bbs\\hide.lst", true, true, DosError::kNone},
-      {"HIDE.LST", false, false, DosError::kNoMoreFiles},  // another folder
-      {".HIDDEN", true, true, DosError::kNone},
-      {"FOLDER.X", false, false, DosError::kNoMoreFiles},
-      {"MISSING.TXT", false, false, DosError::kNoMoreFiles},
-      {"DENIED.TXT", false, true, DosError::kAccessDenied},
-      {"BROKEN.TXT", false, false, DosError::kGeneralFailure},
-      {"", false, false, DosError::kFileNotFound},
+      {"EXCL.TXT", true, {}, true},
+      {"excl.*", true, {}, true},
+      {"c:\\bbs\\hide.lst", true, {}, true},
+      {"HIDE.LST", false, {}, false},  // another folder
+      {".HIDDEN", true, {}, true},
+      {"FOLDER.X", false, {}, false},
+      {"MISSING.TXT", false, {}, false},
+      {"DENIED.TXT", {}, DosError::kAccessDenied, true},
+      {"BROKEN.TXT", {}, DosError::kGeneralFailure, false},
+      {"", false, {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const FileLookup lookup = LookUpFile(fake.files, c.path);
-    EXPECT_EQ(lookup.exists, c.exists);
-    EXPECT_EQ(lookup.error.code, c.code);
+    const platform::Result<bool> lookup = LookUpFile(fake.files, c.path);
+    EXPECT_EQ(lookup.ok(), c.found.has_value());
+    if (lookup) {
+      EXPECT_EQ(*lookup, c.found);
+    }
+    if (!lookup) {
+      EXPECT_EQ(lookup.error().code, c.code);
+    }
     EXPECT_EQ(FileExists(fake.files, c.path), c.file_exists);
   }
   // The empty path needs no search.

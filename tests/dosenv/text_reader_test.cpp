@@ -20,15 +20,19 @@ std::vector<std::string> ReadAll(const std::string& content, std::size_t capacit
   fake.files.files["F"] = content;
   if (reads_before_error >= 0) fake.files.read_errors_after["F"] = reads_before_error;
   Dos dos{fake.services};
-  DosFile file("F");
-  EXPECT_TRUE(OpenTextRetrying(dos, file, platform::kOpenReadDenyNone, kLanguageFileRetry));
-  TextReader reader(file, line_ends);
+  platform::Result<DosFile> file =
+      OpenRetrying(dos, "F", platform::kReadDenyNone, kLanguageFileRetry);
+  EXPECT_TRUE(file);
+  if (!file) return {};
+  TextReader reader(*file, line_ends);
   std::vector<std::string> lines;
   do {
     lines.push_back(reader.ReadLine(capacity));
   } while (!reader.Eof());
   if (failed != nullptr) *failed = reader.Failed();
-  EXPECT_EQ(file.error().failed(), reader.Failed());
+  if (reader.Failed()) {
+    EXPECT_EQ(reader.error().code, platform::DosError::kReadFault);
+  }
   return lines;
 }
 
@@ -120,9 +124,10 @@ TEST(TextReaderTest, TheFirstBlockIsTheFilesFirstBytesAsTheyStand) {
     fake.files.files["F"] = c.content;
     if (c.reads_before_error >= 0) fake.files.read_errors_after["F"] = c.reads_before_error;
     Dos dos{fake.services};
-    DosFile file("F");
-    ASSERT_TRUE(OpenTextRetrying(dos, file, platform::kOpenReadDenyNone, kLanguageFileRetry));
-    TextReader reader(file);
+    platform::Result<DosFile> file =
+        OpenRetrying(dos, "F", platform::kReadDenyNone, kLanguageFileRetry);
+    ASSERT_TRUE(file);
+    TextReader reader(*file);
     const std::span<const std::uint8_t> block = reader.FirstBlock();
     EXPECT_EQ(std::string(block.begin(), block.end()), c.first_block);
     EXPECT_EQ(reader.Failed(), c.reads_before_error == 0);
@@ -135,9 +140,10 @@ TEST(TextReaderTest, ReadingPastTheEndGivesEmptyLines) {
   support::FakePlatform fake;
   fake.files.files["F"] = "one\r\n";
   Dos dos{fake.services};
-  DosFile file("F");
-  ASSERT_TRUE(OpenTextRetrying(dos, file, platform::kOpenReadDenyNone, kLanguageFileRetry));
-  TextReader reader(file);
+  platform::Result<DosFile> file =
+      OpenRetrying(dos, "F", platform::kReadDenyNone, kLanguageFileRetry);
+  ASSERT_TRUE(file);
+  TextReader reader(*file);
   EXPECT_EQ(reader.ReadLine(80), "one");
   EXPECT_TRUE(reader.Eof());
   EXPECT_EQ(reader.ReadLine(80), "");

@@ -89,9 +89,9 @@ TEST(RunTest, AStackLimitTooSmallForTheRunEndsItBeforeItsFirstStep) {
     std::int64_t stack_limit_bytes;
     int exit_code;
   } const cases[] = {
-      {16 * 1024L, 203},
-      {64 * 1024L - 1, 203},
-      {64 * 1024L, 1},  // enough: the run goes on, to the missing configuration file
+      {std::int64_t{16} * 1024, 203},
+      {std::int64_t{64} * 1024 - 1, 203},
+      {std::int64_t{64} * 1024, 1},  // enough: the run goes on, to the missing configuration file
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stack_limit_bytes);
@@ -108,7 +108,7 @@ TEST(RunTest, AStackLimitTooSmallForTheRunEndsItBeforeItsFirstStep) {
   }
   // Asking for the help or the version needs no more stack than starting at all.
   FakePlatform fake;
-  fake.memory.stack_limit_bytes = 16 * 1024L;
+  fake.memory.stack_limit_bytes = std::int64_t{16} * 1024;
   EXPECT_EQ(driver::Run(Parameters({"--version"}), fake.services), 0);
 }
 

@@ -37,11 +37,18 @@ struct Rendered {
   int exit_code;
 };
 
+platform::FileError ReadOnly(const std::string& path) {
+  return platform::FileError{platform::DosError::kAccessDenied,
+                             {.kind = platform::Cause::Kind::kReadOnly,
+                              .system_error = 0,
+                              .path = path,
+                              .drive = 0,
+                              .account = {},
+                              .seconds = 0}};
+}
+
 Rendered Render(StopKind kind) {
-  platform::FileError cause;
-  cause.code = platform::DosError::kAccessDenied;
-  cause.cause.kind = platform::Cause::Kind::kReadOnly;
-  cause.cause.path = "x";
+  const platform::FileError cause = ReadOnly("x");
   support::RecordingConsole console;
   const std::string variable(1, kVariable);
   const int exit_code =
@@ -225,10 +232,7 @@ TEST(StopsTest, AFramedMessageIsTheFailureOfTheRun) {
   support::RecordingConsole console;
   console.Write("Making ASCII-bulletin : BULLET.E");
   console.EndLine();
-  platform::FileError read_only;
-  read_only.code = platform::DosError::kAccessDenied;
-  read_only.cause.kind = platform::Cause::Kind::kReadOnly;
-  read_only.cause.path = "BULLET.E";
+  const platform::FileError read_only = ReadOnly("BULLET.E");
   EXPECT_EQ(ReportStop(console, {.kind = StopKind::kAsciiBulletinNotCreated,
                                  .file = "BULLET.E",
                                  .cause = read_only,

@@ -75,7 +75,7 @@ TEST(ExclusionFileTest, ChoosesTheFileAndOpensItOnce) {
     EXPECT_EQ(fixture.Read(c.parameter4), c.lines);
     ASSERT_EQ(fixture.fake.files.attempts.size(), 1U);
     EXPECT_EQ(fixture.fake.files.attempts[0].path, c.opened);
-    EXPECT_EQ(fixture.fake.files.attempts[0].open_mode, platform::kOpenReadDenyNone);
+    EXPECT_EQ(fixture.fake.files.attempts[0].open_mode, platform::kReadDenyNone);
     EXPECT_EQ(fixture.fake.console.output, "");
   }
 }

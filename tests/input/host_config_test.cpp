@@ -35,7 +35,7 @@ TEST(HostConfigTest, ReadsVersionWordAndDataDirectory) {
   EXPECT_EQ(f.config.version_word, 0x0A01);
   EXPECT_EQ(f.config.data_directory.view(), "C:\\BBS\\DATA\\");
   EXPECT_EQ(f.fake.console.output, "");
-  EXPECT_EQ(f.fake.files.attempts.at(0).open_mode, platform::kOpenReadDenyNone);
+  EXPECT_EQ(f.fake.files.attempts.at(0).open_mode, platform::kReadDenyNone);
 }
 
 TEST(HostConfigTest, AMissingFileIsNotFoundAfterElevenAttempts) {

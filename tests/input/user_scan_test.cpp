@@ -91,7 +91,7 @@ TEST(UserScanTest, DecodesEveryFieldOfEveryRecordInFileOrder) {
   scan.Run();
   EXPECT_EQ(scan.exit_code, std::nullopt);
   EXPECT_EQ(scan.fake.console.output, Output(1));
-  EXPECT_EQ(scan.fake.files.attempts.at(0).open_mode, platform::kOpenReadDenyNone);
+  EXPECT_EQ(scan.fake.files.attempts.at(0).open_mode, platform::kReadDenyNone);
   ASSERT_EQ(scan.recorder.seen.size(), 3U);
   const Seen& s = scan.recorder.seen[0];
   EXPECT_TRUE(s.sysop);
@@ -275,7 +275,7 @@ TEST(UserScanWhileTheHostWritesTest, AWriteLockAtTheStartIsWaitedFor) {
   EXPECT_EQ(scan.users(), 3U);
   EXPECT_EQ(scan.recorder.start_overs, 0);
   ASSERT_EQ(scan.fake.files.AttemptsOn(kUsersPath), 1);  // the file was not opened again
-  EXPECT_EQ(scan.fake.files.attempts.at(0).open_mode, platform::kOpenReadDenyNone);
+  EXPECT_EQ(scan.fake.files.attempts.at(0).open_mode, platform::kReadDenyNone);
 }
 
 TEST(UserScanWhileTheHostWritesTest, AWriteLockThroughEveryRetryEndsTheRunAsABusyOpenDoes) {

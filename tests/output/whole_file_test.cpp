@@ -57,7 +57,7 @@ TEST(WholeFileTest, TheNewFileReplacesTheOldOrTheOldStaysWithTheStop) {
     if (stop && c.stop) {
       EXPECT_EQ(stop->kind, *c.stop);
       EXPECT_EQ(stop->file, "out.txt");
-      EXPECT_TRUE(stop->cause.failed());
+      EXPECT_TRUE(stop->cause.has_value());
     }
     EXPECT_EQ(fake.files.files["out.txt"], c.stop ? "old" : "new");
     EXPECT_EQ(fake.console.output, c.screen);

@@ -38,7 +38,7 @@ using support::ReadFile;
 using support::TempFolder;
 using support::WriteFile;
 
-bool WriteText(File& file, std::string_view text) { return file.Write(support::Bytes(text)); }
+bool WriteText(File& file, std::string_view text) { return file.Write(support::Bytes(text)).ok(); }
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -53,12 +53,12 @@ struct FailedAttempt {
   std::string cause_path;
 };
 
-void ExpectFailure(const OpenAttempt& attempt, const FailedAttempt& expected) {
-  EXPECT_EQ(attempt.file, nullptr);
-  EXPECT_EQ(attempt.error.code, expected.code);
-  EXPECT_EQ(attempt.error.cause.kind, expected.kind);
-  EXPECT_EQ(attempt.error.cause.system_error, expected.system_error);
-  EXPECT_EQ(attempt.error.cause.path, expected.cause_path);
+void ExpectFailure(const Result<Opened>& attempt, const FailedAttempt& expected) {
+  ASSERT_FALSE(attempt);
+  EXPECT_EQ(attempt.error().code, expected.code);
+  EXPECT_EQ(attempt.error().cause.kind, expected.kind);
+  EXPECT_EQ(attempt.error().cause.system_error, expected.system_error);
+  EXPECT_EQ(attempt.error().cause.path, expected.cause_path);
 }
 
 class PosixFilesTest : public ::testing::Test {
@@ -76,12 +76,12 @@ TEST_F(PosixFilesTest, OpenMapsTheDriveAndFindsNamesWithoutRegardToCase) {
 
   struct Case {
     const char* path;
-    DosError dos_error;
+    std::optional<DosError> dos_error;  // nullopt: opened
   };
   const Case cases[] = {
-      {"C:\\BBS\\USERS.DAT", DosError::kNone},
-      {"c:bbs\\users.dat", DosError::kNone},
-      {"C:\\bbs\\USERS.dat", DosError::kNone},
+      {"C:\\BBS\\USERS.DAT", std::nullopt},
+      {"c:bbs\\users.dat", std::nullopt},
+      {"C:\\bbs\\USERS.dat", std::nullopt},
       {"C:\\BBS\\MISSING.DAT", DosError::kFileNotFound},
       {"C:\\NOPE\\USERS.DAT", DosError::kPathNotFound},
       {"C:\\BBS\\USERS.DAT\\X", DosError::kPathNotFound},
@@ -90,16 +90,16 @@ TEST_F(PosixFilesTest, OpenMapsTheDriveAndFindsNamesWithoutRegardToCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    OpenAttempt attempt = files_.Open(c.path, support::kReadDenyNone);
-    EXPECT_EQ(attempt.error.code, c.dos_error);
-    EXPECT_EQ(attempt.file != nullptr, c.dos_error == DosError::kNone);
-    if (attempt.file) {
-      EXPECT_EQ(ReadAll(*attempt.file), "user records");
+    Result<Opened> attempt = files_.Open(c.path, support::kReadDenyNone);
+    EXPECT_EQ(support::ErrorOf(attempt), c.dos_error);
+    EXPECT_EQ(support::FileOf(attempt) != nullptr, !c.dos_error.has_value());
+    if (support::FileOf(attempt)) {
+      EXPECT_EQ(ReadAll(*support::FileOf(attempt)), "user records");
     }
   }
   // A native Linux path works as it is.
-  EXPECT_EQ(files_.Open(folder_ / "Bbs/Users.Dat", support::kReadDenyNone).error.code,
-            DosError::kNone);
+  EXPECT_EQ(support::ErrorOf(files_.Open(folder_ / "Bbs/Users.Dat", support::kReadDenyNone)),
+            std::nullopt);
 }
 
 TEST_F(PosixFilesTest, AFailedOpenSaysWhatTheSystemReportedAndThePathItTried) {
@@ -124,9 +124,9 @@ TEST_F(PosixFilesTest, AFailedOpenSaysWhatTheSystemReportedAndThePathItTried) {
   };
   for (const FailedAttempt& c : cases) {
     SCOPED_TRACE(c.cause_path);
-    const OpenAttempt attempt = files_.Open(c.path, support::kReadDenyNone);
+    const Result<Opened> attempt = files_.Open(c.path, support::kReadDenyNone);
     ExpectFailure(attempt, c);
-    EXPECT_EQ(attempt.error.IsNotFound(),
+    EXPECT_EQ(support::FailureOf(attempt).value().IsNotFound(),
               c.code == DosError::kFileNotFound || c.code == DosError::kPathNotFound);
   }
 }
@@ -137,56 +137,56 @@ TEST_F(PosixFilesTest, AnOpenHonoursTheAccessAndSharingItIsGiven) {
   // Read access only: a write, or a sharing that needs a write lock, is refused.
   for (const OpenMode mode : {OpenMode{Access::kReadWrite, Sharing::kDenyNone},
                               OpenMode{Access::kReadOnly, Sharing::kDenyRead}}) {
-    EXPECT_EQ(files_.Open("C:\\USERS.DAT", mode).error.code, DosError::kInvalidAccess);
+    EXPECT_EQ(support::ErrorOf(files_.Open("C:\\USERS.DAT", mode)), DosError::kInvalidAccess);
   }
-  EXPECT_EQ(files_.Create("C:\\BULLET.E", support::kReadDenyNone).error.code,
+  EXPECT_EQ(support::ErrorOf(files_.Create("C:\\BULLET.E", support::kReadDenyNone)),
             DosError::kInvalidAccess);
   // Deny write holds a read lock: a create (a writer) is refused while the file is open.
-  OpenAttempt reader =
+  Result<Opened> reader =
       files_.Open("C:\\BULLET.E", OpenMode{Access::kReadOnly, Sharing::kDenyWrite});
-  ASSERT_EQ(reader.error.code, DosError::kNone);
-  const OpenAttempt refused = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
-  EXPECT_EQ(refused.error.code, DosError::kSharingViolation);
-  EXPECT_EQ(refused.error.cause.kind, Cause::Kind::kHeld);
-  EXPECT_EQ(refused.error.cause.path, folder_ / "BULLET.E");
-  ASSERT_TRUE(reader.file->Close());
+  ASSERT_NE(support::FileOf(reader), nullptr);
+  const Result<Opened> refused = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
+  ASSERT_NE(support::HeldOf(refused), nullptr);
+  EXPECT_EQ(support::HeldOf(refused)->path, folder_ / "BULLET.E");
+  ASSERT_TRUE(support::FileOf(reader)->Close());
   // A create with deny none holds nothing: a second writer may come in meanwhile.
-  OpenAttempt first =
+  Result<Opened> first =
       files_.Create("C:\\BULLET.E", OpenMode{Access::kWriteOnly, Sharing::kDenyNone});
-  ASSERT_EQ(first.error.code, DosError::kNone);
-  OpenAttempt second = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
-  EXPECT_EQ(second.error.code, DosError::kNone);
+  ASSERT_NE(support::FileOf(first), nullptr);
+  Result<Opened> second = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
+  EXPECT_NE(support::FileOf(second), nullptr);
   // Deny read/write holds a write lock: not even a deny-none reader gets in.
-  second.file.reset();
-  first.file.reset();
-  OpenAttempt exclusive =
+  support::Drop(second);
+  support::Drop(first);
+  Result<Opened> exclusive =
       files_.Create("C:\\BULLET.E", OpenMode{Access::kReadWrite, Sharing::kDenyReadWrite});
-  ASSERT_EQ(exclusive.error.code, DosError::kNone);
-  EXPECT_EQ(files_.Open("C:\\BULLET.E", support::kReadDenyNone).error.code,
-            DosError::kSharingViolation);
+  ASSERT_NE(support::FileOf(exclusive), nullptr);
+  EXPECT_NE(support::HeldOf(files_.Open("C:\\BULLET.E", support::kReadDenyNone)), nullptr);
 }
 
 TEST_F(PosixFilesTest, AReadErrorIsAFailureWithItsCauseNotTheEndOfTheFile) {
   // The kernel answers a read of this process's own memory at address 0 with EIO.
-  OpenAttempt opened = files_.Open("/proc/self/mem", support::kReadDenyNone);
-  ASSERT_EQ(opened.error.code, DosError::kNone);
+  Result<Opened> opened = files_.Open("/proc/self/mem", support::kReadDenyNone);
+  ASSERT_NE(support::FileOf(opened), nullptr);
   std::uint8_t buffer[16];
-  EXPECT_FALSE(opened.file->Read(buffer).has_value());
-  EXPECT_EQ(opened.file->LastError().code, DosError::kReadFault);
-  EXPECT_EQ(opened.file->LastError().cause.system_error, EIO);
-  EXPECT_EQ(opened.file->LastError().cause.path, "/proc/self/mem");
+  const Result<std::size_t> read = support::FileOf(opened)->Read(buffer);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().code, DosError::kReadFault);
+  EXPECT_EQ(read.error().cause.system_error, EIO);
+  EXPECT_EQ(read.error().cause.path, "/proc/self/mem");
 }
 
 TEST_F(PosixFilesTest, CaseLookupTakesTheFirstNameInByteOrderAndKeepsNewNamesAsGiven) {
   WriteFile(folder_ / "abc", "lower");
   WriteFile(folder_ / "ABC", "upper");
-  EXPECT_EQ(files_.LinuxPathOf("C:\\Abc").path, folder_ / "ABC");
-  EXPECT_EQ(files_.LinuxPathOf("C:\\abc").path, folder_ / "abc");  // an exact name wins
-  EXPECT_EQ(files_.LinuxPathOf("C:\\New\\Name.E").path, folder_ / "New/Name.E");
-  const PosixFileSystem::LinuxPath unmapped = files_.LinuxPathOf("d:\\Abc");
-  EXPECT_EQ(unmapped.error.code, DosError::kPathNotFound);
-  EXPECT_EQ(unmapped.error.cause.kind, Cause::Kind::kUnmappedDrive);
-  EXPECT_EQ(unmapped.error.cause.drive, 'D');
+  EXPECT_EQ(*files_.LinuxPathOf("C:\\Abc"), folder_ / "ABC");
+  EXPECT_EQ(*files_.LinuxPathOf("C:\\abc"), folder_ / "abc");  // an exact name wins
+  EXPECT_EQ(*files_.LinuxPathOf("C:\\New\\Name.E"), folder_ / "New/Name.E");
+  const Result<std::string> unmapped = files_.LinuxPathOf("d:\\Abc");
+  ASSERT_FALSE(unmapped);
+  EXPECT_EQ(unmapped.error().code, DosError::kPathNotFound);
+  EXPECT_EQ(unmapped.error().cause.kind, Cause::Kind::kUnmappedDrive);
+  EXPECT_EQ(unmapped.error().cause.drive, 'D');
 }
 
 TEST_F(PosixFilesTest, LongPathsAreNotCut) {
@@ -201,43 +201,43 @@ TEST_F(PosixFilesTest, LongPathsAreNotCut) {
   ASSERT_GT(dos_path.size(), 79U);
   WriteFile(linux_folder + "/BULLET.E", "old");
   // Cut at 79 characters this would name a different (new) file.
-  OpenAttempt created = files_.Create(dos_path, support::kReadWriteDenyWrite);
-  ASSERT_EQ(created.error.code, DosError::kNone);
-  ASSERT_TRUE(WriteText(*created.file, "new"));
-  ASSERT_TRUE(created.file->Close());
+  Result<Opened> created = files_.Create(dos_path, support::kReadWriteDenyWrite);
+  ASSERT_NE(support::FileOf(created), nullptr);
+  ASSERT_TRUE(WriteText(*support::FileOf(created), "new"));
+  ASSERT_TRUE(support::FileOf(created)->Close());
   EXPECT_EQ(ReadFile(linux_folder + "/BULLET.E"), "new");
   EXPECT_EQ(NamesIn(linux_folder), std::vector<std::string>{"BULLET.E"});
 }
 
 TEST_F(PosixFilesTest, ReadFollowsAFileThatGrowsWhileItIsRead) {
   WriteFile(folder_ / "USERS.DAT", "0123456789");
-  OpenAttempt opened = files_.Open("C:\\USERS.DAT", support::kReadDenyNone);
-  ASSERT_EQ(opened.error.code, DosError::kNone);
+  Result<Opened> opened = files_.Open("C:\\USERS.DAT", support::kReadDenyNone);
+  ASSERT_NE(support::FileOf(opened), nullptr);
   std::uint8_t buffer[16];
-  EXPECT_EQ(opened.file->Read(std::span(buffer, 4)), 4U);
-  EXPECT_FALSE(opened.file->AtEnd());
-  EXPECT_EQ(opened.file->Read(buffer), 6U);
-  EXPECT_TRUE(opened.file->AtEnd());
-  EXPECT_EQ(opened.file->Read(buffer), 0U);
+  EXPECT_EQ(*support::FileOf(opened)->Read(std::span(buffer, 4)), 4U);
+  EXPECT_FALSE(support::FileOf(opened)->AtEnd());
+  EXPECT_EQ(*support::FileOf(opened)->Read(buffer), 6U);
+  EXPECT_TRUE(support::FileOf(opened)->AtEnd());
+  EXPECT_EQ(*support::FileOf(opened)->Read(buffer), 0U);
 
   WriteFile(folder_ / "USERS.DAT", "0123456789ab");  // the host adds a record meanwhile
-  EXPECT_FALSE(opened.file->AtEnd());
-  EXPECT_EQ(opened.file->Read(buffer), 2U);
+  EXPECT_FALSE(support::FileOf(opened)->AtEnd());
+  EXPECT_EQ(*support::FileOf(opened)->Read(buffer), 2U);
   EXPECT_EQ(buffer[0], 'a');
-  EXPECT_FALSE(opened.file->Write(std::span(buffer, 1)));  // opened for reading only
-  EXPECT_TRUE(opened.file->Close());
+  EXPECT_FALSE(support::FileOf(opened)->Write(std::span(buffer, 1)));  // opened for reading only
+  EXPECT_TRUE(support::FileOf(opened)->Close());
 }
 
 TEST_F(PosixFilesTest, CreateReplacesTheOldFileWholeOnCloseAndKeepsItsPermissions) {
   WriteFile(folder_ / "BULLET.E", std::string(3000, 'o'), 0640);
-  OpenAttempt created = files_.Create("C:\\bullet.e", support::kReadWriteDenyWrite);
-  ASSERT_EQ(created.error.code, DosError::kNone);
-  ASSERT_TRUE(WriteText(*created.file, "new "));
-  ASSERT_TRUE(WriteText(*created.file, "bulletin"));
+  Result<Opened> created = files_.Create("C:\\bullet.e", support::kReadWriteDenyWrite);
+  ASSERT_NE(support::FileOf(created), nullptr);
+  ASSERT_TRUE(WriteText(*support::FileOf(created), "new "));
+  ASSERT_TRUE(WriteText(*support::FileOf(created), "bulletin"));
   // Until Close a reader still sees the old bulletin, whole.
   EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), std::string(3000, 'o'));
-  ASSERT_TRUE(created.file->Close());
-  EXPECT_FALSE(created.file->Close());
+  ASSERT_TRUE(support::FileOf(created)->Close());
+  EXPECT_FALSE(support::FileOf(created)->Close());
 
   EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "new bulletin");
   EXPECT_EQ(PermissionsOf(folder_ / "BULLET.E"), 0640U);
@@ -256,20 +256,20 @@ TEST_F(PosixFilesTest, OnlyThePermissionBitsCarryOver) {
     SCOPED_TRACE(c.old_mode);
     WriteFile(folder_ / "BULLET.E", "old", c.old_mode);
     ASSERT_EQ(PermissionsOf(folder_ / "BULLET.E"), c.old_mode);
-    OpenAttempt created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
-    ASSERT_EQ(created.error.code, DosError::kNone);
-    ASSERT_TRUE(created.file->Close());
+    Result<Opened> created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
+    ASSERT_NE(support::FileOf(created), nullptr);
+    ASSERT_TRUE(support::FileOf(created)->Close());
     EXPECT_EQ(PermissionsOf(folder_ / "BULLET.E"), c.new_mode);
   }
 }
 
 TEST_F(PosixFilesTest, CreateOfANewNameUsesTheUmaskAndAnUnwrittenCreateLeavesAnEmptyFile) {
   mode_t old_umask = umask(027);
-  OpenAttempt created = files_.Create("C:\\BULLET.GRE", support::kReadWriteDenyWrite);
+  Result<Opened> created = files_.Create("C:\\BULLET.GRE", support::kReadWriteDenyWrite);
   umask(old_umask);
-  ASSERT_EQ(created.error.code, DosError::kNone);
+  ASSERT_NE(support::FileOf(created), nullptr);
   EXPECT_FALSE(Contains(NamesIn(folder_.path()), "BULLET.GRE"));  // not before Close
-  ASSERT_TRUE(created.file->Close());
+  ASSERT_TRUE(support::FileOf(created)->Close());
   EXPECT_EQ(ReadFile(folder_ / "BULLET.GRE"), "");
   EXPECT_EQ(PermissionsOf(folder_ / "BULLET.GRE"), 0640U);
   EXPECT_EQ(NamesIn(folder_.path()), std::vector<std::string>{"BULLET.GRE"});
@@ -278,9 +278,9 @@ TEST_F(PosixFilesTest, CreateOfANewNameUsesTheUmaskAndAnUnwrittenCreateLeavesAnE
 TEST_F(PosixFilesTest, AFileDroppedWithoutCloseLeavesTheOldFileAndNoTemporaryFile) {
   WriteFile(folder_ / "BULLET.E", "old bulletin");
   {
-    OpenAttempt created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
-    ASSERT_EQ(created.error.code, DosError::kNone);
-    ASSERT_TRUE(WriteText(*created.file, "half a bul"));
+    Result<Opened> created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
+    ASSERT_NE(support::FileOf(created), nullptr);
+    ASSERT_TRUE(WriteText(*support::FileOf(created), "half a bul"));
   }
   EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "old bulletin");
   EXPECT_EQ(NamesIn(folder_.path()), std::vector<std::string>{"BULLET.E"});
@@ -301,9 +301,9 @@ TEST_F(PosixFilesTest, CreateRefusesReadOnlyFilesFoldersAndMissingPlaces) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    OpenAttempt attempt = files_.Create(c.path, support::kReadWriteDenyWrite);
-    EXPECT_EQ(attempt.error.code, c.dos_error);
-    EXPECT_EQ(attempt.file, nullptr);
+    Result<Opened> attempt = files_.Create(c.path, support::kReadWriteDenyWrite);
+    ASSERT_FALSE(attempt);
+    EXPECT_EQ(attempt.error().code, c.dos_error);
   }
   EXPECT_EQ(ReadFile(folder_ / "LOCKED.E"), "kept");
   EXPECT_EQ(NamesIn(folder_.path()), (std::vector<std::string>{"BULLET.GRE", "LOCKED.E"}));
@@ -342,10 +342,10 @@ TEST_F(PosixFilesTest, ASymbolicLinkIsReplacedAtItsTargetAndStaysALink) {
 
   for (const char* name : {"C:\\BULLET.E", "C:\\BULLET.GRE"}) {
     SCOPED_TRACE(name);
-    OpenAttempt created = files_.Create(name, support::kReadWriteDenyWrite);
-    ASSERT_EQ(created.error.code, DosError::kNone);
-    ASSERT_TRUE(WriteText(*created.file, "new"));
-    ASSERT_TRUE(created.file->Close());
+    Result<Opened> created = files_.Create(name, support::kReadWriteDenyWrite);
+    ASSERT_NE(support::FileOf(created), nullptr);
+    ASSERT_TRUE(WriteText(*support::FileOf(created), "new"));
+    ASSERT_TRUE(support::FileOf(created)->Close());
   }
   struct stat st {};
   ASSERT_EQ(lstat((folder_ / "BULLET.E").c_str(), &st), 0);
@@ -412,13 +412,14 @@ TEST_F(PosixFilesTest, TheLookBeforeACreateRefusesDevicesAndTheNamesOfDescriptor
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const FileError error = files_.CheckRegularTarget(c.path);
+    const Result<void> checked = files_.CheckRegularTarget(c.path);
     if (c.refused.empty()) {
-      EXPECT_FALSE(error.failed()) << error.cause.path;
+      EXPECT_TRUE(checked) << checked.error().cause.path;
     } else {
-      EXPECT_EQ(error.code, DosError::kAccessDenied);
-      EXPECT_EQ(error.cause.kind, Cause::Kind::kNotAFile);
-      EXPECT_EQ(error.cause.path, c.refused);
+      ASSERT_FALSE(checked);
+      EXPECT_EQ(checked.error().code, DosError::kAccessDenied);
+      EXPECT_EQ(checked.error().cause.kind, Cause::Kind::kNotAFile);
+      EXPECT_EQ(checked.error().cause.path, c.refused);
     }
   }
   EXPECT_EQ(ReadFile(folder_ / "figures.json"), "old");
@@ -426,14 +427,14 @@ TEST_F(PosixFilesTest, TheLookBeforeACreateRefusesDevicesAndTheNamesOfDescriptor
 
 TEST_F(PosixFilesTest, AFailedRenameLeavesWhatWasThereAndRemovesTheTemporaryFile) {
   WriteFile(folder_ / "BULLET.E", "old");
-  OpenAttempt created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
-  ASSERT_EQ(created.error.code, DosError::kNone);
-  ASSERT_TRUE(WriteText(*created.file, "new"));
+  Result<Opened> created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
+  ASSERT_NE(support::FileOf(created), nullptr);
+  ASSERT_TRUE(WriteText(*support::FileOf(created), "new"));
   // Someone puts a folder where the bulletin was: the rename cannot replace it.
   ASSERT_EQ(unlink((folder_ / "BULLET.E").c_str()), 0);
   MakeFolder(folder_ / "BULLET.E");
   WriteFile(folder_ / "BULLET.E/inside", "x");
-  EXPECT_FALSE(created.file->Close());
+  EXPECT_FALSE(support::FileOf(created)->Close());
   EXPECT_EQ(NamesIn(folder_.path()), std::vector<std::string>{"BULLET.E"});
   EXPECT_EQ(NamesIn(folder_ / "BULLET.E"), std::vector<std::string>{"inside"});
 }
@@ -479,9 +480,9 @@ TEST_F(PosixFilesTest, ACreateFirstRemovesOldTemporaryFilesOfRunsThatAreGone) {
     WriteFile(folder_ / l.name, "half a bulletin");
     if (l.old) MakeOld(folder_ / l.name);
   }
-  OpenAttempt created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
-  ASSERT_EQ(created.error.code, DosError::kNone);
-  ASSERT_TRUE(created.file->Close());
+  Result<Opened> created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
+  ASSERT_NE(support::FileOf(created), nullptr);
+  ASSERT_TRUE(support::FileOf(created)->Close());
   for (const Leftover& l : leftovers) {
     SCOPED_TRACE(l.name);
     EXPECT_EQ(access((folder_ / l.name).c_str(), F_OK) != 0, l.removed);
@@ -500,18 +501,18 @@ TEST_F(PosixFilesTest, TemporaryNamesThatAllExistEndTheCreateInsteadOfLoopingFor
   WriteFile(folder_ / "BULLET.E", "old");
   internal::TempFiles stuck;
   stuck.random = StuckRandom;
-  const OpenAttempt refused =
+  const Result<Opened> refused =
       internal::CreateWholeFile(folder_ / "BULLET.E", support::kReadWriteDenyWrite, stuck);
-  EXPECT_EQ(refused.file, nullptr);
-  EXPECT_EQ(refused.error.code, DosError::kGeneralFailure);
-  EXPECT_EQ(refused.error.cause.system_error, EEXIST);
-  EXPECT_EQ(refused.error.cause.path, folder_.path());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, DosError::kGeneralFailure);
+  EXPECT_EQ(refused.error().cause.system_error, EEXIST);
+  EXPECT_EQ(refused.error().cause.path, folder_.path());
   EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "old");
   // With the system's random source the next create finds a free name.
-  OpenAttempt created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
-  ASSERT_EQ(created.error.code, DosError::kNone);
-  ASSERT_TRUE(WriteText(*created.file, "new"));
-  ASSERT_TRUE(created.file->Close());
+  Result<Opened> created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
+  ASSERT_NE(support::FileOf(created), nullptr);
+  ASSERT_TRUE(WriteText(*support::FileOf(created), "new"));
+  ASSERT_TRUE(support::FileOf(created)->Close());
   EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "new");
   EXPECT_EQ(NamesIn(folder_.path()).size(), 2U);
 }
@@ -554,20 +555,20 @@ TEST_F(PosixFilesTest, TemporaryNamesCannotBeForeseenSoPlantedNamesDoNotBlockThe
         "");
   }
   WriteFile(folder_ / "BULLET.E", "old");
-  OpenAttempt created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
-  ASSERT_EQ(created.error.code, DosError::kNone);
-  ASSERT_TRUE(WriteText(*created.file, "new"));
-  ASSERT_TRUE(created.file->Close());
+  Result<Opened> created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
+  ASSERT_NE(support::FileOf(created), nullptr);
+  ASSERT_TRUE(WriteText(*support::FileOf(created), "new"));
+  ASSERT_TRUE(support::FileOf(created)->Close());
   EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "new");
 
   // Each temporary file has a name of its own.
   MakeFolder(folder_ / "clean");
   std::vector<std::string> temp_names;
   for (int run = 0; run < 2; ++run) {
-    OpenAttempt again = files_.Create("C:\\CLEAN\\BULLET.E", support::kReadWriteDenyWrite);
-    ASSERT_EQ(again.error.code, DosError::kNone);
+    Result<Opened> again = files_.Create("C:\\CLEAN\\BULLET.E", support::kReadWriteDenyWrite);
+    ASSERT_NE(support::FileOf(again), nullptr);
     temp_names.push_back(TempNameIn(folder_ / "clean"));
-    ASSERT_TRUE(again.file->Close());
+    ASSERT_TRUE(support::FileOf(again)->Close());
   }
   EXPECT_TRUE(IsRandomTempName(temp_names[0])) << temp_names[0];
   EXPECT_TRUE(IsRandomTempName(temp_names[1])) << temp_names[1];
@@ -584,13 +585,15 @@ TEST_F(PosixFilesTest, AWriteOverTheFileSizeLimitFailsWithItsCauseAndKeepsTheOld
     signal(SIGXFSZ, SIG_IGN);
     const struct rlimit limit { 1000, 1000 };
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
-    OpenAttempt created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
-    if (!created.file) return 11;
-    if (created.file->Write(support::Bytes(std::string(1604, 'x')))) return 12;
-    const FileError& error = created.file->LastError();
+    Result<Opened> created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
+    if (!support::FileOf(created)) return 11;
+    const Result<void> written =
+        support::FileOf(created)->Write(support::Bytes(std::string(1604, 'x')));
+    if (written) return 12;
+    const FileError& error = written.error();
     if (error.code != DosError::kWriteFault || error.cause.system_error != EFBIG) return 13;
     if (error.cause.path != folder_ / "BULLET.E") return 14;
-    if (created.file->Close()) return 15;
+    if (support::FileOf(created)->Close()) return 15;
     return 0;
   });
   EXPECT_EQ(outcome, 0);
@@ -630,21 +633,16 @@ std::string Describe(const FileError& error) {
          error.cause.path;
 }
 std::string Refusal(Cause::Kind kind, std::string_view account, const std::string& path) {
-  FileError error;
-  error.code = DosError::kAccessDenied;
-  error.cause.kind = kind;
-  error.cause.account = account;
-  error.cause.path = path;
-  return Describe(error);
+  return Describe(FileError{DosError::kAccessDenied, {kind, 0, path, 0, std::string(account)}});
 }
 
 // One create of `name`, written and closed, as the child saw it.
 std::string CreateAndWrite(PosixFileSystem& files, const std::string& name) {
-  OpenAttempt created = files.Create(name, support::kReadWriteDenyWrite);
-  if (!created.file) return Describe(created.error);
-  if (!WriteText(*created.file, "new") || !created.file->Close()) {
-    return "not written: " + Describe(created.file->LastError());
-  }
+  Result<Opened> created = files.Create(name, support::kReadWriteDenyWrite);
+  if (!support::FileOf(created)) return Describe(support::FailureOf(created).value());
+  Result<void> written = support::FileOf(created)->Write(support::Bytes("new"));
+  if (written) written = support::FileOf(created)->Close();
+  if (!written) return "not written: " + Describe(written.error());
   return "written";
 }
 
@@ -828,7 +826,7 @@ TEST_F(PosixFindTest, ReturnsMatchingEntriesByAttributeMaskInByteOrder) {
     const char* pattern;
     std::uint8_t mask;
     std::vector<DirEntry> entries;
-    DosError dos_error;
+    std::optional<DosError> dos_error;  // nullopt: the search answered
   };
   const Case cases[] = {
       {"VELMORAN.?",
@@ -837,11 +835,11 @@ TEST_F(PosixFindTest, ReturnsMatchingEntriesByAttributeMaskInByteOrder) {
         {"VELMORAN.E", kFile},
         {"VELMORAN.X", kAttrDirectory},
         {"velmoran.n", kFile}},
-       DosError::kNone},
+       std::nullopt},
       {"VELMORAN.?",
        0x27,
        {{"VELMORAN", kFile}, {"VELMORAN.E", kFile}, {"velmoran.n", kFile}},
-       DosError::kNone},
+       std::nullopt},
       {"*.*",
        0x00,
        {{"READONLY.TXT", kFile | kAttrReadOnly},
@@ -849,8 +847,8 @@ TEST_F(PosixFindTest, ReturnsMatchingEntriesByAttributeMaskInByteOrder) {
         {"VELMORAN.E", kFile},
         {"VELMORAN.EN", kFile},
         {"velmoran.n", kFile}},
-       DosError::kNone},
-      {"*", 0x10, {{"SubDir", kAttrDirectory}, {"VELMORAN", kFile}}, DosError::kNone},
+       std::nullopt},
+      {"*", 0x10, {{"SubDir", kAttrDirectory}, {"VELMORAN", kFile}}, std::nullopt},
       // A link to nothing and a loop of links are entries too, as nothing DOS would open.
       {"*",
        0x04,
@@ -858,21 +856,21 @@ TEST_F(PosixFindTest, ReturnsMatchingEntriesByAttributeMaskInByteOrder) {
         {"LOOP", kAttrSystem},
         {"PIPE", kAttrSystem},
         {"VELMORAN", kFile}},
-       DosError::kNone},
-      {"exclusions.txt", 0x27, {{"exclusions.txt", kFile}}, DosError::kNone},
-      {"EXCLUSIONS.TXT", 0x27, {{"exclusions.txt", kFile}}, DosError::kNone},
-      {".hidden", 0x27, {{".hidden", kFile | kAttrHidden}}, DosError::kNone},
-      {".hidden", 0x21, {}, DosError::kNoMoreFiles},
-      {"VELMORAN.X", 0x27, {}, DosError::kNoMoreFiles},  // a folder needs the directory bit
-      {"DANGLING", 0x3F, {{"DANGLING", kAttrSystem}}, DosError::kNone},
-      {"LOOP", 0x3F, {{"LOOP", kAttrSystem}}, DosError::kNone},
-      {"DANGLING", 0x21, {}, DosError::kNoMoreFiles},  // only a search for system entries
-      {"NOTHING.*", 0x3F, {}, DosError::kNoMoreFiles},
+       std::nullopt},
+      {"exclusions.txt", 0x27, {{"exclusions.txt", kFile}}, std::nullopt},
+      {"EXCLUSIONS.TXT", 0x27, {{"exclusions.txt", kFile}}, std::nullopt},
+      {".hidden", 0x27, {{".hidden", kFile | kAttrHidden}}, std::nullopt},
+      {".hidden", 0x21, {}, std::nullopt},
+      {"VELMORAN.X", 0x27, {}, std::nullopt},  // a folder needs the directory bit
+      {"DANGLING", 0x3F, {{"DANGLING", kAttrSystem}}, std::nullopt},
+      {"LOOP", 0x3F, {{"LOOP", kAttrSystem}}, std::nullopt},
+      {"DANGLING", 0x21, {}, std::nullopt},  // only a search for system entries
+      {"NOTHING.*", 0x3F, {}, std::nullopt},
       {"C:\\velmoran.?",
        0x00,
        {{"VELMORAN", kFile}, {"VELMORAN.E", kFile}, {"velmoran.n", kFile}},
-       DosError::kNone},
-      {"C:\\SUBDIR\\*.E", 0x00, {{"Inner.E", kFile}}, DosError::kNone},
+       std::nullopt},
+      {"C:\\SUBDIR\\*.E", 0x00, {{"Inner.E", kFile}}, std::nullopt},
       {"C:\\NOPE\\*.*", 0x3F, {}, DosError::kPathNotFound},
       {"C:\\VELMORAN.E\\*.*", 0x3F, {}, DosError::kPathNotFound},
       {"D:\\*.*", 0x3F, {}, DosError::kPathNotFound},
@@ -880,9 +878,14 @@ TEST_F(PosixFindTest, ReturnsMatchingEntriesByAttributeMaskInByteOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " mask " + std::to_string(c.mask));
     const bool relative = std::string_view(c.pattern).find('\\') == std::string_view::npos;
-    const FindResult found = files_.Find(relative ? folder_ / c.pattern : c.pattern, c.mask);
-    const std::vector<DirEntry>& entries = found.entries;
-    EXPECT_EQ(found.error.code, c.dos_error);
+    const Result<std::vector<DirEntry>> found =
+        files_.Find(relative ? folder_ / c.pattern : c.pattern, c.mask);
+    EXPECT_EQ(found.ok(), !c.dos_error.has_value());
+    if (!found) {
+      EXPECT_EQ(found.error().code, c.dos_error);
+      continue;
+    }
+    const std::vector<DirEntry>& entries = *found;
     ASSERT_EQ(entries.size(), c.entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
       EXPECT_EQ(entries[i].name, c.entries[i].name);
@@ -892,32 +895,35 @@ TEST_F(PosixFindTest, ReturnsMatchingEntriesByAttributeMaskInByteOrder) {
 }
 
 TEST_F(PosixFindTest, ADirectoryFoundByTheLanguageSearchFailsToOpen) {
-  OpenAttempt attempt = files_.Open("C:\\VELMORAN.X", support::kReadDenyNone);
-  EXPECT_EQ(attempt.error.code, DosError::kAccessDenied);
-  EXPECT_EQ(files_.Open("C:\\PIPE", support::kReadDenyNone).error.code, DosError::kAccessDenied);
+  Result<Opened> attempt = files_.Open("C:\\VELMORAN.X", support::kReadDenyNone);
+  EXPECT_EQ(support::ErrorOf(attempt), DosError::kAccessDenied);
+  EXPECT_EQ(support::ErrorOf(files_.Open("C:\\PIPE", support::kReadDenyNone)),
+            DosError::kAccessDenied);
 }
 
 // The search lists them; the open says why they cannot be read.
 TEST_F(PosixFindTest, ALinkToNothingOrALoopOfLinksFailsToOpenWithTheSystemsReason) {
-  const OpenAttempt dangling = files_.Open("C:\\DANGLING", support::kReadDenyNone);
-  EXPECT_EQ(dangling.error.code, DosError::kFileNotFound);
-  EXPECT_EQ(dangling.error.cause.system_error, ENOENT);
-  EXPECT_EQ(dangling.error.cause.path, folder_ / "DANGLING");
-  const OpenAttempt loop = files_.Open("C:\\LOOP", support::kReadDenyNone);
-  EXPECT_FALSE(loop.error.IsNotFound());
-  EXPECT_EQ(loop.error.cause.system_error, ELOOP);
+  const Result<Opened> dangling = files_.Open("C:\\DANGLING", support::kReadDenyNone);
+  ASSERT_FALSE(dangling);
+  EXPECT_EQ(dangling.error().code, DosError::kFileNotFound);
+  EXPECT_EQ(dangling.error().cause.system_error, ENOENT);
+  EXPECT_EQ(dangling.error().cause.path, folder_ / "DANGLING");
+  const Result<Opened> loop = files_.Open("C:\\LOOP", support::kReadDenyNone);
+  ASSERT_FALSE(loop);
+  EXPECT_FALSE(loop.error().IsNotFound());
+  EXPECT_EQ(loop.error().cause.system_error, ELOOP);
 }
 
 TEST_F(PosixFindTest, ARelativePatternSearchesTheCurrentFolder) {
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(folder_.path().c_str()), 0);
-  const FindResult found = files_.Find("VELMORAN.?", 0x27);
-  OpenAttempt opened = files_.Open("VELMORAN.N", support::kReadDenyNone);
+  const Result<std::vector<DirEntry>> found = files_.Find("VELMORAN.?", 0x27);
+  Result<Opened> opened = files_.Open("VELMORAN.N", support::kReadDenyNone);
   ASSERT_EQ(chdir(previous), 0);
-  EXPECT_EQ(found.error.code, DosError::kNone);
-  EXPECT_EQ(found.entries.size(), 3U);
-  EXPECT_EQ(opened.error.code, DosError::kNone);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->size(), 3U);
+  EXPECT_NE(support::FileOf(opened), nullptr);
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST(PosixPlatformTest, HandsOutOneOfEachService) {
   PosixPlatform posix;
   Platform& services = posix.services();
   EXPECT_EQ(services.interrupts.Call(kIntMultiplex, Registers{0x1000, 0, 0, 0}).al(), 0xFF);
-  EXPECT_EQ(services.files.Find("/nonexistent-velmoran-folder/*.*", 0x27).error.code,
+  EXPECT_EQ(services.files.Find("/nonexistent-velmoran-folder/*.*", 0x27).error().code,
             DosError::kPathNotFound);
 }
 

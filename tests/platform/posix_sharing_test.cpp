@@ -56,12 +56,12 @@ TEST_F(PosixSharingTest, ReadDenyNoneFailsOnlyWhileAnotherProcessHoldsAWriteLock
   struct Case {
     const char* name;
     int lock_type;  // F_UNLCK: no second process
-    DosError dos_error;
+    bool held;
   };
   const Case cases[] = {
-      {"no lock", F_UNLCK, DosError::kNone},
-      {"read lock", F_RDLCK, DosError::kNone},
-      {"write lock", F_WRLCK, DosError::kSharingViolation},
+      {"no lock", F_UNLCK, false},
+      {"read lock", F_RDLCK, false},
+      {"write lock", F_WRLCK, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,23 +70,24 @@ TEST_F(PosixSharingTest, ReadDenyNoneFailsOnlyWhileAnotherProcessHoldsAWriteLock
       holder = std::make_unique<LockHolder>(folder_ / "USERS.DAT", c.lock_type);
       ASSERT_TRUE(holder->locked());
     }
-    OpenAttempt attempt = files_.Open("C:\\USERS.DAT", support::kReadDenyNone);
-    EXPECT_EQ(attempt.error.code, c.dos_error);
-    if (attempt.file) {
-      EXPECT_EQ(ReadAll(*attempt.file), "records");
+    Result<Opened> attempt = files_.Open("C:\\USERS.DAT", support::kReadDenyNone);
+    ASSERT_TRUE(attempt);
+    EXPECT_EQ(support::HeldOf(attempt) != nullptr, c.held);
+    if (support::FileOf(attempt)) {
+      EXPECT_EQ(ReadAll(*support::FileOf(attempt)), "records");
     }
   }
   // Deny none takes no lasting lock: a writer can still lock the file we have open.
-  OpenAttempt opened = files_.Open("C:\\USERS.DAT", support::kReadDenyNone);
-  ASSERT_EQ(opened.error.code, DosError::kNone);
+  Result<Opened> opened = files_.Open("C:\\USERS.DAT", support::kReadDenyNone);
+  ASSERT_NE(support::FileOf(opened), nullptr);
   LockHolder writer(folder_ / "USERS.DAT", F_WRLCK);
   EXPECT_TRUE(writer.locked());
 }
 
 TEST_F(PosixSharingTest, ALookShowsTheFileAsStatDoesAndAnotherProcesssWriteLockAndTakesNone) {
   const std::string path = folder_ / "USERS.DAT";
-  OpenAttempt opened = files_.Open("C:\\USERS.DAT", support::kReadDenyNone);
-  ASSERT_EQ(opened.error.code, DosError::kNone);
+  Result<Opened> opened = files_.Open("C:\\USERS.DAT", support::kReadDenyNone);
+  ASSERT_NE(support::FileOf(opened), nullptr);
   auto expect_as_stat = [&](const FileLook& look) {
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -106,7 +107,7 @@ TEST_F(PosixSharingTest, ALookShowsTheFileAsStatDoesAndAnotherProcesssWriteLockA
     EXPECT_LE(look.quiet_ms, since_ms + 1);
   };
 
-  const std::optional<FileLook> first = opened.file->Look();
+  const Result<FileLook> first = support::FileOf(opened)->Look();
   ASSERT_TRUE(first);
   expect_as_stat(*first);
   EXPECT_FALSE(first->HeldForWriting());
@@ -115,18 +116,16 @@ TEST_F(PosixSharingTest, ALookShowsTheFileAsStatDoesAndAnotherProcesssWriteLockA
     // The look took no lock: the writer gets its write lock while our file is open.
     LockHolder writer(path, F_WRLCK);
     ASSERT_TRUE(writer.locked());
-    const std::optional<FileLook> held = opened.file->Look();
+    const Result<FileLook> held = support::FileOf(opened)->Look();
     ASSERT_TRUE(held);
     EXPECT_TRUE(held->HeldForWriting());
-    EXPECT_EQ(held->write_lock.code, DosError::kSharingViolation);
-    EXPECT_EQ(held->write_lock.cause.kind, Cause::Kind::kHeld);
-    EXPECT_EQ(held->write_lock.cause.path, path);
+    EXPECT_EQ(held->write_lock->path, path);
     EXPECT_TRUE(held->SameFileAndContent(*first));
   }
   {
     LockHolder reader(path, F_RDLCK);
     ASSERT_TRUE(reader.locked());
-    const std::optional<FileLook> read_locked = opened.file->Look();
+    const Result<FileLook> read_locked = support::FileOf(opened)->Look();
     ASSERT_TRUE(read_locked);
     EXPECT_FALSE(read_locked->HeldForWriting());
   }
@@ -136,14 +135,15 @@ TEST_F(PosixSharingTest, ALookShowsTheFileAsStatDoesAndAnotherProcesssWriteLockA
   ASSERT_GE(host, 0);
   ASSERT_EQ(write(host, "+", 1), 1);
   close(host);
-  const std::optional<FileLook> grown = opened.file->Look();
+  const Result<FileLook> grown = support::FileOf(opened)->Look();
   ASSERT_TRUE(grown);
   expect_as_stat(*grown);
   EXPECT_FALSE(grown->SameFileAndContent(*first));
 
-  ASSERT_TRUE(opened.file->Close());
-  EXPECT_FALSE(opened.file->Look());
-  EXPECT_EQ(opened.file->LastError().cause.system_error, EBADF);
+  ASSERT_TRUE(support::FileOf(opened)->Close());
+  const Result<FileLook> closed = support::FileOf(opened)->Look();
+  ASSERT_FALSE(closed);
+  EXPECT_EQ(closed.error().cause.system_error, EBADF);
 }
 
 TEST_F(PosixSharingTest, CreateFailsWhileAnotherProcessHoldsAnyLock) {
@@ -152,22 +152,22 @@ TEST_F(PosixSharingTest, CreateFailsWhileAnotherProcessHoldsAnyLock) {
     {
       LockHolder holder(folder_ / "BULLET.E", lock_type);
       ASSERT_TRUE(holder.locked());
-      OpenAttempt attempt = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
-      EXPECT_EQ(attempt.error.code, DosError::kSharingViolation);
-      EXPECT_EQ(attempt.file, nullptr);
+      Result<Opened> attempt = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
+      ASSERT_NE(support::HeldOf(attempt), nullptr);
+      EXPECT_EQ(support::HeldOf(attempt)->path, folder_ / "BULLET.E");
       EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "old bulletin");
       EXPECT_EQ(NamesIn(folder_.path()), (std::vector<std::string>{"BULLET.E", "USERS.DAT"}));
     }
     // Free again once the other process lets go.
-    OpenAttempt attempt = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
-    EXPECT_EQ(attempt.error.code, DosError::kNone);
+    Result<Opened> attempt = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
+    EXPECT_NE(support::FileOf(attempt), nullptr);
   }
 }
 
 TEST_F(PosixSharingTest, ABulletinBeingWrittenKeepsOtherWritersOutButNotReaders) {
-  OpenAttempt created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
-  ASSERT_EQ(created.error.code, DosError::kNone);
-  ASSERT_TRUE(created.file->Write(Bytes("new bulletin, longer than the old one")));
+  Result<Opened> created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
+  ASSERT_NE(support::FileOf(created), nullptr);
+  ASSERT_TRUE(support::FileOf(created)->Write(Bytes("new bulletin, longer than the old one")));
 
   const std::string path = folder_ / "BULLET.E";
   const std::string drive = folder_.path();
@@ -176,17 +176,16 @@ TEST_F(PosixSharingTest, ABulletinBeingWrittenKeepsOtherWritersOutButNotReaders)
     int fd = open(path.c_str(), O_RDWR);
     if (fd >= 0 && !TryOfdLock(fd, F_WRLCK)) result |= 1;
     PosixFileSystem second_run(support::DriveTable({{"VELMORAN_DRIVE_C", drive}}));
-    if (second_run.Create("C:\\BULLET.E", support::kReadWriteDenyWrite).error.code ==
-        DosError::kSharingViolation) {
+    if (support::HeldOf(second_run.Create("C:\\BULLET.E", support::kReadWriteDenyWrite))) {
       result |= 2;
     }
-    OpenAttempt reader = second_run.Open("C:\\BULLET.E", support::kReadDenyNone);
-    if (reader.file && ReadAll(*reader.file) == "old bulletin") result |= 4;
+    Result<Opened> reader = second_run.Open("C:\\BULLET.E", support::kReadDenyNone);
+    if (support::FileOf(reader) && ReadAll(*support::FileOf(reader)) == "old bulletin") result |= 4;
     return result;
   });
   EXPECT_EQ(outcome, 7) << "1: write lock refused, 2: second create refused, 4: old one read";
 
-  ASSERT_TRUE(created.file->Close());
+  ASSERT_TRUE(support::FileOf(created)->Close());
   EXPECT_EQ(ReadFile(path), "new bulletin, longer than the old one");
   // Released with Close: another process may now take the file.
   EXPECT_EQ(RunInChild([&] {
@@ -206,9 +205,9 @@ TEST_F(PosixSharingTest, ABulletinThisUserMayNotWriteIsRefusedAtTheCreate) {
     constexpr uid_t kNobody = 65534;
     if (setgid(kNobody) != 0 || setuid(kNobody) != 0) return 100;
     PosixFileSystem own_files(support::DriveTable({{"VELMORAN_DRIVE_C", folder_.path()}}));
-    OpenAttempt attempt = own_files.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
-    if (attempt.file) attempt.file->Close();
-    return static_cast<int>(attempt.error.code);
+    Result<Opened> attempt = own_files.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
+    if (attempt) return 101;
+    return static_cast<int>(attempt.error().code);
   });
   EXPECT_EQ(dos_error, static_cast<int>(DosError::kAccessDenied));
   EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "old bulletin");
@@ -224,12 +223,12 @@ TEST_F(PosixSharingTest, AWriteBeyondTheFileSizeLimitLeavesTheOldBulletinByteFor
     limit.rlim_cur = 64;
     limit.rlim_max = 64;
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 100;
-    OpenAttempt created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
-    if (!created.file) return 101;
+    Result<Opened> created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
+    if (!support::FileOf(created)) return 101;
     int result = 0;
-    if (created.file->Write(Bytes(std::string(40, 'n')))) result |= 1;
-    if (!created.file->Write(Bytes(std::string(40, 'n')))) result |= 2;
-    if (!created.file->Close()) result |= 4;
+    if (support::FileOf(created)->Write(Bytes(std::string(40, 'n')))) result |= 1;
+    if (!support::FileOf(created)->Write(Bytes(std::string(40, 'n')))) result |= 2;
+    if (!support::FileOf(created)->Close()) result |= 4;
     return result;
   });
   EXPECT_EQ(outcome, 7) << "1: first write fits, 2: second write fails, 4: Close fails";
@@ -259,21 +258,24 @@ TEST_F(PosixSharingTest, AFolderThisUserMayNotReadIsAnErrorNeverAMissingFile) {
       return error.code == DosError::kAccessDenied && error.cause.system_error == EACCES &&
              error.cause.path == path;
     };
+    auto denied_result = [&](const auto& result, const std::string& path) {
+      return !result && denied(result.error(), path);
+    };
     int failures = 0;
     // The exact name is missing and the folder cannot be listed for its case.
-    if (!denied(own_files.Open("C:\\SEARCH\\USERS.DAT", support::kReadDenyNone).error,
-                folder_ / "SEARCH")) {
+    if (!denied_result(own_files.Open("C:\\SEARCH\\USERS.DAT", support::kReadDenyNone),
+                       folder_ / "SEARCH")) {
       failures |= 1;
     }
-    if (!denied(own_files.Open("C:\\CLOSED\\USERS.DAT", support::kReadDenyNone).error,
-                folder_ / "CLOSED/USERS.DAT")) {
+    if (!denied_result(own_files.Open("C:\\CLOSED\\USERS.DAT", support::kReadDenyNone),
+                       folder_ / "CLOSED/USERS.DAT")) {
       failures |= 2;
     }
-    if (!denied(own_files.Find("C:\\SEARCH\\*.*", 0x27).error, folder_ / "SEARCH")) {
+    if (!denied_result(own_files.Find("C:\\SEARCH\\*.*", 0x27), folder_ / "SEARCH")) {
       failures |= 4;
     }
-    const FindResult listed = own_files.Find("C:\\LIST\\VELMORAN.?", 0x3F);
-    if (!listed.entries.empty() || !denied(listed.error, folder_ / "LIST/VELMORAN.E")) {
+    // Not a part of the folder either: no entries, only the error.
+    if (!denied_result(own_files.Find("C:\\LIST\\VELMORAN.?", 0x3F), folder_ / "LIST/VELMORAN.E")) {
       failures |= 8;
     }
     return failures;

@@ -12,7 +12,6 @@ namespace support {
 namespace {
 
 bool TakeBusy(std::map<std::string, int>& busy, const std::string& name);
-platform::FileError Held(const std::string& name);
 
 // Reads the file's content as it stands in the fake file system at each read, so that a test
 // can rewrite it in mid-scan.
@@ -21,11 +20,8 @@ class FakeReadFile : public platform::File {
   FakeReadFile(FakeFileSystem& files, std::string name, int reads_before_error)
       : files_(files), name_(std::move(name)), reads_before_error_(reads_before_error) {}
 
-  std::optional<std::size_t> Read(std::span<std::uint8_t> buffer) override {
-    if (reads_before_error_ == 0) {
-      last_error_ = SystemError(EIO, name_, platform::DosError::kReadFault);
-      return std::nullopt;
-    }
+  platform::Result<std::size_t> Read(std::span<std::uint8_t> buffer) override {
+    if (reads_before_error_ == 0) return SystemError(EIO, name_, platform::DosError::kReadFault);
     if (reads_before_error_ > 0) --reads_before_error_;
     const std::string& content = Content();
     const std::size_t count =
@@ -39,18 +35,14 @@ class FakeReadFile : public platform::File {
     return count;
   }
   bool AtEnd() override { return position_ >= Content().size(); }
-  bool Write(std::span<const std::uint8_t>) override {
-    last_error_ = SystemError(EBADF, name_, platform::DosError::kAccessDenied);
-    return false;
+  platform::Result<void> Write(std::span<const std::uint8_t>) override {
+    return SystemError(EBADF, name_, platform::DosError::kAccessDenied);
   }
-  bool Close() override { return true; }
-  std::optional<platform::FileLook> Look() override {
+  platform::Result<void> Close() override { return {}; }
+  platform::Result<platform::FileLook> Look() override {
     if (auto error = files_.look_errors.find(name_); error != files_.look_errors.end()) {
       int& good_looks = files_.good_looks[name_];
-      if (good_looks <= 0) {
-        last_error_ = error->second;
-        return std::nullopt;
-      }
+      if (good_looks <= 0) return error->second;
       --good_looks;
     }
     return platform::FileLook{.device = 1,
@@ -60,11 +52,10 @@ class FakeReadFile : public platform::File {
                               .quiet_ms = QuietMs(),
                               .allocated_bytes = AllocatedBytes(),
                               .write_lock = TakeBusy(files_.write_locked_looks, name_)
-                                                ? Held(name_)
-                                                : platform::FileError{},
+                                                ? std::optional(platform::Held{name_})
+                                                : std::nullopt,
                               .path = name_};
   }
-  const platform::FileError& LastError() const override { return last_error_; }
 
  private:
   std::uint64_t AllocatedBytes() {
@@ -89,7 +80,6 @@ class FakeReadFile : public platform::File {
   std::string name_;
   std::size_t position_ = 0;
   int reads_before_error_;  // -1: never
-  platform::FileError last_error_;
 };
 
 class FakeWriteFile : public platform::File {
@@ -97,32 +87,28 @@ class FakeWriteFile : public platform::File {
   FakeWriteFile(std::string name, std::string& target, bool close_fails)
       : name_(std::move(name)), target_(target), close_fails_(close_fails) {}
 
-  std::optional<std::size_t> Read(std::span<std::uint8_t>) override {
-    last_error_ = SystemError(EBADF, name_, platform::DosError::kAccessDenied);
-    return std::nullopt;
+  platform::Result<std::size_t> Read(std::span<std::uint8_t>) override {
+    return SystemError(EBADF, name_, platform::DosError::kAccessDenied);
   }
   bool AtEnd() override { return true; }
-  bool Write(std::span<const std::uint8_t> bytes) override {
+  platform::Result<void> Write(std::span<const std::uint8_t> bytes) override {
     written_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return true;
+    return {};
   }
-  std::optional<platform::FileLook> Look() override { return std::nullopt; }
-  bool Close() override {
-    if (close_fails_) {
-      last_error_ = SystemError(ENOSPC, name_, platform::DosError::kWriteFault);
-      return false;
-    }
+  platform::Result<platform::FileLook> Look() override {
+    return SystemError(EBADF, name_, platform::DosError::kAccessDenied);
+  }
+  platform::Result<void> Close() override {
+    if (close_fails_) return SystemError(ENOSPC, name_, platform::DosError::kWriteFault);
     target_ = written_;
-    return true;
+    return {};
   }
-  const platform::FileError& LastError() const override { return last_error_; }
 
  private:
   std::string name_;
   std::string& target_;
   bool close_fails_;
   std::string written_;
-  platform::FileError last_error_;
 };
 
 bool TakeBusy(std::map<std::string, int>& busy, const std::string& name) {
@@ -130,13 +116,6 @@ bool TakeBusy(std::map<std::string, int>& busy, const std::string& name) {
   if (it == busy.end() || it->second <= 0) return false;
   --it->second;
   return true;
-}
-
-platform::FileError Held(const std::string& name) {
-  platform::FileError error;
-  error.code = platform::DosError::kSharingViolation;
-  error.cause = {platform::Cause::Kind::kHeld, 0, name, 0, {}};
-  return error;
 }
 
 // The folder part of a name, its last "\", "/" or ":" included, and the rest.
@@ -149,54 +128,50 @@ std::pair<std::string_view, std::string_view> SplitFolder(std::string_view name)
 }  // namespace
 
 platform::FileError SystemError(int error, std::string_view path, platform::DosError code) {
-  platform::FileError failure;
-  failure.code = error == ENOENT ? platform::DosError::kFileNotFound : code;
-  failure.cause = {platform::Cause::Kind::kSystemError, error, std::string(path), 0, {}};
-  return failure;
+  return platform::FileError{
+      error == ENOENT ? platform::DosError::kFileNotFound : code,
+      {platform::Cause::Kind::kSystemError, error, std::string(path), 0, {}}};
 }
 
-platform::OpenAttempt FakeFileSystem::Open(std::string_view path, platform::OpenMode mode) {
+platform::Result<platform::Opened> FakeFileSystem::Open(std::string_view path,
+                                                        platform::OpenMode mode) {
   const std::string name(path);
-  attempts.push_back({"open", name, mode.Byte()});
-  if (auto error = open_errors.find(name); error != open_errors.end()) {
-    return {nullptr, error->second};
-  }
-  if (TakeBusy(busy_attempts, name)) return {nullptr, Held(name)};
+  attempts.push_back({"open", name, mode});
+  if (auto error = open_errors.find(name); error != open_errors.end()) return error->second;
+  if (TakeBusy(busy_attempts, name)) return platform::Held{name};
   auto it = files.find(name);
-  if (it == files.end()) return {nullptr, SystemError(ENOENT, name)};
+  if (it == files.end()) return SystemError(ENOENT, name);
   auto error_it = read_errors_after.find(name);
   const int reads_before_error = error_it == read_errors_after.end() ? -1 : error_it->second;
-  return {std::make_unique<FakeReadFile>(*this, name, reads_before_error), {}};
+  return std::unique_ptr<platform::File>(
+      std::make_unique<FakeReadFile>(*this, name, reads_before_error));
 }
 
-platform::OpenAttempt FakeFileSystem::Create(std::string_view path, platform::OpenMode mode) {
+platform::Result<platform::Opened> FakeFileSystem::Create(std::string_view path,
+                                                          platform::OpenMode mode) {
   const std::string name(path);
-  attempts.push_back({"create", name, mode.Byte()});
-  if (auto error = open_errors.find(name); error != open_errors.end()) {
-    return {nullptr, error->second};
-  }
-  if (TakeBusy(busy_attempts, name)) return {nullptr, Held(name)};
+  attempts.push_back({"create", name, mode});
+  if (auto error = open_errors.find(name); error != open_errors.end()) return error->second;
+  if (TakeBusy(busy_attempts, name)) return platform::Held{name};
   const bool fails = close_fails.count(name) > 0 && close_fails.at(name);
   if (!fails) files[name];  // the entry must exist for the writer to fill it
-  return {std::make_unique<FakeWriteFile>(name, fails ? discarded : files[name], fails), {}};
+  return std::unique_ptr<platform::File>(
+      std::make_unique<FakeWriteFile>(name, fails ? discarded : files[name], fails));
 }
 
-platform::FileError FakeFileSystem::CheckRegularTarget(std::string_view path) {
-  platform::FileError error;
-  if (not_regular.count(std::string(path)) == 0) return error;
-  error.code = platform::DosError::kAccessDenied;
-  error.cause.kind = platform::Cause::Kind::kNotAFile;
-  error.cause.path = std::string(path);
-  return error;
+platform::Result<void> FakeFileSystem::CheckRegularTarget(std::string_view path) {
+  if (not_regular.count(std::string(path)) == 0) return {};
+  return platform::FileError{platform::DosError::kAccessDenied,
+                             {platform::Cause::Kind::kNotAFile, 0, std::string(path), 0, {}}};
 }
 
-platform::FindResult FakeFileSystem::Find(std::string_view pattern, std::uint8_t attribute_mask) {
+platform::Result<std::vector<platform::DirEntry>> FakeFileSystem::Find(
+    std::string_view pattern, std::uint8_t attribute_mask) {
   find_patterns.emplace_back(pattern);
-  platform::FindResult result;
   if (auto error = find_errors.find(std::string(pattern)); error != find_errors.end()) {
-    result.error = error->second;
-    return result;
+    return error->second;
   }
+  std::vector<platform::DirEntry> entries;
   const auto [folder, name_pattern] = SplitFolder(pattern);
   for (const auto& [name, content] : files) {
     const auto [name_folder, base] = SplitFolder(name);
@@ -206,13 +181,12 @@ platform::FindResult FakeFileSystem::Find(std::string_view pattern, std::uint8_t
     const std::uint8_t entry_attributes =
         listed == attributes.end() ? platform::kAttrArchive : listed->second;
     if (!platform::MatchesAttributeMask(entry_attributes, attribute_mask)) continue;
-    result.entries.push_back({std::string(base), entry_attributes});
+    entries.push_back({std::string(base), entry_attributes});
   }
   std::sort(
-      result.entries.begin(), result.entries.end(),
+      entries.begin(), entries.end(),
       [](const platform::DirEntry& a, const platform::DirEntry& b) { return a.name < b.name; });
-  if (result.entries.empty()) result.error.code = platform::DosError::kNoMoreFiles;
-  return result;
+  return entries;
 }
 
 int FakeFileSystem::AttemptsOn(std::string_view path) const {

@@ -24,7 +24,7 @@ class FakeFileSystem : public platform::FileSystem {
   struct Attempt {
     std::string operation;  // "open" or "create"
     std::string path;
-    std::uint8_t open_mode;
+    platform::OpenMode open_mode;
   };
 
   // Contents of existing files, by the name the program uses. A name's folder part ends at its
@@ -33,7 +33,7 @@ class FakeFileSystem : public platform::FileSystem {
   std::map<std::string, std::string> files;
   // Attributes a search reports for a name of `files`; kAttrArchive when not listed.
   std::map<std::string, std::uint8_t> attributes;
-  // The next N attempts on a name fail with a sharing violation (held by another process).
+  // The next N attempts on a name find it held by another process.
   std::map<std::string, int> busy_attempts;
   // Every open or create attempt on a name fails with this error (see SystemError below).
   std::map<std::string, platform::FileError> open_errors;
@@ -67,11 +67,13 @@ class FakeFileSystem : public platform::FileSystem {
   std::vector<std::string> find_patterns;
   std::string discarded;  // where a create whose close fails writes
 
-  platform::OpenAttempt Open(std::string_view path, platform::OpenMode mode) override;
-  platform::OpenAttempt Create(std::string_view path, platform::OpenMode mode) override;
-  platform::FindResult Find(std::string_view pattern, std::uint8_t attribute_mask) override;
+  platform::Result<platform::Opened> Open(std::string_view path, platform::OpenMode mode) override;
+  platform::Result<platform::Opened> Create(std::string_view path,
+                                            platform::OpenMode mode) override;
+  platform::Result<std::vector<platform::DirEntry>> Find(std::string_view pattern,
+                                                         std::uint8_t attribute_mask) override;
   // Refuses the names of not_regular as the real layer refuses a device.
-  platform::FileError CheckRegularTarget(std::string_view path) override;
+  platform::Result<void> CheckRegularTarget(std::string_view path) override;
 
   int AttemptsOn(std::string_view path) const;
   // Replaces a file's content in place, as a host writing it: files already open read the new

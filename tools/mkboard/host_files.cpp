@@ -5,8 +5,6 @@
 namespace mkboard {
 namespace {
 
-static_assert(kDataDirectoryOffset + 1 + kDataDirectoryMax <= kHostConfigSize);
-
 void StoreU16Le(Bytes& bytes, std::size_t offset, std::uint16_t value) {
   bytes[offset] = static_cast<unsigned char>(value & 0xFFu);
   bytes[offset + 1] = static_cast<unsigned char>(value >> 8);
@@ -29,9 +27,10 @@ void StoreCounted(Bytes& bytes, std::size_t offset, const std::string& text) {
 }  // namespace
 
 Bytes MakeHostConfig(std::uint16_t version_word, const std::string& data_directory_cp865) {
-  Bytes bytes(kHostConfigSize, 0);
-  StoreU16Le(bytes, kVersionWordOffset, version_word);
-  StoreCounted(bytes, kDataDirectoryOffset, data_directory_cp865.substr(0, kDataDirectoryMax));
+  Bytes bytes(host_config::kBytes, 0);
+  StoreU16Le(bytes, host_config::kVersionWord, version_word);
+  StoreCounted(bytes, host_config::kDataDirectory,
+               data_directory_cp865.substr(0, kDataDirectoryMax));
   return bytes;
 }
 

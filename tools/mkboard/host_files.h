@@ -2,13 +2,9 @@
 // Every field is stored little-endian by offset; bytes the host keeps for
 // itself are left zero.
 //
-// Host configuration record, 19934 bytes:
-//   offset   size  field
-//   0        4     (zero)
-//   4        2     VersionWord, u16 LE (8 marks a host older than 10.0)
-//   6        333   (zero)
-//   339      1+n   DataDirectory, counted string, trailing backslash included
-//   340+n    ...   (zero)
+// Host configuration record, 19934 bytes, laid out as input/host_config_layout.h says: the
+// VersionWord and the DataDirectory (a counted string, trailing backslash included), the rest
+// zero.
 //
 // STATFILE, 6 bytes: year (two digits), month, day, then three zero bytes.
 //
@@ -22,16 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "input/host_config_layout.h"
 #include "input/user_record_layout.h"
 
 namespace mkboard {
 
+namespace host_config = input::host_config;
 namespace user_record = input::user_record;
 
-inline constexpr std::size_t kHostConfigSize = 19934;
-inline constexpr std::size_t kVersionWordOffset = 4;
-inline constexpr std::size_t kDataDirectoryOffset = 339;
-inline constexpr std::size_t kDataDirectoryMax = 255;
+inline constexpr std::size_t kDataDirectoryMax = host_config::kDataDirectoryMaxStored;
 
 inline constexpr std::size_t kUserNameMax = user_record::kNameMaxStored;
 

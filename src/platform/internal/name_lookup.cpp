@@ -13,15 +13,16 @@
 
 namespace platform::internal {
 
-FileError ReadNames(const std::string& folder, std::vector<std::string>& names) {
+Result<std::vector<std::string>> ReadNames(const std::string& folder) {
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return SystemError(errno, folder);
-  FileError error;
+  std::vector<std::string> names;
+  int error = 0;
   for (;;) {
     errno = 0;  // readdir tells the end from an error only through errno
     const dirent* entry = readdir(dir);
     if (entry == nullptr) {
-      if (errno != 0) error = SystemError(errno, folder);
+      error = errno;
       break;
     }
     const std::string_view name(entry->d_name);
@@ -29,10 +30,11 @@ FileError ReadNames(const std::string& folder, std::vector<std::string>& names) 
     names.emplace_back(name);
   }
   closedir(dir);
-  return error;
+  if (error != 0) return SystemError(error, folder);
+  return names;
 }
 
-LookedUp ResolveCase(const std::string& path) {
+Result<std::string> ResolveCase(const std::string& path) {
   std::string resolved = (!path.empty() && path.front() == '/') ? "/" : "";
   bool looking_up = true;
   std::size_t start = 0;
@@ -49,11 +51,13 @@ LookedUp ResolveCase(const std::string& path) {
       if (errno == ENOTDIR) {
         looking_up = false;  // below a file nothing exists; the open says "path not found"
       } else if (errno != ENOENT) {
-        return {{}, SystemError(errno, candidate)};
+        return SystemError(errno, candidate);
       } else {
-        std::vector<std::string> names;
-        const FileError listing = ReadNames(resolved.empty() ? "." : resolved, names);
-        if (listing.failed() && !listing.IsNotFound()) return {{}, listing};
+        Result<std::vector<std::string>> listing = ReadNames(resolved.empty() ? "." : resolved);
+        if (!listing && !listing.error().IsNotFound()) return std::move(listing).error();
+        // A folder that is not there has no names: the component is new.
+        const std::vector<std::string> names =
+            listing ? std::move(*listing) : std::vector<std::string>();
         std::optional<std::string> match;
         for (const std::string& name : names) {
           if (EqualsIgnoringAsciiCase(name, component) && (!match || name < *match)) match = name;
@@ -67,7 +71,7 @@ LookedUp ResolveCase(const std::string& path) {
     }
     resolved = std::move(candidate);
   }
-  return {resolved, {}};
+  return resolved;
 }
 
 }  // namespace platform::internal

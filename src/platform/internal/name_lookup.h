@@ -11,18 +11,13 @@ namespace platform::internal {
 
 // The names in `folder`, "." and ".." left out, in the order of the directory; an error when
 // the folder cannot be opened or read to its end (never a part of it).
-FileError ReadNames(const std::string& folder, std::vector<std::string>& names);
-
-struct LookedUp {
-  std::string path;  // set when error.code is kNone
-  FileError error;
-};
+Result<std::vector<std::string>> ReadNames(const std::string& folder);
 
 // Each component of a Linux path that does not exist is replaced by the entry of its folder
 // equal to it without regard to ASCII case (of several, the first in byte order, so the choice
 // does not depend on the order of the directory). Once a component is missing the rest stays
 // as given, so that a new file gets the program's name. A folder that cannot be searched or
 // read is an error, not a missing name.
-LookedUp ResolveCase(const std::string& path);
+Result<std::string> ResolveCase(const std::string& path);
 
 }  // namespace platform::internal

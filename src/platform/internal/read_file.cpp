@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 #include "platform/internal/sharing_locks.h"
@@ -37,9 +38,13 @@ class ReadFile : public File {
  public:
   ReadFile(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
 
-  std::optional<std::size_t> Read(std::span<std::uint8_t> buffer) override {
-    if (closed_) return Fail(SystemError(EBADF, path_, DosError::kReadFault));
-    if (pending_.failed()) return Fail(std::exchange(pending_, {}));
+  Result<std::size_t> Read(std::span<std::uint8_t> buffer) override {
+    if (closed_) return SystemError(EBADF, path_, DosError::kReadFault);
+    if (pending_) {
+      FileError pending = std::move(*pending_);
+      pending_.reset();
+      return pending;
+    }
     std::size_t total = 0;
     while (total < buffer.size()) {
       const ssize_t count = pread(fd_.get(), buffer.data() + total, buffer.size() - total,
@@ -47,7 +52,7 @@ class ReadFile : public File {
       if (count < 0) {
         if (errno == EINTR) continue;
         // What was read stands; the failing part is asked for again by the next read.
-        if (total == 0) return Fail(SystemError(errno, path_, DosError::kReadFault));
+        if (total == 0) return SystemError(errno, path_, DosError::kReadFault);
         break;
       }
       if (count == 0) break;
@@ -68,26 +73,24 @@ class ReadFile : public File {
     return position_ >= static_cast<std::uint64_t>(st.st_size);
   }
 
-  bool Write(std::span<const std::uint8_t>) override {
-    last_error_ = SystemError(EBADF, path_, DosError::kAccessDenied);
-    return false;
+  Result<void> Write(std::span<const std::uint8_t>) override {
+    return SystemError(EBADF, path_, DosError::kAccessDenied);
   }
 
-  bool Close() override {
-    if (closed_) return false;
+  Result<void> Close() override {
+    if (closed_) return SystemError(EBADF, path_, DosError::kReadFault);
     closed_ = true;
-    if (fd_.Reset()) return true;
-    last_error_ = SystemError(errno, path_, DosError::kReadFault);
-    return false;
+    if (fd_.Reset()) return {};
+    return SystemError(errno, path_, DosError::kReadFault);
   }
 
-  std::optional<FileLook> Look() override {
+  Result<FileLook> Look() override {
     struct stat st {};
-    if (closed_) return Fail(SystemError(EBADF, path_, DosError::kReadFault));
-    if (fstat(fd_.get(), &st) != 0) return Fail(SystemError(errno, path_, DosError::kReadFault));
+    if (closed_) return SystemError(EBADF, path_, DosError::kReadFault);
+    if (fstat(fd_.get(), &st) != 0) return SystemError(errno, path_, DosError::kReadFault);
     // A read lock is refused only by a write lock, so this asks just that, and takes nothing.
-    FileError lock = TestForConflictingLock(fd_.get(), F_RDLCK, path_);
-    if (lock.failed() && lock.code != DosError::kSharingViolation) return Fail(std::move(lock));
+    Result<std::optional<Held>> lock = TestForConflictingLock(fd_.get(), F_RDLCK, path_);
+    if (!lock) return std::move(lock).error();
     return FileLook{.device = static_cast<std::uint64_t>(st.st_dev),
                     .inode = static_cast<std::uint64_t>(st.st_ino),
                     .size = static_cast<std::uint64_t>(st.st_size),
@@ -95,23 +98,15 @@ class ReadFile : public File {
                     .change_nanoseconds = static_cast<std::int64_t>(st.st_ctim.tv_nsec),
                     .quiet_ms = QuietMs(st.st_ctim),
                     .allocated_bytes = static_cast<std::uint64_t>(st.st_blocks) * 512U,
-                    .write_lock = std::move(lock),
+                    .write_lock = std::move(*lock),
                     .path = path_};
   }
 
-  const FileError& LastError() const override { return last_error_; }
-
  private:
-  std::nullopt_t Fail(FileError error) {
-    last_error_ = std::move(error);
-    return std::nullopt;
-  }
-
   UniqueFd fd_;
   std::string path_;
   std::uint64_t position_ = 0;
-  FileError last_error_;
-  FileError pending_;  // a failure of AtEnd, reported by the next Read
+  std::optional<FileError> pending_;  // a failure of AtEnd, reported by the next Read
   bool closed_ = false;
 };
 

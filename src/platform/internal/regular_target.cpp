@@ -30,7 +30,7 @@ FileError NotAFile(const std::string& path) {
 
 }  // namespace
 
-FileError CheckRegularTarget(const std::string& linux_path) {
+Result<void> CheckRegularTarget(const std::string& linux_path) {
   std::string path = linux_path;
   for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
     if (InKernelTree(path)) return NotAFile(path);

@@ -26,23 +26,21 @@ bool LocksUnsupported(int error) {
 
 }  // namespace
 
-FileError TestForConflictingLock(int fd, int type, const std::string& path) {
+Result<std::optional<Held>> TestForConflictingLock(int fd, int type, const std::string& path) {
   struct flock lock = WholeFile(type);
   if (fcntl(fd, F_OFD_GETLK, &lock) != 0) {
-    if (LocksUnsupported(errno)) return {};
+    if (LocksUnsupported(errno)) return std::nullopt;
     return SystemError(errno, path);
   }
-  if (lock.l_type == F_UNLCK) return {};
-  return Failure(DosError::kSharingViolation, Cause::Kind::kHeld, path);
+  if (lock.l_type == F_UNLCK) return std::nullopt;
+  return Held{path};
 }
 
-FileError TakeLock(int fd, int type, const std::string& path) {
+Result<std::optional<Held>> TakeLock(int fd, int type, const std::string& path) {
   struct flock lock = WholeFile(type);
-  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return {};
-  if (errno == EAGAIN || errno == EACCES) {
-    return Failure(DosError::kSharingViolation, Cause::Kind::kHeld, path);
-  }
-  if (LocksUnsupported(errno)) return {};
+  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return std::nullopt;
+  if (errno == EAGAIN || errno == EACCES) return Held{path};
+  if (LocksUnsupported(errno)) return std::nullopt;
   return SystemError(errno, path);
 }
 

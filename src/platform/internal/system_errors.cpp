@@ -14,45 +14,40 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-}  // namespace
-
-FileError SystemError(int error, const std::string& path, DosError otherwise) {
-  FileError failure;
-  failure.cause = {Cause::Kind::kSystemError, error, path, 0, {}};
+DosError CodeOf(int error, const std::string& path, DosError otherwise) {
   switch (error) {
     case ENOENT:
-      failure.code = IsDirectory(DirName(path)) ? DosError::kFileNotFound : DosError::kPathNotFound;
-      break;
-    case ENOTDIR: failure.code = DosError::kPathNotFound; break;
+      return IsDirectory(DirName(path)) ? DosError::kFileNotFound : DosError::kPathNotFound;
+    case ENOTDIR: return DosError::kPathNotFound;
     case EMFILE:
-    case ENFILE: failure.code = DosError::kTooManyOpenFiles; break;
+    case ENFILE: return DosError::kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ETXTBSY: failure.code = DosError::kAccessDenied; break;
+    case ETXTBSY: return DosError::kAccessDenied;
     case ENOSPC:
-    case EDQUOT: failure.code = DosError::kDiskFull; break;
-    default: failure.code = otherwise; break;
+    case EDQUOT: return DosError::kDiskFull;
+    default: return otherwise;
   }
-  return failure;
+}
+
+}  // namespace
+
+FileError SystemError(int error, const std::string& path, DosError otherwise) {
+  return FileError{CodeOf(error, path, otherwise), {Cause::Kind::kSystemError, error, path, 0, {}}};
 }
 
 FileError Failure(DosError code, Cause::Kind kind, const std::string& path) {
-  FileError failure;
-  failure.code = code;
-  failure.cause = {kind, 0, path, 0, {}};
-  return failure;
+  return FileError{code, {kind, 0, path, 0, {}}};
 }
 
 FileError UnmappedDrive(std::string_view dos_name) {
-  FileError failure;
-  // DOS itself answers a drive it does not know with "path not found": the name cannot exist.
-  failure.code = DosError::kPathNotFound;
   char letter = dos_name.empty() ? '?' : dos_name.front();
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-  failure.cause = {Cause::Kind::kUnmappedDrive, 0, std::string(dos_name), letter, {}};
-  return failure;
+  // DOS itself answers a drive it does not know with "path not found": the name cannot exist.
+  return FileError{DosError::kPathNotFound,
+                   {Cause::Kind::kUnmappedDrive, 0, std::string(dos_name), letter, {}}};
 }
 
 std::string DirName(const std::string& path) {

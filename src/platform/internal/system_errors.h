@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/files.h"
 
@@ -15,8 +16,8 @@ namespace platform::internal {
 FileError SystemError(int error, const std::string& path,
                       DosError otherwise = DosError::kGeneralFailure);
 
-// A failure that is not an errno: a lock held by another process, the read-only attribute, a
-// device where a file was expected, a NUL byte in a name.
+// A failure that is not an errno: the read-only attribute, a device where a file was expected,
+// a NUL byte in a name.
 FileError Failure(DosError code, Cause::Kind kind, const std::string& path);
 
 // The drive letter of a DOS name that has no VELMORAN_DRIVE_<letter>.

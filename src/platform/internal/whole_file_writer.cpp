@@ -74,10 +74,10 @@ std::string GroupName(gid_t gid) {
 
 // Removes what killed runs left in `folder`; see TempFiles.
 void RemoveLeftovers(const std::string& folder) {
-  std::vector<std::string> names;
-  if (ReadNames(folder, names).failed()) return;
+  const Result<std::vector<std::string>> names = ReadNames(folder);
+  if (!names) return;
   const time_t now = time(nullptr);
-  for (const std::string& name : names) {
+  for (const std::string& name : *names) {
     const pid_t pid = PidOfTempName(name);
     if (pid <= 0 || pid == getpid()) continue;
     if (kill(pid, 0) == 0 || errno != ESRCH) continue;  // alive, or someone else's to judge
@@ -89,47 +89,40 @@ void RemoveLeftovers(const std::string& folder) {
   }
 }
 
-struct Followed {
-  std::string path;
-  FileError error;
-};
-
-Followed NotFollowed(FileError error) { return {{}, std::move(error)}; }
-
 // The file that a write to `path` ends up in, so that a bulletin kept as a link is replaced at
 // its target and the link stays: each link followed only when this run may trust it (see
 // CreateWholeFile), and only to a file that exists.
-Followed FollowLinks(std::string path) {
+Result<std::string> FollowLinks(std::string path) {
   const uid_t self = geteuid();
   std::string link;  // the last link followed; empty while `path` is the name itself
   for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) {
       const int error = errno;
-      if (link.empty() && error == ENOENT) return {path, {}};  // a new name
+      if (link.empty() && error == ENOENT) return path;  // a new name
       if (!link.empty() && (error == ENOENT || error == ENOTDIR)) {
-        return NotFollowed(Failure(DosError::kAccessDenied, Cause::Kind::kDanglingLink, link));
+        return Failure(DosError::kAccessDenied, Cause::Kind::kDanglingLink, link);
       }
-      return NotFollowed(SystemError(error, path));
+      return SystemError(error, path);
     }
-    if (!S_ISLNK(st.st_mode)) return {path, {}};
+    if (!S_ISLNK(st.st_mode)) return path;
     if (st.st_uid != self && st.st_uid != 0) {
       const std::string folder_path = DirName(path);
       struct stat folder {};
       if (stat(folder_path.c_str(), &folder) != 0) {
-        return NotFollowed(SystemError(errno, folder_path));
+        return SystemError(errno, folder_path);
       }
       if (folder.st_uid != st.st_uid) {
         FileError refused = Failure(DosError::kAccessDenied, Cause::Kind::kLinkNotFollowed, path);
         refused.cause.account = UserName(st.st_uid);
-        return NotFollowed(std::move(refused));
+        return refused;
       }
     }
     std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
     ssize_t length = 0;
     for (;;) {
       length = readlink(path.c_str(), target.data(), target.size());
-      if (length < 0) return {{}, SystemError(errno, path)};
+      if (length < 0) return SystemError(errno, path);
       if (static_cast<std::size_t>(length) < target.size()) break;
       target.resize(target.size() * 2);
     }
@@ -137,12 +130,12 @@ Followed FollowLinks(std::string path) {
     link = path;
     path = (!target.empty() && target.front() == '/') ? target : Join(DirName(path), target);
   }
-  return NotFollowed(SystemError(ELOOP, path));
+  return SystemError(ELOOP, path);
 }
 
 // Gives the new file the owner and group of the one it replaces where the system allows it,
 // else the group alone; the failure when not even the group can be kept.
-FileError KeepOwnerAndGroup(int fd, const struct stat& old, const std::string& target_path) {
+Result<void> KeepOwnerAndGroup(int fd, const struct stat& old, const std::string& target_path) {
   if (fchown(fd, old.st_uid, old.st_gid) == 0) return {};
   // Only root may give a file away; a member of the group may still give it the group.
   if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return {};
@@ -189,19 +182,21 @@ class WholeFileWriter : public File {
     unlink(temp_path_.c_str());
   }
 
-  std::optional<std::size_t> Read(std::span<std::uint8_t>) override {
-    last_error_ = Failure(DosError::kAccessDenied, Cause::Kind::kNone, target_path_);
-    return std::nullopt;
+  Result<std::size_t> Read(std::span<std::uint8_t>) override {
+    return Failure(DosError::kAccessDenied, Cause::Kind::kNone, target_path_);
   }
 
   bool AtEnd() override { return true; }
 
-  // Nothing to look at: the content is the run's own until Close. last_error_ is left alone,
-  // as it also stops further writes.
-  std::optional<FileLook> Look() override { return std::nullopt; }
+  // Nothing to look at: the content is the run's own until Close.
+  Result<FileLook> Look() override {
+    return Failure(DosError::kAccessDenied, Cause::Kind::kNone, target_path_);
+  }
 
-  bool Write(std::span<const std::uint8_t> bytes) override {
-    if (closed_ || last_error_.failed()) return false;
+  Result<void> Write(std::span<const std::uint8_t> bytes) override {
+    if (closed_) return SystemError(EBADF, target_path_, DosError::kWriteFault);
+    // After a failed write the content is incomplete, and stays refused.
+    if (write_error_) return *write_error_;
     std::size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t count = pwrite(fd_.get(), bytes.data() + done, bytes.size() - done,
@@ -210,21 +205,20 @@ class WholeFileWriter : public File {
       if (count <= 0) {
         // The content is incomplete now; Close must not let it replace the target. A write
         // that makes no progress has found the disk full.
-        last_error_ = SystemError(count < 0 ? errno : ENOSPC, target_path_, DosError::kWriteFault);
-        return false;
+        write_error_ = SystemError(count < 0 ? errno : ENOSPC, target_path_, DosError::kWriteFault);
+        return *write_error_;
       }
       done += static_cast<std::size_t>(count);
     }
     position_ += done;
-    return true;
+    return {};
   }
 
-  bool Close() override {
-    if (closed_) return false;
+  Result<void> Close() override {
+    if (closed_) return SystemError(EBADF, target_path_, DosError::kWriteFault);
     closed_ = true;
     int error = 0;  // the errno of the step that failed
-    const bool ok = !last_error_.failed() && Step(fsync(fd_.get()), error) &&
-                    TakeOverPermissions(error) &&
+    const bool ok = !write_error_ && Step(fsync(fd_.get()), error) && TakeOverPermissions(error) &&
                     Step(rename(temp_path_.c_str(), target_path_.c_str()), error);
     // The temporary file goes before anything is allocated, which could throw.
     if (!ok) unlink(temp_path_.c_str());
@@ -232,13 +226,11 @@ class WholeFileWriter : public File {
     old_fd_.Reset();
     if (ok) {
       SyncFolder();
-    } else if (error != 0) {
-      last_error_ = SystemError(error, target_path_, DosError::kWriteFault);
+      return {};
     }
-    return ok;
+    if (write_error_) return *write_error_;
+    return SystemError(error, target_path_, DosError::kWriteFault);
   }
-
-  const FileError& LastError() const override { return last_error_; }
 
  private:
   static bool Step(int result, int& error) {
@@ -268,64 +260,59 @@ class WholeFileWriter : public File {
   std::string target_path_;
   UniqueFd old_fd_;  // holds the lock on the file being replaced
   std::uint64_t position_ = 0;
-  FileError last_error_;
+  std::optional<FileError> write_error_;  // the failed write that makes the content incomplete
   bool adopted_ = false;
   bool closed_ = false;
 };
 
-OpenAttempt Refused(FileError error) {
-  OpenAttempt attempt;
-  attempt.error = std::move(error);
-  return attempt;
-}
-
 }  // namespace
 
-OpenAttempt CreateWholeFile(const std::string& linux_path, OpenMode mode, TempFiles& temp_files) {
+Result<Opened> CreateWholeFile(const std::string& linux_path, OpenMode mode,
+                               TempFiles& temp_files) {
   if (mode.access == Access::kReadOnly) {
-    return Refused(Failure(DosError::kInvalidAccess, Cause::Kind::kNone, linux_path));
+    return Failure(DosError::kInvalidAccess, Cause::Kind::kNone, linux_path);
   }
-  Followed target = FollowLinks(linux_path);
-  if (target.error.failed()) return Refused(std::move(target.error));
+  Result<std::string> followed = FollowLinks(linux_path);
+  if (!followed) return std::move(followed).error();
+  const std::string& target = *followed;
   const int held_lock = HeldLockType(mode.sharing);
 
   // Opened for writing, though never written: a file this process may not write is refused
   // here, as a truncating create would be, and the write lock below needs it. Not through a
   // link put there since the links were followed.
-  UniqueFd old_fd(
-      open(target.path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd old_fd(open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st {};
   if (old_fd.valid()) {
-    if (fstat(old_fd.get(), &st) != 0) return Refused(SystemError(errno, target.path));
-    if (S_ISDIR(st.st_mode)) return Refused(SystemError(EISDIR, target.path));
-    if (!S_ISREG(st.st_mode)) {
-      return Refused(Failure(DosError::kAccessDenied, Cause::Kind::kNotAFile, target.path));
-    }
+    if (fstat(old_fd.get(), &st) != 0) return SystemError(errno, target);
+    if (S_ISDIR(st.st_mode)) return SystemError(EISDIR, target);
+    if (!S_ISREG(st.st_mode))
+      return Failure(DosError::kAccessDenied, Cause::Kind::kNotAFile, target);
     // The read-only attribute as DOS tests it; root could write the file regardless.
     if ((st.st_mode & S_IWUSR) == 0) {
-      return Refused(Failure(DosError::kAccessDenied, Cause::Kind::kReadOnly, target.path));
+      return Failure(DosError::kAccessDenied, Cause::Kind::kReadOnly, target);
     }
     // Any lock means a reader or writer that denies writers. The write lock, taken and then
     // changed into the lock held on the same description, leaves no moment in which a second
     // writer could pass the same test.
-    FileError locked = TakeLock(old_fd.get(), F_WRLCK, target.path);
-    if (!locked.failed() && held_lock != F_WRLCK) {
-      locked = TakeLock(old_fd.get(), held_lock, target.path);
+    Result<std::optional<Held>> locked = TakeLock(old_fd.get(), F_WRLCK, target);
+    if (locked && !locked->has_value() && held_lock != F_WRLCK) {
+      locked = TakeLock(old_fd.get(), held_lock, target);
     }
-    if (locked.failed()) return Refused(std::move(locked));
+    if (!locked) return std::move(locked).error();
+    if (locked->has_value()) return std::move(**locked);
   } else if (errno != ENOENT) {
-    return Refused(SystemError(errno, target.path));
+    return SystemError(errno, target);
   }
 
   // In the target's own folder, so that the rename stays within one file system.
-  const std::string folder = DirName(target.path);
+  const std::string folder = DirName(target);
   if (temp_files.swept_folders.insert(folder).second) RemoveLeftovers(folder);
   const bool replaces = old_fd.valid();
-  auto writer = std::make_unique<WholeFileWriter>(target.path, std::move(old_fd));
+  auto writer = std::make_unique<WholeFileWriter>(target, std::move(old_fd));
   for (int attempt = 1;; ++attempt) {
     std::uint64_t random = 0;
     if (const int error = temp_files.random(random); error != 0) {
-      return Refused(SystemError(error, folder));
+      return SystemError(error, folder);
     }
     std::string temp_path = Join(folder, TempName(random));
     UniqueFd temp_fd(
@@ -335,12 +322,13 @@ OpenAttempt CreateWholeFile(const std::string& linux_path, OpenMode mode, TempFi
       writer->Adopt(std::move(temp_fd), std::move(temp_path));
       // From here on a refusal leaves the removal of the temporary file to the writer.
       if (replaces) {
-        FileError kept = KeepOwnerAndGroup(temp, st, target.path);
-        if (kept.failed()) return Refused(std::move(kept));
+        Result<void> kept = KeepOwnerAndGroup(temp, st, target);
+        if (!kept) return std::move(kept).error();
       }
       if (held_lock != F_UNLCK) {
-        FileError locked = TakeLock(temp, held_lock, folder);
-        if (locked.failed()) return Refused(std::move(locked));
+        Result<std::optional<Held>> locked = TakeLock(temp, held_lock, folder);
+        if (!locked) return std::move(locked).error();
+        if (locked->has_value()) return std::move(**locked);
       }
       break;
     }
@@ -348,12 +336,10 @@ OpenAttempt CreateWholeFile(const std::string& linux_path, OpenMode mode, TempFi
       // Named by its folder: the temporary name means nothing to the SysOp.
       FileError error = SystemError(errno, temp_path);
       error.cause.path = folder;
-      return Refused(std::move(error));
+      return error;
     }
   }
-  OpenAttempt attempt;
-  attempt.file = std::move(writer);
-  return attempt;
+  return std::unique_ptr<File>(std::move(writer));
 }
 
 int SystemRandom(std::uint64_t& value) {

@@ -50,7 +50,7 @@ struct TempFiles {
   RandomSource random = SystemRandom;   // the unforeseeable part of each temporary name
   std::set<std::string> swept_folders;  // folders already rid of leftovers
 };
-OpenAttempt CreateWholeFile(const std::string& linux_path, OpenMode mode, TempFiles& temp_files);
+Result<Opened> CreateWholeFile(const std::string& linux_path, OpenMode mode, TempFiles& temp_files);
 
 // The process id in a temporary file name of this program's own naming, else 0.
 pid_t PidOfTempName(std::string_view name);
