@@ -1129,16 +1129,17 @@ TEST(EndToEnd, RunsWhileTheHostRewritesUsersDatPublishTheOldFileOrTheNew) {
     // A run tells a rewrite by the file's change time, which faketime would otherwise stop.
     const RunResult run = board.Run(parameters, {.fake_time = true, .real_file_times = true});
     if (run.exit_code == 1) {
-      // On a loaded machine the host may hold its lock through every retry: nothing is published.
-      EXPECT_NE(run.out.find("Maximum number of retries exceeded"), std::string::npos) << run.out;
+      // On a loaded machine the host may hold its lock through every retry, or rewrite the file
+      // during every reading: nothing is published.
+      EXPECT_TRUE(run.out.find("Maximum number of retries exceeded") != std::string::npos ||
+                  run.out.find("USERS.DAT kept changing while it was read") != std::string::npos)
+          << run.out;
       EXPECT_EQ(board.Get("BULLET.E") + board.Get("BULLET.GRE"), before);
       continue;
     }
     ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
     ++published_runs;
     if (run.out.find("USERS.DAT changed while it was read") != std::string::npos) ++read_again;
-    // Such a run says that it published what its last reading saw.
-    if (run.out.find("USERS.DAT kept changing") != std::string::npos) continue;
     const std::string published = board.Get("BULLET.E") + board.Get("BULLET.GRE");
     EXPECT_TRUE(published == expected[0] || published == expected[1]) << run.out;
   }
