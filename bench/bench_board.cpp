@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Generated boards: deterministic names and counters from a small fixed-seed generator.
 #include "bench_board.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Boards for the benchmarks: a host's files with many generated users, written record by record
 // so that a board of a million users (1 GB) needs no more memory than one of a thousand.
 #pragma once

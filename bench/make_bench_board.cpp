@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velmoran-bench-board: writes a generated board for the benchmarks and bench/compare-with-cat.
 //   velmoran-bench-board [--rising] USERS FOLDER
 #include <cstdlib>

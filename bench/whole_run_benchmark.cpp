@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velmoran-benchmarks: what a SysOp waits for. Whole runs of the built program on generated
 // boards of 1,000, 100,000 and 1,000,000 users and on a worst-case board whose values rise with
 // the record number, with the files in the page cache. Prints the median wall time of the runs

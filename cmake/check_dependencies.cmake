@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails when a library under src/ includes a header of a library it must not use, so that the
 # libraries stay a fan the driver composes. Run as a test:
 #   cmake -DSOURCE_DIR=<repository> -P cmake/check_dependencies.cmake

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts where (GNUInstallDirs), and the Debian package `cpack -G DEB`
 # makes of the same files.
 include(GNUInstallDirs)

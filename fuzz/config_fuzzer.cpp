@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's configuration record (19934 bytes: VersionWord, DataDirectory), fuzzed: the whole
 // run on the in-memory sample board with this file replaced.
 #include "fuzz_board.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exclusion file VELMORAN.EXC, one name a line, fuzzed: the whole run on the in-memory
 // sample board with this file replaced.
 #include "fuzz_board.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sample board in memory and the checks made after every fuzzed run.
 #include "fuzz_board.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: the sample board's files, a whole run on the in-memory platform,
 // and the checks that must hold after every run whatever the input.
 #pragma once

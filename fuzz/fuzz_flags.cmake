@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The fuzz build: libFuzzer's coverage, AddressSanitizer and UndefinedBehaviorSanitizer on every
 # library, so that a fault anywhere in the run stops the fuzzer with the input that caused it.
 if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

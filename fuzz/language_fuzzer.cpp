@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The language file VELMORAN.E, ten lines of the bulletins' wording, fuzzed: the whole run on
 // the in-memory sample board with this file replaced (VELMORAN.N stays as it is).
 #include "fuzz_board.h"

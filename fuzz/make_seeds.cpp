@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the boards of the end-to-end tests' golden cases as seed files, one folder per fuzz
 // target: make_seeds OUT writes OUT/<target>/golden-<case>. The sample board's own files are
 // copied by fuzz/run; these add what it lacks: two chunks of users, figures of nine digits,

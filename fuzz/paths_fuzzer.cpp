@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line and the host's DOS paths, fuzzed on the real POSIX file layer: the sample
 // board lies in a temporary folder, and after every run its tree is checked and put back.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file velmoran.toml fuzzed: parsed and checked as a run reads it, with the rules a
 // reading must keep whatever the bytes: a fault has its place and its words, and every list read
 // has what its bulletins need.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // STATFILE, the date of the last statistics reset, fuzzed: the whole run on the in-memory
 // sample board with this file replaced.
 #include "fuzz_board.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // USERS.DAT, records of 1024 bytes read in chunks of 31, fuzzed: the whole run on the
 // in-memory sample board with this file replaced (the seeds cut it at chunk boundaries).
 #include "fuzz_board.h"

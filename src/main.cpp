@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velmoran: TOP-10 bulletins from a bulletin-board host's user file.
 #include <csignal>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour skin. Every colour sequence is written in full where the layout puts one, even when
 // that colour is already in effect, so the byte count never depends on data.
 #include "bulletin/ansi_bulletin.h"

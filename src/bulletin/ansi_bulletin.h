@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour skin: a row plan on a cleared screen, drawn in a double-lined box of code-page box
 // characters in fixed ANSI colours, each line ended by CR LF.
 #pragma once

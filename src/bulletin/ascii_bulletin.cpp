@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain-text skin: every field filled with blanks, so each kind of row has one length
 // whatever the names, figures and language lines.
 #include "bulletin/ascii_bulletin.h"

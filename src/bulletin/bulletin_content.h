@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What one bulletin shows: the language's ten lines, the stamp, both tables, the Totals and the
 // counter the tables rank.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run's figures as JSON: names turned from code page 865 into UTF-8, every text escaped.
 #include "bulletin/figures_json.h"
 

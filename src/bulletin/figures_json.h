@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run's figures as JSON for a web page: the stamp, both TOP-10 tables and the Totals, in the
 // layout of docs/figures-json.md. A skin beside the ASCII and ANSI bulletins: it renders, and
 // the driver writes the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report stamp: the reset date and the run's date and time as DD/MM/YY and HH:MM:SS, and the
 // online time as hours and minutes.
 #include "bulletin/report_stamp.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The five stamp texts every bulletin of a run shows: reset date, run date and time, and the
 // online time all-time and since the reset.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The figure-never-cut rule of every data row a plan holds.
 #include "bulletin/row_plan.h"
 

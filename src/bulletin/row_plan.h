@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A row plan: the rows of a bulletin in order, each with its captions and figures in fields of
 // fixed width. A plan is built once from decoded data; each skin (plain text, ANSI colour) turns
 // any plan into bytes and adds only its decoration, so that every skin shows the same rows in

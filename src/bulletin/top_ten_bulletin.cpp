@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rows of the TOP-10 bulletin and the widths of their fields, for both skins.
 #include "bulletin/top_ten_bulletin.h"
 

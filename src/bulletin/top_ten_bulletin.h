@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The TOP-10 bulletin of one language: its row plan, and that plan in the plain-text and the
 // colour skin.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A day as its three numbers, in the one order every caller uses: year, month, day.
 #pragma once
 

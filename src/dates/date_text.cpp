@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Date texts and day serial numbers: writing, reading and converting both ways.
 #include "dates/date_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Date texts in six layouts and day serial numbers counted from 1 January 1900.
 // The serial lets an impossible date (day 0, 31 February) come out as the real date it stands for.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Causes in words: the system's own wording where the SysOp knows it, for the errors a board's
 // files meet; the C library's description for the rest.
 #include "dosenv/cause_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line that tells the SysOp why a file could not be opened, read or written: what the
 // system reported for the last attempt and the Linux path it tried.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the DOS services of a run work with: the platform and the multitasker found at start.
 #pragma once
 

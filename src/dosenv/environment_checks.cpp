@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up environment checks and the heap guard.
 #include "dosenv/environment_checks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Refusing to run where sharing the host's files cannot work, and the guard of the one large
 // heap block.
 #pragma once

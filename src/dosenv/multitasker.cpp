@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Multitasker detection, time-slice release and the wait between attempts.
 #include "dosenv/multitasker.h"
 

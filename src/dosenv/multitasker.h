@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which multitasker shares the machine, giving the time slice away, and the wait that the
 // retrying opens use between attempts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ending the run with a stop.
 #include "dosenv/run_end.h"
 

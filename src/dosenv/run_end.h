@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one way a step ends the run: EndRun throws a Stop that says what failed, on which file,
 // and what the system reported. The driver's entry catches it, and only there is a stop put
 // into words and given its exit code (driver/stops.cpp), so that every step reports a failure

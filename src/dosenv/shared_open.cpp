@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Retrying shared opens, the existence test and the extension of a file name.
 #include "dosenv/shared_open.h"
 

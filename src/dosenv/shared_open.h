@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening the host's files and the bulletins while the host runs: an explicit DOS open mode,
 // the retry policy of the kind of file and a wait after every failed attempt. These never print
 // and never end the run; each caller tests the result and reports in its own words.

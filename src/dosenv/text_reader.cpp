@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS text-file line reading.
 #include "dosenv/text_reader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a DOS text file line by line: a line ends at CR, an LF right after the CR belongs to
 // the line end (an LF elsewhere is an ordinary character), and Ctrl-Z or the physical end ends
 // the file. A read error ends the reading too, but is told apart: Failed(), and error() says

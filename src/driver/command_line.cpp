@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line, the usage text and the answers to --help and --version.
 #include "driver/command_line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: parameters, the SysOp option, the usage text and the two requests for
 // information (--help, --version) that stand in for a run.
 #pragma once

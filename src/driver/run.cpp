@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run's sequence: the driver composes the steps and owns what they hand each other.
 #include "driver/run.h"
 

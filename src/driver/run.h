@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run: start-up checks, then every step once, in order.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every failure's wording and exit code. A message that ends the run stands between empty lines
 // (a line end before it, an empty line after it); the system's cause line, where there is one,
 // follows its last line directly. The few messages that the DOS original framed otherwise keep

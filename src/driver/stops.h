@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue of stops: every message with which a run ends, and its exit code, in one place.
 // The steps say what failed (dosenv::Stop); this says it in words. velmoran(1)'s DIAGNOSTICS
 // documents the same messages, and a test holds the two together.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the exclusion file.
 #include "input/exclusion_file.h"
 

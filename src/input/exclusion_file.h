@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the exclusion file: the names that must never be ranked, one a line.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the host's configuration record.
 #include "input/host_config.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's configuration record: which host version wrote it and where its data lives. Its
 // layout is input/host_config_layout.h.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's configuration record's layout, written once: the run decodes by it and mkboard
 // encodes by it.
 //

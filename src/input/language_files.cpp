@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding and reading the language files.
 #include "input/language_files.h"
 

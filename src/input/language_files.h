@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The language files VELMORAN.<c> of the current directory and the ten lines each holds.
 #pragma once
 

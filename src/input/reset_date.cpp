@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the statistics-reset date.
 #include "input/reset_date.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The date of the host's last statistics reset, from STATFILE.
 //
 // ResetDateRecord, the first 6 bytes of STATFILE:

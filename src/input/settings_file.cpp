@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the settings file: toml++ parses it, and every key is checked here against what
 // velmoran.toml(5) describes, so that a misspelt key stops the run instead of being ignored.
 #include "input/settings_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The optional settings file in TOML: velmoran.toml in the current folder, or the file that
 // VELMORAN_SETTINGS names. It names the TOP lists made beside the run's own bulletins; every key
 // is described in velmoran.toml(5).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One user of USERS.DAT, decoded from its 1024-byte record (layout in user_record_layout.h).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // USERS.DAT's record layout, written once: the scan decodes by it and mkboard encodes by it.
 //
 // UserRecord, 1024 bytes (record 0 is the SysOp); counters are signed 32-bit LE:

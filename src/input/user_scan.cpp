@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scanning the user file.
 #include "input/user_scan.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scan of USERS.DAT: every record read, decoded and handed to the caller, in file order.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ten lines of one language file, as the input reads them and the renderers show them.
 #pragma once
 

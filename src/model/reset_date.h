@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The date of the host's last statistics reset, as STATFILE stores it.
 #pragma once
 

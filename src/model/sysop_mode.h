@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the run does with the SysOp's record (record 0 of USERS.DAT).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The TOP lists a settings file asks for beside the run's own bulletins: each ranks one counter
 // of the user record into the same two tables, all-time and since the statistics reset.
 #pragma once

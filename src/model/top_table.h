@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A TOP-10 table as the ranking fills it and every output reads it: ten places, place 1 first.
 #pragma once
 

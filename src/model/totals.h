@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ten sums over all users, named after the user-record fields they sum, and the wrapping
 // 32-bit arithmetic the host does them in.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One user as the scan of USERS.DAT hands it on: decoded, but not yet judged.
 #pragma once
 

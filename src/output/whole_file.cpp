@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing a file whole: created through the retrying create, written whole, and only then put in
 // place of the old file, so a reader never sees half a file.
 #include "output/whole_file.h"

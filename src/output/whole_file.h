@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file written whole: created through the retrying create, written, and only then put in place
 // of the old file (the platform's temporary file, fsync, rename and fsync of the folder), so that
 // a reader never sees half a file. The one way the run publishes a file, bulletins and figures

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-in for the DOS date and time calls, and the sleep a wait between attempts uses.
 #pragma once
 

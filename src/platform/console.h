@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-in for the text-mode console: write bytes, end a line, clear the screen, and mark
 // the start of the message with which a run fails.
 #pragma once

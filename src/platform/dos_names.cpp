@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS wildcard matching over 11-character name fields and DOS-to-Linux path mapping.
 // Pure string work: the file system itself is asked only by the POSIX file services.
 #include "platform/dos_names.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS name rules on a Linux file system: wildcard matching the way a DOS directory search does
 // it, and the mapping of a DOS path (drive letter, backslashes) to a Linux path.
 #pragma once

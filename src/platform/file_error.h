@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Why a file service failed: the DOS error code the program decides on and the cause in the terms
 // of the system underneath, which the SysOp is shown. A FileError always stands for a failure;
 // what is no failure (a search that found nothing, a file another process holds for a moment)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-in for the DOS file services: open with a decoded open mode, create, read, write,
 // close, and find first/next. Names are passed as the program built them (DOS form or Linux).
 // Every call that can fail answers with a Result (platform/result.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-in for software interrupts (DOS 21h, multiplex 2Fh, DESQview 15h) and the flags
 // probe that tells an 80286 from older processors.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-in for the DOS heap probe: the largest block the heap can supply at once, and the
 // room the stack has.
 #pragma once

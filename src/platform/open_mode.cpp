@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The open-mode byte split into access and sharing, the one place that reads its bits; and the
 // file system's plain name key.
 #include "platform/files.h"

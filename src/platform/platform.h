@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // All platform services of one run, handed to the steps that need them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Local time through localtime_r, read once per call; sleeps through nanosleep, which Linux
 // measures on the monotonic clock.
 #include "platform/posix_clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS date and time calls from the Linux local time, and sleeps on the monotonic clock.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Console output through stdio, so it stays in order with anything else written to stdout.
 // The bytes are code page 865 and pass undecoded. Write errors are not reported: nothing the
 // run could do about them would help its bulletins.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text-mode console on Linux: the program's bytes go to standard output unchanged.
 #pragma once
 

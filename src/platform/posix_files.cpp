@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS open, create and directory search over Linux files, put together from the parts in
 // platform/internal/: name lookup, sharing locks, the read file and the whole-file writer.
 #include "platform/posix_files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS file services on Linux: DOS names mapped to Linux paths and looked up without regard
 // to case, DOS sharing modes through open file description locks, and bulletins replaced whole
 // through a temporary file. The parts live in platform/internal/, one file per concern.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixed answers: SHARE counts as installed because the OFD locks of the file services give
 // the sharing it stands for; neither DESQview nor Windows is there to take a time slice.
 #include "platform/posix_interrupts.h"

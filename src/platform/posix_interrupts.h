@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The software interrupts answered as plain DOS 7.10 with SHARE loaded and no multitasker,
 // on an 80286 or later.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Probes the heap by allocating and freeing at once, halving from INT32_MAX bytes; nothing is
 // touched, so the probe costs address space only, and stays within what sanitizer allocators
 // accept. The stack limit is asked of the system.

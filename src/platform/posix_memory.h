@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The heap probe on Linux: the largest block that malloc hands out at once, up to 2 GiB; and
 // the stack limit.
 #pragma once

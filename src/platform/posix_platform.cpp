@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Wires the POSIX services together; the only place that reads the process environment.
 #include "platform/posix_platform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // All platform services of a run on Linux, owned together; drives map through the real
 // environment (VELMORAN_DRIVE_C and so on).
 #pragma once

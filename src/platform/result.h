@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one answer of every file service that can fail: the value asked for, or the FileError that
 // says why there is none. A caller cannot read the value without having to ask which it holds,
 // and [[nodiscard]] keeps it from dropping a failure unseen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Looking names up in the exclusion list.
 #include "ranking/exclusion_list.h"
 

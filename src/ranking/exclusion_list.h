@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The names that must never be ranked, as the exclusion file lists them.
 #pragma once
 

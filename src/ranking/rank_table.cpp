@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ranked insertion into a TOP-10 table and the surname-first tie-break key.
 #include "ranking/rank_table.h"
 

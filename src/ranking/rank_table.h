@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The insertion that keeps a TOP-10 table ranked by value, ties broken by a surname-first key.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Totalling the users and offering them to both tables.
 #include "ranking/user_tally.h"
 

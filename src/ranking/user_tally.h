@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ranking step of the scan: each user the scan hands on is totalled and offered to both
 // TOP-10 tables, as the SysOp option, NotRanked and the "@" mark decide.
 #pragma once

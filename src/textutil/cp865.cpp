@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 865 to Unicode by one table of its upper half, and UTF-8 read by the standard's
 // rules, so that no locale and no iconv of the machine can change a name.
 #include "textutil/cp865.h"

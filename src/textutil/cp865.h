@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 865 and UTF-8: the one table between the program's bytes and the text of a Linux
 // editor or a web page. Only the edges convert; inside the program every text is code page 865.
 #pragma once

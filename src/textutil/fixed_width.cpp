@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixed-width text fields.
 #include "textutil/fixed_width.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixed-width fields for the bulletins and the stamp: pad, centre, cut, number to text.
 // Widths and counts are bytes (0 to 255), as the layouts give them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text<N>: a length-prefixed byte text of fixed capacity N, as the host's data is laid out.
 // Bytes are code page 865 and never decoded; storing a longer value cuts it to N.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // National upper-casing in code page 865.
 #include "textutil/upcase.h"
 

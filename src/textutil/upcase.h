@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two national upper-case mappings of code page 865.
 // UpcaseChar/UpcaseText serve the screen and the command line; UpcaseByTable serves name
 // comparison (exclusion list, surname tie-break) and also folds accents.

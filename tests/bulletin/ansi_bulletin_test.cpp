@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour bulletin: the sample board byte for byte, colour sequences and line widths that never
 // depend on the data, and how single fields cut and align.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain-text bulletin: the sample board byte for byte, fixed line lengths whatever the data,
 // and how single fields cut, centre and align.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bulletin inputs built in code: the sample board of the worked example, and helpers to vary it.
 #pragma once
 

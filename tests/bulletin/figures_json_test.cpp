@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bulletin/figures_json.h"
 
 #include <gtest/gtest.h>

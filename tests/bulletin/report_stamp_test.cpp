@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report stamp: online time texts, reset and run dates through the day serial, the run's
 // time, and the order in which the clock is read.
 #include "bulletin/report_stamp.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row plans in the skins: a skin draws each row by its kind alone, so a plan of other rows in
 // another order, as a new kind of bulletin has, is drawn with the same lines.
 #include "bulletin/row_plan.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The readers behind DateTextToSerial, where their rules are easier to see than in a serial.
 #include "dates/internal/date_reading.h"
 

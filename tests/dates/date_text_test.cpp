@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Date texts and day serials: known dates, loose texts, the 1900 corner and a century round trip.
 #include "dates/date_text.h"
 

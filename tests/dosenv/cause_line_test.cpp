@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dosenv/cause_line.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dosenv/environment_checks.h"
 
 #include <gtest/gtest.h>

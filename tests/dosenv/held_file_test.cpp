@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The retrying open on the real POSIX layer against a second process that holds USERS.DAT
 // under a write lock for a moment, as a host does while it writes a record.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dosenv/multitasker.h"
 
 #include <gtest/gtest.h>

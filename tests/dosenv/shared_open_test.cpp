@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dosenv/shared_open.h"
 
 #include <gtest/gtest.h>

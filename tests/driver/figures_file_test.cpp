@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The figures' file from the run's side: written last, only when asked for and only by a run
 // that ends normally, whole or not at all.
 #include <gtest/gtest.h>

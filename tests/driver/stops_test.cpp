@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue of stops against velmoran(1)'s DIAGNOSTICS: every message with which a run ends
 // is documented with its exit code, and every stop the manual documents is one the run has.
 #include "driver/stops.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program run as cron runs it: a board is laid out in a temporary folder, velmoran is
 // started there as a child process, and its console output, exit code and files are checked.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Preloaded into velmoran by the fault sweep: counts the program's file calls and makes the
  * Nth call of one family fail with a chosen errno, without doing its work (a failed close still
  * closes, as Linux's does). Only calls made after main starts count, so the counts describe

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs of the built program on the sample board with one injected fault each: the shim
 // fails the Nth call of one family of file calls with EIO or ENOSPC, for every N that a clean
 // run reaches. Each run must end safely; the strict sweep also asks that every failure is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the exclusion file: which file is read, and which lines it gives.
 #include "input/exclusion_file.h"
 

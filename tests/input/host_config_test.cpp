@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "input/host_config.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding and reading the language files: what is found, and every way it can fail.
 #include "input/language_files.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "input/reset_date.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file: what a good one gives, and what each fault says and where.
 #include "input/settings_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "input/user_scan.h"
 
 #include <gtest/gtest.h>

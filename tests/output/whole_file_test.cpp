@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing a file whole: the new file in place, or the old one kept and the stop that says why.
 #include "output/whole_file.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A plain `cmake -S . -B build` configures a Release build; a build type given stays as given.
 set -euo pipefail
 source_dir=$1

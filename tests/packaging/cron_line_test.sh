@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The nightly cron line is one line, the same in the README, docs/operations.md and velmoran(1),
 # and it works as cron runs it: /bin/sh, a bare environment, the user's HOME. A good night
 # prints nothing (cron mails nothing); a failed one prints one line with velmoran's exit code.

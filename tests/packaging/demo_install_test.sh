@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A new SysOp's first steps: in a fresh copy of the source (the files git knows, as a clone has
 # them, with this tree's changes), ./demo and then every way of installing its build:
 # cmake --install, cmake --install --strip and cpack. Each gives the whole file list, and the

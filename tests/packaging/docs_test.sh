@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The documents as a new SysOp meets them: the README is short and starts with the two commands
 # that do all the set-up, every path in the SysOp's documents and man pages is one that exists
 # after ./demo (its build folder is build-release/), and every relative link leads to a file.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # scripts/ensure-packages, which ./demo and ./run-tests start with, says in one line what it
 # installs and keeps apt's progress out of their output unless the install fails. apt-get,
 # dpkg-query and sudo are stand-ins on the PATH, so nothing is installed.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a temporary prefix, checks the file list, and runs the installed
 # programs as a new SysOp would: the sample board made with the installed mkboard from the
 # installed examples, the installed velmoran run on it, a bulletin shown with velmoran-view.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The built man pages format without a single warning from groff with every warning on, man -l
 # (as a SysOp reads an uninstalled page) and mandoc's linter; all three tools are required
 # (./run-tests installs them), so a missing one fails rather than passes unchecked. Each page

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Packs this build with cpack -G DEB into a temporary folder and checks the package's file list
 # and dependencies; lintian checks it packed below /usr, as a Debian package is (a Release build
 # must leave lintian nothing to say, a Debug build no error or warning). Skips where the Debian

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The service's sandbox: systemd-analyze rates its exposure at most 2.0 (also with the line
 # for a host below /home changed), and velmoran on the sample board (a first run writing the
 # bulletins, a second one replacing them, with the JSON figures) writes only in the folders

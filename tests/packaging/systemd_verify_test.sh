@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # systemd-analyze verify on the service and the timer. The service names the program where it
 # will be installed, so here it is pointed at the built one; the man page its Documentation=
 # names is the built one.

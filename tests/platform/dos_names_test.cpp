@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS wildcard matching (the 8.3 rule, blank padding, case) and DOS-to-Linux path mapping.
 #include "platform/dos_names.h"
 

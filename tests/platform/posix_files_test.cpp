@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PosixFileSystem on real folders in one process: name mapping and case-insensitive lookup,
 // open errors, reading a growing file, the replace-on-close create (also run as another user,
 // among links and groups of others), and the directory search.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The date and the sleeps of the clock, the heap probe under a limit of the address space, and
 // the console's bytes on a redirected standard output.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS sharing between real processes: a forked child holds OFD locks or makes its own
 // attempts, so the locks are seen exactly as another program (the host, a second run) sees them.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exclusion list: how the exclusion file's lines become entries, and exact lookup.
 #include "ranking/exclusion_list.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The surname key and ranked insertion: orders of offers and the tables they leave.
 #include "ranking/rank_table.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ranking step: what each user adds to the totals and to both tables.
 #include "ranking/user_tally.h"
 

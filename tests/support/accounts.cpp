@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shadow tools run as child processes, as an administrator would run them.
 #include "support/accounts.h"
 

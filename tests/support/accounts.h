@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Users and groups of the real system for tests that need a second user: made with groupadd and
 // useradd, named after the test process so that two test runs never share one, and removed
 // again when the object goes, whether the test passed or not.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hex windows, CR LF lines and byte-exact comparison for failure messages.
 #include "support/bytes.h"
 

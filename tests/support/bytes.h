@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Looking at byte outputs in a failure message: a hex window instead of raw escape bytes, the
 // lines of a DOS text file, and a byte-exact comparison that says where two outputs part.
 #pragma once

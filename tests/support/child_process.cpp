@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fork and execve with everything the child needs made before the fork, so that the child calls
 // only async-signal-safe functions until its exec.
 #include "support/child_process.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Other processes for tests: a built program started with an argument vector (fork and execve,
 // no shell, so no argument is ever quoted), a test body run in a forked child, also as another
 // user, and a second process that holds a lock on a file as the host does while it writes.

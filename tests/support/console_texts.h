@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Console texts that several test executables expect, written out here once, independently of
 // the program's own copies, so that a change to them in the program shows as a failure.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // In-memory platform stand-ins for tests.
 #include "support/fake_platform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // In-memory stand-ins for the platform, for tests: files that can be scripted busy for the next
 // N attempts or to fail, a directory search that applies the DOS pattern and attribute mask as
 // the real one does, a clock whose sleeps return at once and add up, interrupts answered from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-file helpers over std::filesystem and the system calls, for tests only.
 #include "support/files.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and writing whole files and folders of the real file system, for tests that set up a
 // board or look at what a run left behind.
 #pragma once

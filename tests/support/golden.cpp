@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Golden-file comparison for byte-exact outputs.
 #include "support/golden.h"
 

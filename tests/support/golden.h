@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte-for-byte comparison of an output with its expected file under tests/golden/. The worked
 // examples (examples/) are written by hand and never rewritten; the regression snapshots
 // (snapshots/) record what the program writes today, and UPDATE_GOLDEN=1 in the environment

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The golden boards' users.
 #include "support/golden_boards.h"
 

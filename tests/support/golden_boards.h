@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The users of the end-to-end tests' golden boards, shared with the fuzzers' seeds so that the
 // seeds are the boards the golden files were made from.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The golden-file helpers: an update run rewrites a snapshot that differs and still fails,
 // naming it; a worked example is never rewritten.
 #include "support/golden.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-side encoder of the host's files.
 #include "support/host_files.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-side encoder of the host's files, from readable values: configuration record,
 // STATFILE and USERS.DAT records.
 #pragma once

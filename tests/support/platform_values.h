@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small values and helpers for tests of the platform layer and the steps over it: the two open
 // modes the program uses, decoded; what an open attempt came to; a drive table; bytes from
 // text; an open file read to its end.

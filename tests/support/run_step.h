@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs one step of the run and tells whether it ended the run, and with which exit code: a stop
 // is put into words on `console` by the driver's catalogue, as the run's entry does.
 #pragma once

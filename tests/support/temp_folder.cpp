@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Temporary folders made with mkdtemp, so that two tests running at once never share one.
 #include "support/temp_folder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 865 and UTF-8: the table against the system's iconv, and UTF-8 read by the rules.
 #include "textutil/cp865.h"
 

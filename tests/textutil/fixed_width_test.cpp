@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "textutil/fixed_width.h"
 
 #include <gtest/gtest.h>

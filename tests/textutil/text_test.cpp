@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "textutil/text.h"
 
 #include <gtest/gtest.h>

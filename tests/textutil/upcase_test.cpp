@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "textutil/upcase.h"
 
 #include <gtest/gtest.h>

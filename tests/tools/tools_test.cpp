@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the SysOp tools, run as the SysOp runs them: mkboard and velmoran-view are started
 // as programs in temporary folders, and the files and output they leave are checked byte by byte.
 #include <gtest/gtest.h>

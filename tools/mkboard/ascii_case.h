@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names in the readable input (settings keys, CSV column labels) match without regard to the
 // case of ASCII letters, as a SysOp types them.
 #pragma once

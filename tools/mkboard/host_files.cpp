@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte images of the host's configuration record, STATFILE and USERS.DAT.
 // Fields are stored by shifting, so the images are the same on any host CPU.
 #include "mkboard/host_files.h"

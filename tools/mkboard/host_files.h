@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte images of the host's files as the host itself writes them.
 // Every field is stored little-endian by offset; bytes the host keeps for
 // itself are left zero.

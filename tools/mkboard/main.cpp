@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mkboard: writes a KESTRA host's configuration record, STATFILE and USERS.DAT
 // from readable input, so boards can be set up for trying the bulletins.
 #include <cstdint>

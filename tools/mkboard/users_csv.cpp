@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the users' CSV into user records, checking every field before any
 // file is written: a row that the host's record cannot hold stops the tool.
 #include "mkboard/users_csv.h"

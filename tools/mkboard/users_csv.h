@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The readable form of USERS.DAT: a CSV file with a header row naming the
 // columns, one user per row, the SysOp first. Names are UTF-8.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ANSI bulletins to HTML. The bulletins use only ESC[2J and SGR codes 0, 1,
 // 30-37 and 40-47; other CSI sequences are dropped, as a terminal would not
 // print them either.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An ANSI bulletin as a standalone HTML page: the SGR colours become CSS
 // classes, the box characters Unicode, all inside a monospace <pre> on black.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velmoran-view: shows bulletins (code page 865, ANSI colours) on a UTF-8
 // terminal, or writes them as one HTML page with --html.
 #include <unistd.h>

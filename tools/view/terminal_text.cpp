@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A bulletin as a UTF-8 terminal shows it.
 #include "view/terminal_text.h"
 

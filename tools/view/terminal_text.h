@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A bulletin for a UTF-8 terminal: code page 865 turned into UTF-8 by the program's own table
 // (textutil/cp865.h), byte by byte, so that the escape sequences stay apart from the characters.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line building shared by the skins.
 #pragma once
 

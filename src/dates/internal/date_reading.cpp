@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading day, month and year out of a date text, strict or loosely written.
 #include "dates/internal/date_reading.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Readers behind DateTextToSerial: a loosely written date text is first rewritten so that
 // its digits stand at the fixed places of the layout, then each field picks its digits.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Little-endian field decoding from the host's byte buffers.
 #pragma once
 

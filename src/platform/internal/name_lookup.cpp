@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Case-blind lookup of path components, with every failure of the folder reads kept.
 #include "platform/internal/name_lookup.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding a DOS name on a Linux disk: a component that does not exist with exactly its name is
 // looked up without regard to ASCII letter case, as DOS and its emulators do.
 #pragma once

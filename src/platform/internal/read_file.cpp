@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads through pread at a position of our own, so that a failed read leaves it unchanged.
 #include "platform/internal/read_file.h"
 

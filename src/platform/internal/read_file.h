@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file opened for reading at its own position, with every failed call kept for the caller.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The check before a create: links followed by hand, so that each one's own folder is seen.
 #include "platform/internal/regular_target.h"
 

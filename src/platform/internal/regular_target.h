@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether a name the program is about to replace is a regular file: a device, or one of the
 // kernel's names for an open descriptor (/dev/stdout), must never be replaced by rename.
 #pragma once

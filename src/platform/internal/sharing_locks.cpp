@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole-file OFD locks standing in for SHARE.
 #include "platform/internal/sharing_locks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS sharing through advisory OFD locks over the whole file, so that this program, a DOS
 // emulator's file sharing, a second run and a SysOp's script that locks all see each other.
 #pragma once

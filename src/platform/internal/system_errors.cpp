@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // errno values mapped once for every file service, so that an I/O error can never read as a
 // missing file somewhere and as a failure elsewhere.
 #include "platform/internal/system_errors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a failed system call becomes at the DOS file services: a DOS error code and the cause
 // (errno and the Linux path) that the SysOp is shown.
 #pragma once

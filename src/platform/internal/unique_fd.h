@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file descriptor that closes itself, and with it releases every OFD lock taken through it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The created file: a temporary file beside the target, renamed over it when complete.
 #include "platform/internal/whole_file_writer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bulletins replaced whole: the new content goes to a temporary file in the target's folder and
 // replaces the target by rename on Close, so a caller downloading it sees the old or the new
 // bulletin, never a part. Symbolic links that the run may trust are replaced at their target.
