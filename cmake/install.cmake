@@ -41,6 +41,11 @@ foreach(page ${velmoran_man_pages})
   velmoran_gzip(${built} ${PROJECT_BINARY_DIR}/man/gz/${page}.1.gz)
   list(APPEND velmoran_installed_man_pages ${PROJECT_BINARY_DIR}/man/gz/${page}.1.gz)
 endforeach()
+# The settings file's page, in section 5 of file formats.
+configure_file(${PROJECT_SOURCE_DIR}/man/velmoran.toml.5.in
+               ${PROJECT_BINARY_DIR}/man/man5/velmoran.toml.5 @ONLY)
+velmoran_gzip(${PROJECT_BINARY_DIR}/man/man5/velmoran.toml.5
+              ${PROJECT_BINARY_DIR}/man/gz5/velmoran.toml.5.gz)
 
 # The Debian changelog names the version it describes; a new version needs its entry.
 set(velmoran_changelog ${PROJECT_SOURCE_DIR}/contrib/debian/changelog)
@@ -81,6 +86,8 @@ install(CODE "
     endforeach()
   endif()")
 install(FILES ${velmoran_installed_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/man/gz5/velmoran.toml.5.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # copyright and changelog.gz are where Debian keeps every package's licence and history.
 install(FILES contrib/debian/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
@@ -94,6 +101,7 @@ install(FILES docs/operations.md docs/tools.md docs/figures-json.md docs/sample-
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES examples/board/README.md examples/board/users.csv examples/board/board.ini
               examples/board/VELMORAN.EXC examples/board/VELMORAN.E examples/board/VELMORAN.N
+              examples/board/velmoran.toml
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/board)
 install(FILES ${PROJECT_BINARY_DIR}/contrib/systemd/velmoran.service
               ${PROJECT_SOURCE_DIR}/contrib/systemd/velmoran.timer

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What one bulletin shows: the language's ten lines, the stamp, both tables and the Totals.
+// What one bulletin shows: the language's ten lines, the stamp, both tables, the Totals and the
+// counter the tables rank.
 #pragma once
 
 #include <array>
@@ -7,6 +8,7 @@
 
 #include "bulletin/report_stamp.h"
 #include "model/language_texts.h"
+#include "model/top_list.h"
 #include "model/top_table.h"
 #include "model/totals.h"
 #include "textutil/text.h"
@@ -25,6 +27,9 @@ struct BulletinContent {
   const model::TopTable& all_time_top;
   const model::TopTable& period_top;
   const model::Totals& totals;
+  // What the tables rank: the places and the tables' total row show its figures, time on line
+  // in whole hours.
+  model::Counter counter = model::Counter::kCalls;
 };
 
 }  // namespace bulletin

@@ -67,7 +67,7 @@ const char* SysOpOptionLetter(model::SysOpMode mode) {
 }
 
 // Only the places that hold a user: an empty place (no name, value 0) is left out.
-std::string TableJson(const model::TopTable& table) {
+std::string TableJson(const model::TopTable& table, const std::string& indent = "") {
   std::string out = "[";
   bool first = true;
   for (std::size_t i = 0; i < table.size(); ++i) {
@@ -75,10 +75,34 @@ std::string TableJson(const model::TopTable& table) {
     if (place.value == 0 && place.name.empty()) continue;
     out += first ? "\n" : ",\n";
     first = false;
-    out += "    {\"place\": " + std::to_string(i + 1) + ", \"name\": " + JsonString(place.name) +
-           ", \"value\": " + std::to_string(place.value) + "}";
+    out += indent + "    {\"place\": " + std::to_string(i + 1) +
+           ", \"name\": " + JsonString(place.name) + ", \"value\": " + std::to_string(place.value) +
+           "}";
   }
-  return out + (first ? "]" : "\n  ]");
+  return out + (first ? "]" : "\n" + indent + "  ]");
+}
+
+// Each list with its tables and its counter's totals, the values as the list ranks them
+// (minutes for time on line).
+std::string ListsJson(const RunFigures& state) {
+  if (state.lists.empty()) return "[]";
+  std::string out = "[";
+  for (std::size_t i = 0; i < state.lists.size(); ++i) {
+    const ListFigures& list = state.lists[i];
+    const model::CounterFields fields = model::FieldsOf(list.counter);
+    const std::int32_t total = state.totals.*fields.value;
+    const std::int32_t since_reset = model::WrappingSub(total, state.totals.*fields.at_reset);
+    out += i == 0 ? "\n" : ",\n";
+    out += "    {\n";
+    out += "      \"counter\": \"" + std::string(model::CounterName(list.counter)) + "\",\n";
+    out += "      \"bulletin\": " + JsonString(list.bulletin) + ",\n";
+    out += "      \"all_time_top\": " + TableJson(list.all_time_top, "    ") + ",\n";
+    out += "      \"since_reset_top\": " + TableJson(list.period_top, "    ") + ",\n";
+    out += "      \"total\": " + std::to_string(total) + ",\n";
+    out += "      \"since_reset_total\": " + std::to_string(since_reset) + "\n";
+    out += "    }";
+  }
+  return out + "\n  ]";
 }
 
 struct Figure {
@@ -125,6 +149,9 @@ std::string RenderRunFiguresJson(const RunFigures& state) {
       run_date == "null" ? "null"
                          : run_date.substr(0, 11) + "T" + state.stamp.now_text.str() + "\"";
   std::string json = "{\n";
+  if (state.with_lists) {
+    json += "  \"schema_version\": " + std::to_string(kFiguresSchemaVersion) + ",\n";
+  }
   json += "  \"program\": " + JsonString(state.program) + ",\n";
   json += "  \"run_time\": " + run_time + ",\n";
   json += "  \"reset_date\": " + IsoDate(state.stamp.reset_date) + ",\n";
@@ -132,7 +159,8 @@ std::string RenderRunFiguresJson(const RunFigures& state) {
   json += "  \"all_time_top\": " + TableJson(state.all_time_top) + ",\n";
   json += "  \"since_reset_top\": " + TableJson(state.period_top) + ",\n";
   json += "  \"totals\": " + ObjectJson(totals) + ",\n";
-  json += "  \"since_reset\": " + ObjectJson(since_reset) + "\n";
+  json += "  \"since_reset\": " + ObjectJson(since_reset) + (state.with_lists ? ",\n" : "\n");
+  if (state.with_lists) json += "  \"lists\": " + ListsJson(state) + "\n";
   return json + "}\n";
 }
 

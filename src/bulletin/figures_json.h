@@ -6,13 +6,27 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bulletin/report_stamp.h"
 #include "model/sysop_mode.h"
+#include "model/top_list.h"
 #include "model/top_table.h"
 #include "model/totals.h"
 
 namespace bulletin {
+
+// A list of the settings file: its tables, ranked by its counter.
+struct ListFigures {
+  model::Counter counter = model::Counter::kCalls;
+  std::string bulletin;
+  model::TopTable all_time_top;
+  model::TopTable period_top;
+};
+
+// The version of the figures' layout that a run with a settings file writes; a run without one
+// writes the layout of version 1, which names no version.
+inline constexpr int kFiguresSchemaVersion = 2;
 
 // What the figures show, gathered from the run's state when the bulletins are written.
 struct RunFigures {
@@ -22,6 +36,9 @@ struct RunFigures {
   model::TopTable all_time_top;
   model::TopTable period_top;
   model::Totals totals;
+  // With a settings file: the schema version and every list, none as well.
+  bool with_lists = false;
+  std::vector<ListFigures> lists;
 };
 
 // The JSON text: UTF-8, LF line ends, the layout of docs/figures-json.md.

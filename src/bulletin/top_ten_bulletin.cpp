@@ -82,6 +82,9 @@ RowPlan PlanTopTenBulletin(const BulletinContent& content) {
   const model::Totals& totals = content.totals;
   RowPlan plan;
   std::vector<Row>& rows = plan.rows;
+  const auto shown = [&content](std::int32_t value) {
+    return IntToText(model::ShownValue(content.counter, value));
+  };
 
   rows.push_back(
       {.kind = RowKind::kTitle,
@@ -100,15 +103,15 @@ RowPlan PlanTopTenBulletin(const BulletinContent& content) {
   for (std::size_t place = 0; place < model::kTopPlaces; ++place) {
     const model::TopPlace& all_time = content.all_time_top[place];
     const model::TopPlace& period = content.period_top[place];
-    rows.push_back(
-        {.kind = RowKind::kPlace,
-         .place = static_cast<std::uint8_t>(place + 1),
-         .left = DataHalf(ShownName(all_time.name), IntToText(all_time.value), kPlaceRow),
-         .right = DataHalf(ShownName(period.name), IntToText(period.value), kPlaceRow)});
+    rows.push_back({.kind = RowKind::kPlace,
+                    .place = static_cast<std::uint8_t>(place + 1),
+                    .left = DataHalf(ShownName(all_time.name), shown(all_time.value), kPlaceRow),
+                    .right = DataHalf(ShownName(period.name), shown(period.value), kPlaceRow)});
   }
-  rows.push_back(FigureRow(
-      RowKind::kTableTotal, L(content, 5), IntToText(totals.ranked_count),
-      IntToText(model::WrappingSub(totals.ranked_count, totals.ranked_count_at_reset)), kPlaceRow));
+  const model::CounterFields ranked = model::FieldsOf(content.counter);
+  rows.push_back(FigureRow(RowKind::kTableTotal, L(content, 5), shown(totals.*ranked.value),
+                           shown(model::WrappingSub(totals.*ranked.value, totals.*ranked.at_reset)),
+                           kPlaceRow));
   rows.push_back({.kind = RowKind::kMiddleRule});
 
   // The online-time row comes last although its caption is L7.

@@ -14,8 +14,10 @@ namespace dosenv {
 
 // Every way a run can end early.
 enum class StopKind {
-  kUsage,      // fewer than three parameters
-  kDosTooOld,  // the start-up checks
+  kUsage,                   // fewer than three parameters
+  kSettingsFileUnreadable,  // file: the settings file
+  kSettingsFileFaulty,      // file: the settings file; where: the fault's line, column, words
+  kDosTooOld,               // the start-up checks
   kProcessorTooOld,
   kShareMissing,
   kOutOfMemory,              // the heap cannot supply a block (file: the block's tag)
@@ -42,7 +44,9 @@ struct Stop {
   StopKind kind;
   std::string file;  // the file the message names; empty where it names none
   std::optional<platform::FileError> cause;  // what the system reported, where it did
-  std::string where;  // the source file and line of a heap check, "run.cpp:82"
+  // The source file and line of a heap check, "run.cpp:82"; the place and words of a fault in
+  // the settings file, "line 3 column 1: unknown key \"colour\"".
+  std::string where;
 };
 
 [[noreturn]] void EndRun(StopKind kind, std::string file = {},

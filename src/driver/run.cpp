@@ -22,9 +22,11 @@
 #include "input/host_config.h"
 #include "input/language_files.h"
 #include "input/reset_date.h"
+#include "input/settings_file.h"
 #include "input/user_scan.h"
 #include "model/reset_date.h"
 #include "model/sysop_mode.h"
+#include "model/top_list.h"
 #include "output/whole_file.h"
 #include "platform/console.h"
 #include "platform/posix_platform.h"
@@ -51,9 +53,28 @@ struct RunState {
   input::HostConfig host_config;
   model::ResetDateRecord reset_date;
   model::SysOpMode sysop_mode = model::SysOpMode::None;
+  std::optional<model::Settings> settings;
   ranking::Standings standings;
   bulletin::ReportStamp stamp;
+
+  const std::vector<model::TopList>& lists() const {
+    static const std::vector<model::TopList> kNone;
+    return settings ? settings->lists : kNone;
+  }
 };
+
+// A list's bulletin shows the language file's lines but where the list has its own.
+model::LanguageTexts ListTexts(const model::LanguageTexts& language, const model::TopList& list,
+                               textutil::Text<1> letter) {
+  model::LanguageTexts texts = language;
+  for (const model::ListTexts& own : list.texts) {
+    if (own.letter != letter) continue;
+    if (own.title) texts[0].Assign(*own.title);
+    if (own.value_heading) texts[3].Assign(*own.value_heading);
+    if (own.totals_caption) texts[4].Assign(*own.totals_caption);
+  }
+  return texts;
+}
 
 // Hands the scan's users to the ranking step.
 class Tally final : public input::UserVisitor {
@@ -65,7 +86,7 @@ class Tally final : public input::UserVisitor {
   void VisitUser(const model::User& user) override {
     ranking::TallyUser(state_.standings, user, state_.exclusions);
   }
-  void StartOver() override { state_.standings = {}; }
+  void StartOver() override { state_.standings = ranking::StandingsFor(state_.lists()); }
 
  private:
   RunState& state_;
@@ -130,6 +151,9 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
   platform::Console& console = platform.console;
 
   if (command_line.count() < 3) dosenv::EndRun(dosenv::StopKind::kUsage);
+  // Before anything else is read: a settings file at fault stops the run with nothing done.
+  state.settings = input::ReadSettings(dos, options.settings_path, command_line.Parameter(2));
+  state.standings = ranking::StandingsFor(state.lists());
   const input::ExclusionFileReading exclusion_file =
       input::ReadExclusionFile(dos, command_line.OptionalParameter(4),
                                [&](std::string_view line) { state.exclusions.Add(line); });
@@ -160,18 +184,34 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
     WriteBulletins(dos, command_line.Parameter(2), language.letter,
                    {*texts, state.stamp, state.standings.all_time_top, state.standings.period_top,
                     state.standings.totals});
+    for (std::size_t i = 0; i < state.lists().size(); ++i) {
+      const model::TopList& list = state.lists()[i];
+      const ranking::ListStanding& standing = state.standings.lists[i];
+      const model::LanguageTexts list_texts = ListTexts(*texts, list, language.letter);
+      WriteBulletins(dos, list.bulletin, language.letter,
+                     {list_texts, state.stamp, standing.all_time_top, standing.period_top,
+                      state.standings.totals, list.counter});
+    }
     bulletins_written = true;
   }
   // Only files that are no language file bear the name.
   if (!bulletins_written) input::EndForNoLanguageFile();
   if (options.figures_path) {
-    WriteFigures(dos, *options.figures_path,
-                 bulletin::RunFigures{.program = "velmoran " VELMORAN_VERSION,
-                                      .stamp = state.stamp,
-                                      .sysop_mode = state.sysop_mode,
-                                      .all_time_top = state.standings.all_time_top,
-                                      .period_top = state.standings.period_top,
-                                      .totals = state.standings.totals});
+    bulletin::RunFigures figures{.program = "velmoran " VELMORAN_VERSION,
+                                 .stamp = state.stamp,
+                                 .sysop_mode = state.sysop_mode,
+                                 .all_time_top = state.standings.all_time_top,
+                                 .period_top = state.standings.period_top,
+                                 .totals = state.standings.totals,
+                                 .with_lists = state.settings.has_value(),
+                                 .lists = {}};
+    for (std::size_t i = 0; i < state.lists().size(); ++i) {
+      figures.lists.push_back({.counter = state.lists()[i].counter,
+                               .bulletin = state.lists()[i].bulletin,
+                               .all_time_top = state.standings.lists[i].all_time_top,
+                               .period_top = state.standings.lists[i].period_top});
+    }
+    WriteFigures(dos, *options.figures_path, figures);
   }
 }
 
@@ -181,6 +221,8 @@ RunOptions ReadRunOptions(const platform::EnvLookup& getenv) {
   RunOptions options;
   std::optional<std::string> figures = getenv(kRunFiguresVariable);
   if (figures && !figures->empty()) options.figures_path = std::move(*figures);
+  std::optional<std::string> settings = getenv(input::kSettingsVariable);
+  if (settings && !settings->empty()) options.settings_path = std::move(*settings);
   return options;
 }
 

@@ -22,6 +22,9 @@ struct RunOptions {
   // The file VELMORAN_JSON names, where a run that ends normally writes its figures as JSON;
   // nullopt when the variable is unset or empty.
   std::optional<std::string> figures_path;
+  // The file VELMORAN_SETTINGS names, read instead of velmoran.toml of the current folder;
+  // nullopt when the variable is unset or empty.
+  std::optional<std::string> settings_path;
 };
 
 RunOptions ReadRunOptions(const platform::EnvLookup& getenv);

@@ -21,6 +21,8 @@ using dosenv::StopKind;
 
 constexpr std::array kEveryStopKind = {
     StopKind::kUsage,
+    StopKind::kSettingsFileUnreadable,
+    StopKind::kSettingsFileFaulty,
     StopKind::kDosTooOld,
     StopKind::kProcessorTooOld,
     StopKind::kShareMissing,
@@ -66,6 +68,10 @@ int Report(platform::Console& console, const dosenv::Stop& stop) {
       // Only here is the usage text a failure; asked for with --help it is an answer.
       WriteUsage(console);
       return kExitUsage;
+    case StopKind::kSettingsFileUnreadable:
+      return Framed(console, "Cannot read settings file: " + file, stop);
+    case StopKind::kSettingsFileFaulty:
+      return Framed(console, "Error in settings file " + file + " " + stop.where, stop);
     // The checks of the DOS original, which wrote them on a line of their own.
     case StopKind::kDosTooOld:
       Line(console, "This program requires DOS 3.20 or higher.");

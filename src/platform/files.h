@@ -137,6 +137,11 @@ class FileSystem {
   // (/dev/stdout, /proc/self/fd/N) that a rename over them would put a file in place of
   // whatever the descriptor is open on, a log or a terminal.
   virtual Result<void> CheckRegularTarget(std::string_view path) = 0;
+  // What tells two names, as the program builds them, of one file: equal keys name the same
+  // file. Here the ASCII letters upper-cased, as DOS compares names; a file system on a Linux
+  // disk maps the drive and looks the folders up case-blind first. nullopt when the name names
+  // no place (a drive without mapping).
+  virtual std::optional<std::string> SameFileKey(std::string_view path);
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The open-mode byte split into access and sharing, the one place that reads its bits.
+// The open-mode byte split into access and sharing, the one place that reads its bits; and the
+// file system's plain name key.
 #include "platform/files.h"
 
 namespace platform {
@@ -28,6 +29,15 @@ std::optional<OpenMode> DecodeOpenMode(std::uint8_t open_mode) {
   }
   return OpenMode{static_cast<Access>(access), static_cast<Sharing>(sharing),
                   (open_mode & kNotInheritedBit) != 0};
+}
+
+std::optional<std::string> FileSystem::SameFileKey(std::string_view path) {
+  std::string key(path);
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == '\\') c = '/';
+  }
+  return key;
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,20 @@ Result<std::string> PosixFileSystem::LinuxPathOf(std::string_view path) const {
   std::optional<std::string> mapped = DosPathToLinux(path, getenv_);
   if (!mapped) return internal::UnmappedDrive(path);
   return internal::ResolveCase(*mapped);
+}
+
+std::optional<std::string> PosixFileSystem::SameFileKey(std::string_view path) {
+  const Result<std::string> linux_path = LinuxPathOf(path);
+  if (!linux_path) return std::nullopt;
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(*linux_path, error);
+  if (error) return std::nullopt;
+  absolute = absolute.lexically_normal();
+  std::string last = absolute.filename().string();
+  for (char& c : last) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return (absolute.parent_path() / last).string();
 }
 
 Result<Opened> PosixFileSystem::Open(std::string_view path, OpenMode mode) {

@@ -9,20 +9,59 @@ namespace {
 
 constexpr std::string_view kSysOpSuffix = " (SysOp)";
 
-}  // namespace
-
-void OfferToBoth(Standings& standings, std::string_view name, const model::Totals& counters,
-                 const ExclusionList& exclusions) {
-  const std::int32_t all_time = counters.ranked_count;
-  const std::int32_t period =
-      model::WrappingSub(counters.ranked_count, counters.ranked_count_at_reset);
-  const bool to_all_time = MayEnter(standings.all_time_top, all_time);
-  const bool to_period = MayEnter(standings.period_top, period);
+// Never inlined: its name work would give the scan's loop over the lists a stack frame of its
+// own for every user, while nearly every user leaves that loop without an offer.
+[[gnu::noinline]] void OfferToTables(model::TopTable& all_time_top, model::TopTable& period_top,
+                                     std::string_view name, std::int32_t all_time,
+                                     std::int32_t period, const ExclusionList& exclusions) {
+  const bool to_all_time = MayEnter(all_time_top, all_time);
+  const bool to_period = MayEnter(period_top, period);
   if (!to_all_time && !to_period) return;
   const model::TopName ranked_name(name);
   if (exclusions.Excludes(ranked_name)) return;
-  if (to_all_time) InsertRanked(standings.all_time_top, {ranked_name, all_time});
-  if (to_period) InsertRanked(standings.period_top, {ranked_name, period});
+  if (to_all_time) InsertRanked(all_time_top, {ranked_name, all_time});
+  if (to_period) InsertRanked(period_top, {ranked_name, period});
+}
+
+}  // namespace
+
+Standings StandingsFor(const std::vector<model::TopList>& lists) {
+  Standings standings;
+  for (const model::TopList& list : lists) {
+    standings.lists.push_back(
+        {.fields = model::FieldsOf(list.counter), .all_time_top = {}, .period_top = {}});
+  }
+  return standings;
+}
+
+void OfferToBoth(Standings& standings, std::string_view name, const model::Totals& counters,
+                 const ExclusionList& exclusions) {
+  OfferToTables(standings.all_time_top, standings.period_top, name, counters.ranked_count,
+                model::WrappingSub(counters.ranked_count, counters.ranked_count_at_reset),
+                exclusions);
+}
+
+void OfferToList(ListStanding& list, std::string_view name, const model::Totals& counters,
+                 const ExclusionList& exclusions) {
+  const std::int32_t all_time = counters.*list.fields.value;
+  OfferToTables(list.all_time_top, list.period_top, name, all_time,
+                model::WrappingSub(all_time, counters.*list.fields.at_reset), exclusions);
+}
+
+void OfferToEveryTable(Standings& standings, std::string_view name, const model::Totals& counters,
+                       const ExclusionList& exclusions) {
+  if (MayEnter(standings.all_time_top, counters.ranked_count) ||
+      MayEnter(standings.period_top,
+               model::WrappingSub(counters.ranked_count, counters.ranked_count_at_reset))) {
+    OfferToBoth(standings, name, counters, exclusions);
+  }
+  for (ListStanding& list : standings.lists) {
+    const std::int32_t all_time = counters.*list.fields.value;
+    const std::int32_t period = model::WrappingSub(all_time, counters.*list.fields.at_reset);
+    if (MayEnter(list.all_time_top, all_time) || MayEnter(list.period_top, period)) {
+      OfferToList(list, name, counters, exclusions);
+    }
+  }
 }
 
 void TallySysOp(Standings& standings, const model::User& sysop, model::SysOpMode mode,
@@ -30,8 +69,11 @@ void TallySysOp(Standings& standings, const model::User& sysop, model::SysOpMode
   if (mode == model::SysOpMode::None) return;
   model::AddToTotals(standings.totals, sysop.counters);
   if (mode == model::SysOpMode::Include) {
-    OfferToBoth(standings, textutil::Join(sysop.name, kSysOpSuffix).view(), sysop.counters,
-                exclusions);
+    const auto name = textutil::Join(sysop.name, kSysOpSuffix);
+    OfferToBoth(standings, name.view(), sysop.counters, exclusions);
+    for (ListStanding& list : standings.lists) {
+      OfferToList(list, name.view(), sysop.counters, exclusions);
+    }
   }
 }
 

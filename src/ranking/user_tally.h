@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "model/sysop_mode.h"
+#include "model/top_list.h"
 #include "model/top_table.h"
 #include "model/totals.h"
 #include "model/user.h"
@@ -16,12 +18,23 @@
 
 namespace ranking {
 
+// The two tables of one list of the settings file, ranked by its counter's fields.
+struct ListStanding {
+  model::CounterFields fields;
+  model::TopTable all_time_top;  // by the count
+  model::TopTable period_top;    // by the count minus the count at reset
+};
+
 // What the users add up to. Starts at zero Totals and empty tables.
 struct Standings {
   model::Totals totals;
-  model::TopTable all_time_top;  // by RankedCount
-  model::TopTable period_top;    // by RankedCount minus RankedCountAtReset
+  model::TopTable all_time_top;     // by RankedCount
+  model::TopTable period_top;       // by RankedCount minus RankedCountAtReset
+  std::vector<ListStanding> lists;  // the settings file's lists, in its order
 };
+
+// Standings with empty tables for each of `lists`.
+Standings StandingsFor(const std::vector<model::TopList>& lists);
 
 // Names of four or more characters are tested at the fourth character from the end, shorter
 // ones at the first; the host marks some accounts this way, and they are never ranked.
@@ -38,6 +51,16 @@ inline bool MarkedWithAt(std::string_view name) {
 void OfferToBoth(Standings& standings, std::string_view name, const model::Totals& counters,
                  const ExclusionList& exclusions);
 
+// The same for the two tables of a list.
+void OfferToList(ListStanding& list, std::string_view name, const model::Totals& counters,
+                 const ExclusionList& exclusions);
+
+// Offers a user who may be ranked to the run's own tables and to every list's, the value tests
+// first. Out of line, and reached only as the last step, so that a run without lists pays no
+// more than the test for them.
+void OfferToEveryTable(Standings& standings, std::string_view name, const model::Totals& counters,
+                       const ExclusionList& exclusions);
+
 // Record 0: totalled unless the mode is None; under Include also offered as "<name> (SysOp)",
 // which neither NotRanked nor the "@" mark keeps out.
 void TallySysOp(Standings& standings, const model::User& sysop, model::SysOpMode mode,
@@ -49,6 +72,10 @@ inline void TallyUser(Standings& standings, const model::User& user,
                       const ExclusionList& exclusions) {
   model::AddToTotals(standings.totals, user.counters);
   if (user.not_ranked || MarkedWithAt(user.name)) return;
+  if (!standings.lists.empty()) {
+    OfferToEveryTable(standings, user.name, user.counters, exclusions);
+    return;
+  }
   const std::int32_t all_time = user.counters.ranked_count;
   const std::int32_t period =
       model::WrappingSub(user.counters.ranked_count, user.counters.ranked_count_at_reset);

@@ -358,6 +358,35 @@ std::vector<StopCase> StopCases() {
        .parameters = {"KESTRA.CFG", "BULLET"},
        .out = kUsage,
        .exit_code = 2},
+      // The settings file is read before anything else, and a fault in it stops the run there.
+      {.name = "settings file named but missing",
+       .out = Framed("Cannot read settings file: nosuch.toml", "no such file: nosuch.toml"),
+       .exit_code = 1,
+       .options = {.environment = {"VELMORAN_SETTINGS=nosuch.toml"}}},
+      {.name = "settings file with an unknown key",
+       .arrange = [](Board& b) { b.Put("velmoran.toml", "colour = \"red\"\n"); },
+       .out = Framed("Error in settings file velmoran.toml line 1 column 1: unknown key "
+                     "\"colour\""),
+       .exit_code = 1},
+      {.name = "settings list with the run's own bulletin name in other letters",
+       .arrange =
+           [](Board& b) {
+             b.Put("Velmoran.Toml", "[[lists]]\ncounter = \"uploads\"\nbulletin = \"bullet\"\n");
+           },
+       .out = Framed("Error in settings file velmoran.toml line 3 column 12: bulletin "
+                     "\"bullet\" is the run's own, parameter 2"),
+       .exit_code = 1},
+      {.name = "settings list in a folder of another name for the same place",
+       .arrange =
+           [](Board& b) {
+             b.Put("lists.toml",
+                   "[[lists]]\ncounter = \"time\"\nbulletin = \"C:\\\\BBS\\\\TOP\"\n"
+                   "[[lists]]\ncounter = \"uploads\"\nbulletin = \"drive-c/bbs/top\"\n");
+           },
+       .out = Framed("Error in settings file lists.toml line 6 column 12: bulletin "
+                     "\"drive-c/bbs/top\" is list 1's too"),
+       .exit_code = 1,
+       .options = {.environment = {"VELMORAN_SETTINGS=lists.toml"}}},
       {.name = "configuration missing, named as typed",
        .parameters = {"C:\\Bbs\\Kestra.cfg", "BULLET", "/S"},
        .out = Framed("KESTRA-Configuration file C:\\Bbs\\Kestra.cfg not found!",
@@ -817,6 +846,8 @@ TEST(EndToEnd, WholeRunsWriteEveryLanguageAsTheSysOpOptionSays) {
     std::vector<std::string> parameters;
     std::vector<std::string> goldens;  // of Bullet.E, Bullet.GRE, Bullet.N, Bullet.GRN
     std::string note = "";             // the line or lines after the banner
+    std::vector<std::string> environment = {};
+    std::vector<std::string> lists = {};  // the lists' base names, as the console shows them
   };
   const Case cases[] = {
       // sysop.exc exists, so VELMORAN.EXC is not read: Dina Holm is ranked, Bjørn Ås is not.
@@ -830,18 +861,36 @@ TEST(EndToEnd, WholeRunsWriteEveryLanguageAsTheSysOpOptionSays) {
        {"end_to_end_totals_only.E.txt"},
        "Exclusion file NOSUCH.EXC not found: using VELMORAN.EXC\n\n"},
       {"none", {"KESTRA.CFG", "Bullet", "/N"}, {"end_to_end_none.E.txt"}},
+      // The sample board's settings: every list, each language's after its own bulletins, and
+      // these the same bytes as without the lists.
+      {"include, every list of the sample board's settings",
+       {"KESTRA.CFG", "Bullet", "/S", "sysop.exc"},
+       {"end_to_end_include.E.txt", "end_to_end_include.GRE.ans", "end_to_end_include.N.txt",
+        "end_to_end_include.GRN.ans"},
+       "",
+       {"VELMORAN_SETTINGS=" VELMORAN_SOURCE_DIR "/examples/board/velmoran.toml"},
+       {"TOPMSG", "TOPUP", "TOPDOWN", "TOPTIME", "TOPCALLS"}},
   };
   const std::vector<std::string> bulletins = {"Bullet.E", "Bullet.GRE", "Bullet.GRN", "Bullet.N"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Board board;
     PutFullBoard(board);
-    const RunResult run = board.Run(c.parameters, {.fake_time = true});
+    const RunResult run =
+        board.Run(c.parameters, {.fake_time = true, .environment = c.environment});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     // The console shows the names upper-cased; the files keep the base name as typed.
-    EXPECT_EQ(run.out, kBanner + c.note + "Reading C:\\BBS\\DATA\\USERS.DAT\n....\n\n" +
-                           MakingAscii("BULLET.E") + MakingAnsi("BULLET.GRE") +
-                           MakingAscii("BULLET.N") + MakingAnsi("BULLET.GRN"));
+    std::string making;
+    for (const char* letter : {"E", "N"}) {
+      making += MakingAscii(std::string("BULLET.") + letter) +
+                MakingAnsi(std::string("BULLET.GR") + letter);
+      for (const std::string& list : c.lists) {
+        making += MakingAscii(list + "." + letter) + MakingAnsi(list + ".GR" + letter);
+        EXPECT_EQ(board.Get(list + "." + letter).size(), BulletinSize(list + "." + letter));
+        EXPECT_EQ(board.Get(list + ".GR" + letter).size(), BulletinSize(list + ".GR"));
+      }
+    }
+    EXPECT_EQ(run.out, kBanner + c.note + "Reading C:\\BBS\\DATA\\USERS.DAT\n....\n\n" + making);
     ASSERT_EQ(board.NamesStartingWith("Bullet"), bulletins);
     EXPECT_EQ(board.NamesStartingWith(".velmoran-"), std::vector<std::string>{});
     for (const std::string& name : bulletins) {

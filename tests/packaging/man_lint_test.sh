@@ -11,7 +11,7 @@ count=0
 for tool in groff man mandoc lexgrog; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
-for page in "$pages"/*.1; do
+for page in "$pages"/*.1 "$pages"/../man5/*.5; do
   count=$((count + 1))
   warnings=$(groff -ww -z -man -t "$page" 2>&1) || warnings+=" (groff failed)"
   warnings+=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || warnings+=" (man failed)"
@@ -23,7 +23,7 @@ for page in "$pages"/*.1; do
   if ((${#whatis} > 80)); then
     warnings+=$'\n'"NAME line of ${#whatis} columns: $whatis"
   fi
-  if [[ "$(sed -n '/^\.TH/p' "$page")" != .TH\ *\ 1\ [0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]\ * ]]; then
+  if [[ "$(sed -n '/^\.TH/p' "$page")" != .TH\ *\ [15]\ [0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]\ * ]]; then
     warnings+=$'\n'"no date in .TH"
   fi
   if [[ -n "$warnings" ]]; then
@@ -32,5 +32,5 @@ for page in "$pages"/*.1; do
     failed=1
   fi
 done
-((count == 3)) || { echo "FAIL: expected 3 pages in $pages, found $count"; exit 1; }
+((count == 4)) || { echo "FAIL: expected 4 pages in $pages and ../man5, found $count"; exit 1; }
 exit "$failed"

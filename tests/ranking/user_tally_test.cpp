@@ -15,6 +15,12 @@ model::User Ranked(std::string_view name, std::int32_t count, std::int32_t at_re
   return {.name = name, .counters = {.ranked_count = count, .ranked_count_at_reset = at_reset}};
 }
 
+model::TopList ListOf(model::Counter counter) {
+  model::TopList list;
+  list.counter = counter;
+  return list;
+}
+
 std::vector<std::string> Names(const model::TopTable& table) {
   std::vector<std::string> names;
   for (const model::TopPlace& entry : table) {
@@ -184,6 +190,63 @@ TEST(UserTallyTest, AUserWhoMayEnterOnlyOneTableEntersThatOne) {
   TallyUser(standings, Ranked("Big Past", 500, 499), none);  // all-time only: period is 1
   EXPECT_EQ(standings.all_time_top[0].name.str(), "Big Past");
   for (const model::TopPlace& place : standings.period_top) EXPECT_EQ(place.value, 100);
+}
+
+// A list of the settings file keeps today's rules for its own counter: an excluded uploader, a
+// NotRanked one, one marked with "@", ties by the surname key, and only positive values; the
+// run's own tables go on ranking the calls, and a second list its own counter, in one pass.
+TEST(UserTallyTest, AnUploadsListRanksByItsCounterUnderTheSameRules) {
+  const auto uploader = [](std::string_view name, std::int32_t uploads, std::int32_t at_reset,
+                           std::int32_t calls, bool not_ranked = false) {
+    return model::User{.name = name,
+                       .counters = {.ranked_count = calls,
+                                    .online_minutes = 2 * uploads,
+                                    .counter_b = uploads,
+                                    .counter_b_at_reset = at_reset},
+                       .not_ranked = not_ranked};
+  };
+  Standings standings =
+      StandingsFor({ListOf(model::Counter::kUploads), ListOf(model::Counter::kTimeOnLine)});
+  ExclusionList exclusions;
+  exclusions.Add("Eve Excluded");
+  const model::User users[] = {
+      uploader("Ann Lee", 30, 10, 1),          uploader("Eve Excluded", 90, 0, 2),
+      uploader("Nils Hidden", 80, 0, 3, true), uploader("Mark@BBS", 70, 0, 4),
+      uploader("Zed Abel", 30, 25, 5),  // ties Ann Lee: "ABELZED" before "LEEANN"
+      uploader("Cal Nobody", 0, 0, 6),  // no uploads: in no uploads table
+      uploader("Dora Dunn", 12, 0, 7),
+  };
+  for (const model::User& user : users) TallyUser(standings, user, exclusions);
+
+  ASSERT_EQ(standings.lists.size(), 2U);
+  const ListStanding& uploads = standings.lists[0];
+  EXPECT_EQ(Names(uploads.all_time_top),
+            (std::vector<std::string>{"Zed Abel", "Ann Lee", "Dora Dunn"}));
+  EXPECT_EQ(uploads.all_time_top[0].value, 30);
+  EXPECT_EQ(Names(uploads.period_top),
+            (std::vector<std::string>{"Ann Lee", "Dora Dunn", "Zed Abel"}));
+  EXPECT_EQ(uploads.period_top[0].value, 20);
+  EXPECT_EQ(Names(standings.lists[1].all_time_top),
+            (std::vector<std::string>{"Zed Abel", "Ann Lee", "Dora Dunn"}));
+  EXPECT_EQ(standings.lists[1].all_time_top[2].value, 24);
+  // The run's own tables still rank the calls, and the Totals are counted once.
+  EXPECT_EQ(Names(standings.all_time_top),
+            (std::vector<std::string>{"Dora Dunn", "Cal Nobody", "Zed Abel", "Ann Lee"}));
+  EXPECT_EQ(standings.totals.counter_b, 312);
+}
+
+// Under the option S the SysOp enters every list as "<name> (SysOp)".
+TEST(UserTallyTest, TheSysOpEntersEveryListUnderTheIncludeOption) {
+  Standings standings = StandingsFor({ListOf(model::Counter::kMessages)});
+  const model::User sysop{.name = "Siv", .counters = {.counter_a = 9, .counter_a_at_reset = 4}};
+  TallySysOp(standings, sysop, model::SysOpMode::Include, ExclusionList{});
+  EXPECT_EQ(Names(standings.lists[0].all_time_top), std::vector<std::string>{"Siv (SysOp)"});
+  EXPECT_EQ(standings.lists[0].period_top[0].value, 5);
+
+  Standings totals_only = StandingsFor({ListOf(model::Counter::kMessages)});
+  TallySysOp(totals_only, sysop, model::SysOpMode::TotalsOnly, ExclusionList{});
+  EXPECT_EQ(Names(totals_only.lists[0].all_time_top), std::vector<std::string>{});
+  EXPECT_EQ(totals_only.totals.counter_a, 9);
 }
 
 }  // namespace

@@ -612,6 +612,45 @@ TEST(Figures, TheSampleBoardsRunWritesItsFiguresAsJson) {
   }
 }
 
+// The sample board with its settings file: every list's bulletins after each language's own,
+// these the same bytes as without it, and the figures with every list and the schema version.
+TEST(SampleBoard, ItsSettingsFileTurnsOnEveryListAndLeavesTheRunsOwnBulletinsAsTheyAre) {
+  if (access(kFaketime.c_str(), X_OK) != 0) GTEST_SKIP() << "needs faketime";
+  TempDir dir;
+  const fs::path without = dir / "without";
+  fs::copy(kSampleBoard, without, fs::copy_options::recursive);
+  ASSERT_EQ(RunOnSampleBoard(without, {}).exit_code, 0);
+  const fs::path board = dir / "board";
+  fs::copy(kSampleBoard, board, fs::copy_options::recursive);
+  fs::copy_file(fs::path(VELMORAN_SOURCE_DIR) / "examples" / "board" / "velmoran.toml",
+                board / "velmoran.toml");
+
+  const RunResult run = RunOnSampleBoard(board, {"VELMORAN_JSON=figures.json"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<std::string> lists = {"TOPMSG", "TOPUP", "TOPDOWN", "TOPTIME", "TOPCALLS"};
+  std::string making;
+  for (const std::string letter : {"E", "N"}) {
+    making += "Making ASCII-bulletin : BULLET." + letter + "\n";
+    making += "Making ANSI -bulletin : BULLET.GR" + letter + "\n";
+    EXPECT_EQ(ReadFile(board / ("BULLET." + letter)), ReadFile(without / ("BULLET." + letter)));
+    EXPECT_EQ(ReadFile(board / ("BULLET.GR" + letter)), ReadFile(without / ("BULLET.GR" + letter)));
+    for (const std::string& list : lists) {
+      making += "Making ASCII-bulletin : " + list + "." + letter + "\n";
+      making += "Making ANSI -bulletin : " + list + ".GR" + letter + "\n";
+    }
+  }
+  EXPECT_NE(run.out.find(making + "Making JSON-figures   : figures.json\n"), std::string::npos)
+      << run.out;
+  for (const std::string name : {"TOPUP.E", "TOPUP.GRE", "TOPUP.N", "TOPUP.GRN", "TOPTIME.E",
+                                 "TOPTIME.GRE", "TOPTIME.N", "TOPTIME.GRN"}) {
+    const std::string extension = name.find(".GR") != std::string::npos ? ".ans" : ".txt";
+    EXPECT_TRUE(
+        support::MatchesSnapshot("sample_board_" + name + extension, ReadFile(board / name)));
+  }
+  EXPECT_TRUE(support::MatchesSnapshot("sample_board_lists_figures.json",
+                                       ReadFile(board / "figures.json")));
+}
+
 TEST(Figures, NoFigureFileWithoutTheVariableNorAfterAFailedRun) {
   if (access(kFaketime.c_str(), X_OK) != 0) GTEST_SKIP() << "needs faketime";
   {

@@ -1,0 +1,390 @@
+// SPDX-License-Identifier: MIT
+// Reading the settings file: toml++ parses it, and every key is checked here against what
+// velmoran.toml(5) describes, so that a misspelt key stops the run instead of being ignored.
+#include "input/settings_file.h"
+
+#define TOML_HEADER_ONLY 1  // NOLINT(cppcoreguidelines-macro-usage): toml++'s own switch
+// Values nest four deep at most, a list written inline ([{texts = {E = {...}}}]); the parser
+// refuses the fifth level. Its own limit, 256, would overrun the stack the run asks for (64 KiB)
+// before it says no: each level takes some KiB, many more under the sanitizers.
+#define TOML_MAX_NESTED_VALUES 5  // NOLINT(cppcoreguidelines-macro-usage)
+#include <toml++/toml.h>
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <utility>
+
+#include "dosenv/dos.h"
+#include "dosenv/run_end.h"
+#include "dosenv/shared_open.h"
+#include "textutil/cp865.h"
+#include "textutil/upcase.h"
+
+namespace input {
+namespace {
+
+// A list's texts replace language lines, which hold this much.
+constexpr std::size_t kTextCapacity = 80;
+
+// The settings file is the SysOp's, not the host's: a missing one is not waited for, one that an
+// editor holds is.
+constexpr dosenv::RetryPolicy kSettingsFileRetry{10, 10, false};
+
+struct NamedCounter {
+  std::string_view name;
+  model::Counter counter;
+};
+constexpr std::array<NamedCounter, 5> kCounters = {{
+    {"calls", model::Counter::kCalls},
+    {"messages", model::Counter::kMessages},
+    {"uploads", model::Counter::kUploads},
+    {"downloads", model::Counter::kDownloads},
+    {"time", model::Counter::kTimeOnLine},
+}};
+
+// toml++ 3.3.0 asks whether a character beyond ASCII is a blank by a table that, for U+00A1 to
+// U+0499, U+2D6E to U+3167 and U+FB06 to U+FEFE, runs into __builtin_unreachable (its issue
+// 190): a letter such as "å" outside a string, or first on a line that a multi-line string
+// continues, would be undefined behaviour. The parser gets those characters as ones its table
+// answers: U+00A1 to U+0499 (which hold code page 865's letters) shifted into the private-use
+// U+E0A1 to U+E499, the others (and a private-use character of that range itself) as U+FFFD,
+// which code page 865 lacks as well. A character keeps its column, as the parser counts them.
+constexpr char32_t kShiftedFirst = 0xA1;
+constexpr char32_t kShiftedLast = 0x499;
+constexpr char32_t kShift = 0xE000;
+constexpr char32_t kReplacement = 0xFFFD;
+
+char32_t ShieldedCodePoint(char32_t c) {
+  if (c >= kShiftedFirst && c <= kShiftedLast) return c + kShift;
+  const bool unanswered = (c >= 0x2D6E && c <= 0x3167 && c != 0x3000) ||
+                          (c >= 0xFB06 && c <= 0xFEFE) ||
+                          (c >= kShiftedFirst + kShift && c <= kShiftedLast + kShift);
+  return unanswered ? kReplacement : c;
+}
+
+char32_t UnshieldedCodePoint(char32_t c) {
+  return c >= kShiftedFirst + kShift && c <= kShiftedLast + kShift ? c - kShift : c;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  const auto byte = [&out](char32_t value) { out.push_back(static_cast<char>(value)); };
+  if (c < 0x80) {
+    byte(c);
+  } else if (c < 0x800) {
+    byte(0xC0 | (c >> 6));
+    byte(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    byte(0xE0 | (c >> 12));
+    byte(0x80 | ((c >> 6) & 0x3F));
+    byte(0x80 | (c & 0x3F));
+  } else {
+    byte(0xF0 | (c >> 18));
+    byte(0x80 | ((c >> 12) & 0x3F));
+    byte(0x80 | ((c >> 6) & 0x3F));
+    byte(0x80 | (c & 0x3F));
+  }
+}
+
+// Each well-formed UTF-8 sequence of two or three bytes (the only ones either mapping touches)
+// through `map`; every other byte as it is, for the parser to judge.
+template <typename Map>
+std::string MapCodePoints(std::string_view text, Map map) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    const auto continuation = [&](std::size_t k) {
+      return i + k < text.size() && (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    };
+    const auto bits = [&](std::size_t k) {
+      return static_cast<char32_t>(static_cast<unsigned char>(text[i + k]) & 0x3F);
+    };
+    if (b0 >= 0xC2 && b0 <= 0xDF && continuation(1)) {
+      AppendUtf8(out, map((static_cast<char32_t>(b0 & 0x1F) << 6) | bits(1)));
+      i += 2;
+      continue;
+    }
+    if (b0 >= 0xE0 && b0 <= 0xEF && continuation(1) && continuation(2)) {
+      const char32_t c = (static_cast<char32_t>(b0 & 0x0F) << 12) | (bits(1) << 6) | bits(2);
+      // Overlong forms and surrogates stay as they are: the parser refuses them.
+      if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
+        AppendUtf8(out, map(c));
+        i += 3;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+    ++i;
+  }
+  return out;
+}
+
+std::string Shielded(std::string_view text) { return MapCodePoints(text, ShieldedCodePoint); }
+std::string Unshielded(std::string_view text) { return MapCodePoints(text, UnshieldedCodePoint); }
+
+struct ParsedList {
+  model::TopList list;
+  toml::source_region bulletin_at;
+};
+
+SettingsError At(const toml::source_region& where, std::string what) {
+  return {where.begin.line, where.begin.column, std::move(what)};
+}
+
+// Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "text" + std::string.
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
+// The checks of every key, each of which keeps the first fault it finds and answers false, so
+// that the reading stops there.
+class Checks {
+ public:
+  std::optional<SettingsError> fault;
+
+  bool Fail(const toml::source_region& where, std::string what) {
+    fault = At(where, std::move(what));
+    return false;
+  }
+
+  bool String(const toml::node& node, std::string_view key, std::string& out) {
+    const toml::value<std::string>* value = node.as_string();
+    if (value == nullptr) return Fail(node.source(), Quoted(key) + " must be a string");
+    out = Unshielded(value->get());
+    return true;
+  }
+
+  bool Table(const toml::node& node, std::string_view key, const toml::table*& out) {
+    out = node.as_table();
+    return out != nullptr || Fail(node.source(), Quoted(key) + " must be a table");
+  }
+
+  bool UnknownKey(const toml::key& key) {
+    return Fail(key.source(), std::string("unknown key ") + Quoted(Unshielded(key.str())));
+  }
+
+  bool Counter(const toml::node& node, model::Counter& out) {
+    std::string name;
+    if (!String(node, "counter", name)) return false;
+    for (const NamedCounter& named : kCounters) {
+      if (named.name == name) {
+        out = named.counter;
+        return true;
+      }
+    }
+    return Fail(
+        node.source(),
+        std::string("\"counter\" must be calls, messages, uploads, downloads or time, not ") +
+            Quoted(name));
+  }
+
+  // A base name as parameter 2 gives it: printable ASCII, for DOS paths are.
+  bool Bulletin(const toml::node& node, std::string& out) {
+    std::string name;
+    if (!String(node, "bulletin", name)) return false;
+    if (name.empty()) return Fail(node.source(), "\"bulletin\" is empty");
+    for (const char c : name) {
+      if (c < ' ' || c > '~') {
+        return Fail(node.source(), "\"bulletin\" must be a DOS path in printable ASCII");
+      }
+    }
+    out = name;
+    return true;
+  }
+
+  // A text of the bulletin: UTF-8 in the file, code page 865 in the program.
+  bool Text(const toml::node& node, std::string_view key, std::optional<std::string>& out) {
+    std::string utf8;
+    if (!String(node, key, utf8)) return false;
+    // toml++ has already refused a file that is not UTF-8.
+    const std::optional<textutil::Cp865Text> text = textutil::Utf8ToCp865(utf8);
+    if (!text || text->unshown != 0) {
+      return Fail(node.source(), Quoted(key) + " holds a character code page 865 does not have");
+    }
+    if (text->bytes.size() > kTextCapacity) {
+      return Fail(node.source(), Quoted(key) + " is longer than 80 characters");
+    }
+    for (const char c : text->bytes) {
+      if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') {
+        return Fail(node.source(), Quoted(key) + " holds a control character");
+      }
+    }
+    out = text->bytes;
+    return true;
+  }
+
+  bool LanguageTexts(const toml::key& letter, const toml::node& node, model::ListTexts& out) {
+    const std::string_view name = letter.str();
+    const bool one_letter =
+        name.size() == 1 && name[0] > ' ' && static_cast<unsigned char>(name[0]) < 0x7F;
+    if (!one_letter) {
+      return Fail(letter.source(),
+                  std::string("a language is named by its one letter, as VELMORAN.E is E, not ") +
+                      Quoted(Unshielded(name)));
+    }
+    out.letter = textutil::UpcaseText(name);
+    const toml::table* table = nullptr;
+    if (!Table(node, std::string("texts.") + std::string(name), table)) return false;
+    for (const auto& [key, value] : *table) {
+      bool good = true;
+      if (key.str() == "title") {
+        good = Text(value, "title", out.title);
+      } else if (key.str() == "value_heading") {
+        good = Text(value, "value_heading", out.value_heading);
+      } else if (key.str() == "totals_caption") {
+        good = Text(value, "totals_caption", out.totals_caption);
+      } else {
+        good = UnknownKey(key);
+      }
+      if (!good) return false;
+    }
+    return true;
+  }
+
+  bool Texts(const toml::node& node, std::vector<model::ListTexts>& out) {
+    const toml::table* table = nullptr;
+    if (!Table(node, "texts", table)) return false;
+    for (const auto& [letter, texts] : *table) {
+      model::ListTexts language;
+      if (!LanguageTexts(letter, texts, language)) return false;
+      for (const model::ListTexts& other : out) {
+        // "E" and "e" are both the language of VELMORAN.E.
+        if (other.letter == language.letter) {
+          return Fail(letter.source(),
+                      std::string("language ") + language.letter.str() + " has its texts twice");
+        }
+      }
+      out.push_back(std::move(language));
+    }
+    return true;
+  }
+
+  bool List(const toml::node& node, ParsedList& out) {
+    const toml::table* table = nullptr;
+    if (!Table(node, "lists", table)) return false;
+    bool has_counter = false;
+    bool has_bulletin = false;
+    for (const auto& [key, value] : *table) {
+      bool good = true;
+      if (key.str() == "counter") {
+        good = has_counter = Counter(value, out.list.counter);
+      } else if (key.str() == "bulletin") {
+        good = has_bulletin = Bulletin(value, out.list.bulletin);
+        out.bulletin_at = value.source();
+      } else if (key.str() == "texts") {
+        good = Texts(value, out.list.texts);
+      } else {
+        good = UnknownKey(key);
+      }
+      if (!good) return false;
+    }
+    if (!has_counter) return Fail(table->source(), "a list needs a \"counter\"");
+    if (!has_bulletin) return Fail(table->source(), "a list needs a \"bulletin\"");
+    return true;
+  }
+
+  // No two lists, and no list and the run's own bulletins, may write one file.
+  bool BulletinNames(const std::vector<ParsedList>& lists, std::string_view own_bulletin,
+                     const BulletinKey& key_of) {
+    std::vector<std::optional<std::string>> keys;
+    const std::optional<std::string> own_key = key_of(own_bulletin);
+    for (const ParsedList& parsed : lists) {
+      std::optional<std::string> key = key_of(parsed.list.bulletin);
+      if (key && key == own_key) {
+        return Fail(parsed.bulletin_at, std::string("bulletin ") + Quoted(parsed.list.bulletin) +
+                                            " is the run's own, parameter 2");
+      }
+      for (std::size_t j = 0; j < keys.size(); ++j) {
+        if (key && key == keys[j]) {
+          return Fail(parsed.bulletin_at, std::string("bulletin ") + Quoted(parsed.list.bulletin) +
+                                              " is list " + std::to_string(j + 1) + "'s too");
+        }
+      }
+      keys.push_back(std::move(key));
+    }
+    return true;
+  }
+
+  bool Settings(const toml::table& root, std::string_view own_bulletin, const BulletinKey& key_of,
+                model::Settings& out) {
+    std::vector<ParsedList> lists;
+    for (const auto& [key, value] : root) {
+      if (key.str() != "lists") return UnknownKey(key);
+      const toml::array* array = value.as_array();
+      if (array == nullptr) {
+        return Fail(value.source(), "\"lists\" must be an array of tables, as [[lists]]");
+      }
+      for (const toml::node& element : *array) {
+        ParsedList parsed;
+        if (!List(element, parsed)) return false;
+        lists.push_back(std::move(parsed));
+      }
+    }
+    if (!BulletinNames(lists, own_bulletin, key_of)) return false;
+    for (ParsedList& parsed : lists) out.lists.push_back(std::move(parsed.list));
+    return true;
+  }
+};
+
+}  // namespace
+
+std::string SettingsErrorPlace(const SettingsError& error) {
+  std::string place = "line " + std::to_string(error.line);
+  place += " column " + std::to_string(error.column);
+  place += ": " + error.what;
+  return place;
+}
+
+std::variant<model::Settings, SettingsError> ParseSettings(std::string_view text,
+                                                           std::string_view path,
+                                                           std::string_view own_bulletin,
+                                                           const BulletinKey& key_of) {
+  // The house allows no exception but the run's end: toml++'s is caught here, at once, and
+  // becomes the settings error.
+  toml::table root;
+  try {
+    root = toml::parse(Shielded(text), path);
+  } catch (const toml::parse_error& error) {
+    return At(error.source(), Unshielded(error.description()));
+  }
+  Checks checks;
+  model::Settings settings{.path = std::string(path), .lists = {}};
+  if (!checks.Settings(root, own_bulletin, key_of, settings)) return *checks.fault;
+  return settings;
+}
+
+std::optional<model::Settings> ReadSettings(dosenv::Dos& dos,
+                                            const std::optional<std::string>& named,
+                                            std::string_view own_bulletin) {
+  const std::string path = named ? *named : std::string(kSettingsFileName);
+  platform::Result<dosenv::DosFile> file =
+      dosenv::OpenRetrying(dos, path, platform::kReadDenyNone, kSettingsFileRetry);
+  if (!file) {
+    if (!named && file.error().IsNotFound()) return std::nullopt;
+    dosenv::EndRun(dosenv::StopKind::kSettingsFileUnreadable, path, file.error());
+  }
+  std::string text;
+  std::array<std::uint8_t, 4096> block{};
+  while (true) {
+    const platform::Result<std::size_t> got = file->Read(block);
+    if (!got) dosenv::EndRun(dosenv::StopKind::kSettingsFileUnreadable, path, got.error());
+    if (*got == 0) break;
+    text.append(reinterpret_cast<const char*>(block.data()), *got);
+  }
+  file->Release();
+  auto parsed = ParseSettings(text, path, own_bulletin, [&dos](std::string_view name) {
+    return dos.files().SameFileKey(name);
+  });
+  if (auto* error = std::get_if<SettingsError>(&parsed)) {
+    dosenv::EndRun(dosenv::StopKind::kSettingsFileFaulty, path, {}, SettingsErrorPlace(*error));
+  }
+  return std::get<model::Settings>(std::move(parsed));
+}
+
+}  // namespace input

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+// The TOP lists a settings file asks for beside the run's own bulletins: each ranks one counter
+// of the user record into the same two tables, all-time and since the statistics reset.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/totals.h"
+#include "textutil/text.h"
+
+namespace model {
+
+enum class Counter : std::uint8_t { kCalls, kMessages, kUploads, kDownloads, kTimeOnLine };
+
+// The two fields of Totals (and of a user's counters) a list ranks by: the count, and the count
+// at the last statistics reset.
+struct CounterFields {
+  std::int32_t Totals::*value;
+  std::int32_t Totals::*at_reset;
+};
+
+constexpr CounterFields FieldsOf(Counter counter) {
+  switch (counter) {
+    case Counter::kMessages: return {&Totals::counter_a, &Totals::counter_a_at_reset};
+    case Counter::kUploads: return {&Totals::counter_b, &Totals::counter_b_at_reset};
+    case Counter::kDownloads: return {&Totals::counter_c, &Totals::counter_c_at_reset};
+    case Counter::kTimeOnLine: return {&Totals::online_minutes, &Totals::online_minutes_at_reset};
+    case Counter::kCalls: break;
+  }
+  return {&Totals::ranked_count, &Totals::ranked_count_at_reset};
+}
+
+// The settings file's name of each counter.
+constexpr std::string_view CounterName(Counter counter) {
+  switch (counter) {
+    case Counter::kMessages: return "messages";
+    case Counter::kUploads: return "uploads";
+    case Counter::kDownloads: return "downloads";
+    case Counter::kTimeOnLine: return "time";
+    case Counter::kCalls: break;
+  }
+  return "calls";
+}
+
+// Time on line is ranked by the minutes and shown in whole hours, cut toward zero as the online
+// time's hours are; every other counter is shown as it is counted.
+inline constexpr std::int32_t kMinutesPerHour = 60;
+constexpr std::int32_t ShownValue(Counter counter, std::int32_t value) {
+  return counter == Counter::kTimeOnLine ? value / kMinutesPerHour : value;
+}
+
+// The texts one language shows instead of its language file's: the title (L1), the figures'
+// heading (L4) and the tables' total caption (L5), in code page 865. An absent one is the
+// language file's own.
+struct ListTexts {
+  textutil::Text<1> letter;  // the language, upper-cased
+  std::optional<std::string> title;
+  std::optional<std::string> value_heading;
+  std::optional<std::string> totals_caption;
+};
+
+struct TopList {
+  Counter counter = Counter::kCalls;
+  std::string bulletin;  // the base name, a DOS path as parameter 2
+  std::vector<ListTexts> texts;
+};
+
+// What a settings file says. Without a settings file the run has no settings at all, which is
+// not the same as a settings file without lists: only the latter gives the figures file its
+// schema version.
+struct Settings {
+  std::string path;  // the file it was read from
+  std::vector<TopList> lists;
+};
+
+}  // namespace model

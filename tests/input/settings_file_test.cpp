@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: MIT
+// The settings file: what a good one gives, and what each fault says and where.
+#include "input/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace input {
+namespace {
+
+// Names compared as DOS compares them, without regard to ASCII case.
+std::optional<std::string> UpcasedKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return key;
+}
+
+std::variant<model::Settings, SettingsError> Parse(std::string_view text) {
+  return ParseSettings(text, "velmoran.toml", "BULLET", UpcasedKey);
+}
+
+TEST(SettingsFile, TheSampleBoardsFileTurnsOnEveryListWithItsTexts) {
+  std::ifstream in(std::string(VELMORAN_SOURCE_DIR) + "/examples/board/velmoran.toml");
+  std::stringstream text;
+  text << in.rdbuf();
+  const auto parsed = Parse(text.str());
+  ASSERT_TRUE(std::holds_alternative<model::Settings>(parsed))
+      << SettingsErrorPlace(std::get<SettingsError>(parsed));
+  const model::Settings& settings = std::get<model::Settings>(parsed);
+  EXPECT_EQ(settings.path, "velmoran.toml");
+  ASSERT_EQ(settings.lists.size(), 5U);
+  const model::Counter order[] = {model::Counter::kMessages, model::Counter::kUploads,
+                                  model::Counter::kDownloads, model::Counter::kTimeOnLine,
+                                  model::Counter::kCalls};
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(settings.lists[i].counter, order[i]) << i;
+  const model::TopList& time = settings.lists[3];
+  EXPECT_EQ(time.bulletin, "TOPTIME");
+  ASSERT_EQ(time.texts.size(), 2U);
+  EXPECT_EQ(time.texts[1].letter.str(), "N");
+  // UTF-8 in the file, code page 865 in the program: å is byte 134.
+  EXPECT_EQ(time.texts[1].title, "Velmoran BBS - mest tid p\x86koblet");
+  EXPECT_EQ(time.texts[1].value_heading, "Timer");
+  // The calls list names only its title: the other lines stay the language file's.
+  EXPECT_EQ(settings.lists[4].texts[0].value_heading, std::nullopt);
+}
+
+TEST(SettingsFile, AnEmptyFileHasNoListsAndLowerCaseLanguagesAreUpperCased) {
+  const auto empty = Parse("# nothing yet\n");
+  ASSERT_TRUE(std::holds_alternative<model::Settings>(empty));
+  EXPECT_TRUE(std::get<model::Settings>(empty).lists.empty());
+
+  const auto lower = Parse("[[lists]]\ncounter = \"time\"\nbulletin = \"t\"\n[lists.texts.e]\n");
+  ASSERT_TRUE(std::holds_alternative<model::Settings>(lower));
+  EXPECT_EQ(std::get<model::Settings>(lower).lists[0].texts[0].letter.str(), "E");
+}
+
+TEST(SettingsFile, EachFaultIsNamedWithItsLineAndColumn) {
+  const std::string list = "[[lists]]\ncounter = \"uploads\"\nbulletin = \"TOPUP\"\n";
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"colour = 1\n", "line 1 column 1: unknown key \"colour\""},
+      {"lists = 3\n", "line 1 column 9: \"lists\" must be an array of tables, as [[lists]]"},
+      {"lists = [1]\n", "line 1 column 10: \"lists\" must be a table"},
+      {"[[lists]]\ncounter = \"uploads\"\n", "line 1 column 1: a list needs a \"bulletin\""},
+      {"[[lists]]\nbulletin = \"TOPUP\"\n", "line 1 column 1: a list needs a \"counter\""},
+      {"[[lists]]\ncounter = 5\n", "line 2 column 11: \"counter\" must be a string"},
+      {"[[lists]]\ncounter = \"posts\"\n",
+       "line 2 column 11: \"counter\" must be calls, messages, uploads, downloads or time, not "
+       "\"posts\""},
+      {"[[lists]]\ncounter = \"calls\"\ncolour = \"red\"\n",
+       "line 3 column 1: unknown key \"colour\""},
+      {"[[lists]]\nbulletin = \"\"\n", "line 2 column 12: \"bulletin\" is empty"},
+      {"[[lists]]\nbulletin = \"TOP\\tUP\"\n",
+       "line 2 column 12: \"bulletin\" must be a DOS path in printable ASCII"},
+      {"[[lists]]\nbulletin = \"bullet\"\ncounter = \"time\"\n",
+       "line 2 column 12: bulletin \"bullet\" is the run's own, parameter 2"},
+      {list + "[[lists]]\ncounter = \"time\"\nbulletin = \"topup\"\n",
+       "line 6 column 12: bulletin \"topup\" is list 1's too"},
+      {list + "texts = \"E\"\n", "line 4 column 9: \"texts\" must be a table"},
+      {list + "[lists.texts.EN]\n",
+       "line 4 column 14: a language is named by its one letter, as VELMORAN.E is E, not \"EN\""},
+      {list + "[lists.texts]\nE = 1\n", "line 5 column 5: \"texts.E\" must be a table"},
+      {list + "[lists.texts.E]\nheading = \"Files\"\n", "line 5 column 1: unknown key \"heading\""},
+      {list + "[lists.texts.E]\ntitle = 7\n", "line 5 column 9: \"title\" must be a string"},
+      {list + "[lists.texts.E]\ntitle = \"" + std::string(81, 'x') + "\"\n",
+       "line 5 column 9: \"title\" is longer than 80 characters"},
+      {list + "[lists.texts.E]\nvalue_heading = \"\xE2\x82\xAC\"\n",
+       "line 5 column 17: \"value_heading\" holds a character code page 865 does not have"},
+      {list + "[lists.texts.E]\ntotals_caption = \"All\\u0007\"\n",
+       "line 5 column 18: \"totals_caption\" holds a control character"},
+      {list + "[lists.texts.E]\n[lists.texts.e]\n",
+       "line 5 column 14: language E has its texts twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto parsed = Parse(c.text);
+    ASSERT_TRUE(std::holds_alternative<SettingsError>(parsed));
+    EXPECT_EQ(SettingsErrorPlace(std::get<SettingsError>(parsed)), c.message);
+  }
+}
+
+TEST(SettingsFile, ASyntaxErrorIsToml_sOwnWordsAtItsPlace) {
+  const auto parsed = Parse("[[lists]]\ncounter = uploads\n");
+  ASSERT_TRUE(std::holds_alternative<SettingsError>(parsed));
+  const SettingsError& error = std::get<SettingsError>(parsed);
+  EXPECT_EQ(error.line, 2U);
+  EXPECT_EQ(error.column, 11U);
+  EXPECT_FALSE(error.what.empty());
+}
+
+// A list may be written inline too; values nested deeper than the keys ever go are refused by the
+// parser before they can take the stack the run has.
+TEST(SettingsFile, InlineListsAreReadAndDeepNestingIsRefused) {
+  const auto inline_list = Parse(
+      "lists = [{counter = \"downloads\", bulletin = \"DL\", texts = {N = {title = \"Ned\"}}}]\n");
+  ASSERT_TRUE(std::holds_alternative<model::Settings>(inline_list));
+  EXPECT_EQ(std::get<model::Settings>(inline_list).lists[0].texts[0].title, "Ned");
+
+  const auto deep = Parse("lists = " + std::string(40, '[') + std::string(40, ']') + "\n");
+  ASSERT_TRUE(std::holds_alternative<SettingsError>(deep));
+  EXPECT_NE(std::get<SettingsError>(deep).what.find("nested"), std::string::npos)
+      << std::get<SettingsError>(deep).what;
+}
+
+// A letter such as "å" where the parser looks for a blank (a misspelt key, a value without its
+// quotes, the first letter of a continued line) is a fault with its place, and the letters of
+// the texts reach the bulletins as they were written.
+TEST(SettingsFile, NationalLettersAnywhereAreReadOrRefusedCleanly) {
+  const std::string list = "[[lists]]\ncounter = \"time\"\nbulletin = \"T\"\n";
+  const auto continued = Parse(list + "[lists.texts.N]\ntitle = \"\"\"Tid \\\n  p\xC3\xA5\"\"\"\n");
+  ASSERT_TRUE(std::holds_alternative<model::Settings>(continued));
+  EXPECT_EQ(std::get<model::Settings>(continued).lists[0].texts[0].title, "Tid p\x86");
+  const auto greek = Parse(list + "[lists.texts.E]\ntitle = \"\xCF\x80 \xCE\xA3 \xC3\x86\"\n");
+  ASSERT_TRUE(std::holds_alternative<model::Settings>(greek));
+  // π, Σ and Æ of code page 865.
+  EXPECT_EQ(std::get<model::Settings>(greek).lists[0].texts[0].title, "\xE3 \xE4 \x92");
+
+  const char* const refused[] = {"p\xC3\xA5koblet = 1\n", "title = \xC3\xA5se\n",
+                                 "a = \"\"\"\\\n\xC2\xA7\xE3\x80\x81\xEF\xBB\x80\"\"\" x\n",
+                                 "\xE3\x80\x81 = 1\n", "a = 1 \xEF\xAC\x86\n"};
+  for (const char* text : refused) {
+    SCOPED_TRACE(text);
+    const auto parsed = Parse(text);
+    ASSERT_TRUE(std::holds_alternative<SettingsError>(parsed));
+    EXPECT_GE(std::get<SettingsError>(parsed).line, 1U);
+  }
+  // A private-use character of the range the parser is given instead stays one code page 865
+  // lacks.
+  const auto private_use = Parse(list + "[lists.texts.E]\ntitle = \"\xEE\x83\xA5\"\n");
+  ASSERT_TRUE(std::holds_alternative<SettingsError>(private_use));
+  EXPECT_EQ(std::get<SettingsError>(private_use).what,
+            "\"title\" holds a character code page 865 does not have");
+  // The fault's words show the letter as written.
+  const auto misspelt = Parse("\"p\xC3\xA5\" = 1\n");
+  ASSERT_TRUE(std::holds_alternative<SettingsError>(misspelt));
+  EXPECT_EQ(std::get<SettingsError>(misspelt).what, "unknown key \"p\xC3\xA5\"");
+}
+
+}  // namespace
+}  // namespace input
