@@ -189,6 +189,13 @@ TEST(ExclusionFileTest, EveryLineAsWritten) {
        {""}},
       {"an empty line inside", "x\r\n\r\ny", {"x", "", "y"}},
       {"a line keeps 255 characters", long_line + "\r\nz", {long_line.substr(0, 255), "z"}},
+      // A line ends at CR, at CR LF and at LF alone, as editors on either system save it.
+      {"LF alone", "a\nb\n", {"a", "b"}},
+      {"CR alone", "a\rb\r", {"a", "b"}},
+      {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+      {"an empty line between LFs", "a\n\nb", {"a", "", "b"}},
+      {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
+      {"LF alone, last line without one", "a\nlast", {"a", "last"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -286,28 +293,6 @@ TEST(ExclusionFileTest, AUtf8LineCutInsideACharacterIsStillUtf8) {
   ASSERT_EQ(lines.size(), 2U);
   EXPECT_EQ(lines[0], "Bj\x9Brn" + std::string(124, '\x9B'));
   EXPECT_EQ(lines[1], "Ann Lee");
-}
-
-TEST(ExclusionFileTest, ALineEndsAtCrAtCrLfAndAtLfAlone) {
-  struct Case {
-    const char* what;
-    std::string content;
-    std::vector<std::string> lines;
-  };
-  const Case cases[] = {
-      {"LF alone", "a\nb\n", {"a", "b"}},
-      {"CR alone", "a\rb\r", {"a", "b"}},
-      {"CR LF", "a\r\nb\r\n", {"a", "b"}},
-      {"an empty line between LFs", "a\n\nb", {"a", "", "b"}},
-      {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
-      {"LF alone, last line without one", "a\nlast", {"a", "last"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ExclusionFixture fixture;
-    fixture.AddFile(kDefault, c.content);
-    EXPECT_EQ(fixture.Read(), c.lines);
-  }
 }
 
 // A link whose target is missing is found by a directory search, but opens as "no such file":
