@@ -7,7 +7,9 @@
 # library it reaches through these edges (a header of dosenv hands on platform's types).
 cmake_minimum_required(VERSION 3.25)
 
-set(uses_driver   input ranking bulletin output dosenv model dates textutil platform)
+set(uses_driver   input ranking bulletin history web output dosenv model dates textutil platform)
+set(uses_history  ranking model dosenv dates textutil)
+set(uses_web      model dates textutil)
 set(uses_input    model dosenv textutil)
 set(uses_ranking  model textutil)
 set(uses_bulletin model dates textutil platform)
@@ -17,7 +19,7 @@ set(uses_dates    textutil)
 set(uses_model    textutil)
 set(uses_platform)
 set(uses_textutil)
-set(libraries driver input ranking bulletin output dosenv dates platform model textutil)
+set(libraries driver input ranking bulletin history web output dosenv dates platform model textutil)
 # Where a library may use only some headers of a library it reaches: the renderers take the
 # clock's reading from the platform, and never touch a file.
 set(only_bulletin_platform platform/clock.h)

@@ -38,6 +38,15 @@ enum class StopKind {
   kAnsiBulletinNotWritten,
   kFiguresNotCreated,  // file: the figures' path
   kFiguresNotWritten,
+  // The history: file is the database's path; where is SQLite's own words, or what was found.
+  kHistoryNotOpened,    // cannot be opened or read
+  kHistoryNotDatabase,  // the file is no SQLite database, or not a history
+  kHistoryDamaged,      // the integrity check fails
+  kHistoryTooNew,       // a newer program's schema
+  kHistoryClockBehind,  // the clock is before the last recorded run; where: both moments
+  kHistoryNotWritten,   // tonight cannot be recorded (held by another run, disk full, ...)
+  kWebPageNotCreated,   // file: the page's path
+  kWebPageNotWritten,
 };
 
 struct Stop {

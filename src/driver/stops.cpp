@@ -44,6 +44,14 @@ constexpr std::array kEveryStopKind = {
     StopKind::kAnsiBulletinNotWritten,
     StopKind::kFiguresNotCreated,
     StopKind::kFiguresNotWritten,
+    StopKind::kHistoryNotOpened,
+    StopKind::kHistoryNotDatabase,
+    StopKind::kHistoryDamaged,
+    StopKind::kHistoryTooNew,
+    StopKind::kHistoryClockBehind,
+    StopKind::kHistoryNotWritten,
+    StopKind::kWebPageNotCreated,
+    StopKind::kWebPageNotWritten,
 };
 
 void Line(platform::Console& console, std::string_view text) {
@@ -59,6 +67,15 @@ int Framed(platform::Console& console, std::string_view message, const dosenv::S
   if (stop.cause) dosenv::WriteCauseLine(console, *stop.cause);
   console.EndLine();
   return exit_code;
+}
+
+// A history's message: what SQLite said (or what was found) stands in the place of a cause line.
+int FramedHistory(platform::Console& console, std::string_view message, const dosenv::Stop& stop) {
+  console.EndLine();
+  Line(console, message);
+  if (!stop.where.empty()) Line(console, "  (" + stop.where + ")");
+  console.EndLine();
+  return kExitFailure;
 }
 
 int Report(platform::Console& console, const dosenv::Stop& stop) {
@@ -134,6 +151,23 @@ int Report(platform::Console& console, const dosenv::Stop& stop) {
       return Framed(console, "Cannot create JSON-figures: " + file, stop);
     case StopKind::kFiguresNotWritten:
       return Framed(console, "Cannot write JSON-figures: " + file, stop);
+    case StopKind::kHistoryNotOpened:
+      return FramedHistory(console, "Cannot read history: " + file, stop);
+    case StopKind::kHistoryNotDatabase:
+      return FramedHistory(console, "Not a history database: " + file, stop);
+    case StopKind::kHistoryDamaged:
+      return FramedHistory(console, "History is damaged: " + file, stop);
+    case StopKind::kHistoryTooNew:
+      return FramedHistory(console, "History is from a newer VELMORAN: " + file, stop);
+    case StopKind::kHistoryClockBehind:
+      return FramedHistory(
+          console, "Clock is before the last recorded run, nothing recorded: " + file, stop);
+    case StopKind::kHistoryNotWritten:
+      return FramedHistory(console, "Cannot write history: " + file, stop);
+    case StopKind::kWebPageNotCreated:
+      return Framed(console, "Cannot create web page: " + file, stop);
+    case StopKind::kWebPageNotWritten:
+      return Framed(console, "Cannot write web page: " + file, stop);
   }
   return kExitFailure;
 }

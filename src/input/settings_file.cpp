@@ -354,7 +354,7 @@ std::variant<model::Settings, SettingsError> ParseSettings(std::string_view text
     return At(error.source(), Unshielded(error.description()));
   }
   Checks checks;
-  model::Settings settings{.path = std::string(path), .lists = {}};
+  model::Settings settings{.path = std::string(path), .lists = {}, .history = {}, .web = {}};
   if (!checks.Settings(root, own_bulletin, key_of, settings)) return *checks.fault;
   return settings;
 }

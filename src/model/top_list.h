@@ -61,12 +61,40 @@ struct ListTexts {
   std::optional<std::string> title;
   std::optional<std::string> value_heading;
   std::optional<std::string> totals_caption;
+  // A period bulletin's heading of this period's table (L2), which the day the period counts
+  // from follows.
+  std::optional<std::string> since_heading;
+};
+
+// The week, month and year of a history a list can have bulletins of.
+enum class PeriodKind : std::uint8_t { kWeek, kMonth, kYear };
+enum class WeekStart : std::uint8_t { kMonday, kSunday };
+
+// A list's bulletin of one period: last period's final table beside this period's so far.
+struct PeriodBulletin {
+  PeriodKind kind = PeriodKind::kWeek;
+  std::string bulletin;  // the base name, a DOS path as parameter 2
+  std::vector<ListTexts> texts;
 };
 
 struct TopList {
   Counter counter = Counter::kCalls;
   std::string bulletin;  // the base name, a DOS path as parameter 2
   std::vector<ListTexts> texts;
+  std::vector<PeriodBulletin> periods;  // made after the list's own, week, month, year
+};
+
+// The nightly history: an SQLite database, and the day a week starts on.
+struct HistorySettings {
+  std::string path;
+  WeekStart week_start = WeekStart::kMonday;
+};
+
+// The static web page, written after the history into `folder`.
+struct WebSettings {
+  std::string folder;
+  std::string title;      // the page's heading, UTF-8; the settings' default when absent
+  std::string race_list;  // the list whose month race the chart draws (its bulletin, upper-cased)
 };
 
 // What a settings file says. Without a settings file the run has no settings at all, which is
@@ -75,6 +103,8 @@ struct TopList {
 struct Settings {
   std::string path;  // the file it was read from
   std::vector<TopList> lists;
+  std::optional<HistorySettings> history;
+  std::optional<WebSettings> web;  // only with a history
 };
 
 }  // namespace model

@@ -263,7 +263,7 @@ TEST(StopsTest, EveryKindIsListedOnce) {
   for (const StopKind kind : EveryStopKind()) seen.push_back(static_cast<int>(kind));
   std::sort(seen.begin(), seen.end());
   for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], static_cast<int>(i));
-  EXPECT_EQ(seen.size(), static_cast<std::size_t>(StopKind::kFiguresNotWritten) + 1);
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(StopKind::kWebPageNotWritten) + 1);
 }
 
 }  // namespace
