@@ -178,8 +178,7 @@ std::string PeriodBody(const model::PeriodStandings& standings, const std::strin
   name[0] = static_cast<char>(name[0] == 't' ? 'T' : name[0]);
   std::string out = "<p>" + name;
   if (late) out += ", counted since " + internal::DayWords(*late);
-  out += ": from the run of " + internal::TimeWords(span.first_run) + " to the run of " +
-         internal::TimeWords(span.last_run) + ".</p>\n";
+  out += ", as of the run of " + internal::TimeWords(span.last_run) + ".</p>\n";
   out += Line("<div class=\"tables\">");
   for (const model::RunTable& table : standings.tables) {
     const ListWords words = internal::WordsOf(texts, table.list, table.counter);

@@ -81,7 +81,8 @@ std::vector<RunTime> Nights() {
 }
 
 // This month's race of the calls list: Åse leads, Bjørn overtakes her on the 14th, Kari is
-// new on the 5th, and Per drops out of the month's table for three nights.
+// new on the 5th and overtakes Tom and Åse, and Per drops out of the month's table for three
+// nights.
 std::vector<model::RaceLine> Race(const std::vector<RunTime>& month_nights) {
   struct Runner {
     const char* name;
@@ -89,8 +90,9 @@ std::vector<model::RaceLine> Race(const std::vector<RunTime>& month_nights) {
     int per_night_early;
     int per_night_late;  // from the 12th
   };
+  // In tonight's order of the month's table.
   const Runner runners[] = {
-      {kBjorn, 1, 4, 11}, {kAse, 1, 8, 3}, {kTom, 1, 5, 5}, {kKari, 5, 7, 6}, {kPer, 1, 3, 3}};
+      {kBjorn, 1, 4, 11}, {kKari, 5, 7, 6}, {kAse, 1, 8, 3}, {kTom, 1, 5, 5}, {kPer, 1, 3, 3}};
   std::vector<model::RaceLine> lines;
   for (const Runner& runner : runners) {
     model::RaceLine line;
