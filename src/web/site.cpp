@@ -42,6 +42,7 @@ nav ul { list-style: none; margin: 0.6rem 0; padding: 0; display: flex; flex-wra
   gap: 0.3rem 1.1rem; }
 .tables { display: grid; gap: 1.2rem 1.6rem;
   grid-template-columns: repeat(auto-fill, minmax(min(100%, 17.5rem), 1fr)); }
+.tables.wide { grid-template-columns: repeat(auto-fill, minmax(min(100%, 27rem), 1fr)); }
 .scroll { overflow-x: auto; }
 table { border-collapse: collapse; width: 100%; font-size: 0.94rem; }
 caption { text-align: left; font-weight: 600; padding: 0 0 0.3rem; }
@@ -259,7 +260,7 @@ Section FameSection(const std::vector<model::FameEntry>& fame, const SiteTexts& 
   std::string body = Line(
       "<p>The top three of every list in each month and year that has "
       "ended, the newest first.</p>");
-  body += Line("<div class=\"tables\">");
+  body += Line("<div class=\"tables wide\">");
   for (auto period = periods.rbegin(); period != periods.rend(); ++period) {
     model::PeriodSpan span;
     span.kind = period->first;
