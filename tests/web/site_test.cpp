@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -153,6 +154,23 @@ TEST(WebSiteTest, ARaceLineBreaksWhereItsUserWasNotInTheTable) {
   EXPECT_EQ(Count(svg, "<circle "), 8U);
   EXPECT_EQ(Count(svg, ">Ann 5</text>"), 1U);
   EXPECT_EQ(Count(svg, ">Bo 1</text>"), 1U);
+}
+
+TEST(WebSiteTest, ANightsCallsAreItsSumLessTheNightBeforesAndAFallingSumHasNoBar) {
+  model::HistoryView view;
+  const std::int32_t sums[] = {100, 110, 105, 125};
+  for (std::uint8_t day = 1; day <= 4; ++day) {
+    model::NightTotals night;
+    night.time = {2026, 12, day, 4, 0, 0};
+    night.totals.ranked_count = sums[day - 1];
+    view.nights.push_back(night);
+  }
+  const web::Chart chart = web::NightlyTotalsChart(view);
+  EXPECT_EQ(chart.alt,
+            "Bar chart of the calls per night over the last 3 nights, 2 Dec to 4 Dec: 15 a night "
+            "on average, most 20 on 4 Dec, tonight 20.");
+  // The background and the bars of the 2nd and the 4th.
+  EXPECT_EQ(Count(chart.svg, "<rect "), 3U);
 }
 
 TEST(WebSiteTest, ABoardWithoutHistoryStillGetsAWholePage) {
