@@ -227,6 +227,16 @@ class Checks {
     return true;
   }
 
+  // Code page 865 and UTF-8 alike have their control characters below the blank, and DEL.
+  bool NoControlCharacter(const toml::node& node, std::string_view key, std::string_view text) {
+    for (const char c : text) {
+      if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') {
+        return Fail(node.source(), Quoted(key) + " holds a control character");
+      }
+    }
+    return true;
+  }
+
   // A text of the bulletin: UTF-8 in the file, code page 865 in the program.
   bool Text(const toml::node& node, std::string_view key, std::optional<std::string>& out) {
     std::string utf8;
@@ -239,11 +249,7 @@ class Checks {
     if (text->bytes.size() > kTextCapacity) {
       return Fail(node.source(), Quoted(key) + " is longer than 80 characters");
     }
-    for (const char c : text->bytes) {
-      if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') {
-        return Fail(node.source(), Quoted(key) + " holds a control character");
-      }
-    }
+    if (!NoControlCharacter(node, key, text->bytes)) return false;
     out = text->bytes;
     return true;
   }
@@ -368,12 +374,7 @@ class Checks {
   bool Path(const toml::node& node, std::string_view key, std::string& out) {
     if (!String(node, key, out)) return false;
     if (out.empty()) return Fail(node.source(), Quoted(key) + " is empty");
-    for (const char c : out) {
-      if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') {
-        return Fail(node.source(), Quoted(key) + " holds a control character");
-      }
-    }
-    return true;
+    return NoControlCharacter(node, key, out);
   }
 
   bool History(const toml::node& node, model::HistorySettings& out) {
@@ -416,12 +417,7 @@ class Checks {
         good = has_folder = Path(value, "folder", out.folder);
       } else if (key.str() == "title") {
         // The page is UTF-8: the title stays as written.
-        good = String(value, "title", out.title);
-        for (const char c : out.title) {
-          if (good && (static_cast<unsigned char>(c) < ' ' || c == '\x7F')) {
-            good = Fail(value.source(), "\"title\" holds a control character");
-          }
-        }
+        good = String(value, "title", out.title) && NoControlCharacter(value, "title", out.title);
       } else if (key.str() == "race") {
         std::string name;
         good = String(value, "race", name);
