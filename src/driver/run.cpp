@@ -2,6 +2,8 @@
 // The run's sequence: the driver composes the steps and owns what they hand each other.
 #include "driver/run.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -11,6 +13,7 @@
 
 #include "bulletin/bulletin_content.h"
 #include "bulletin/figures_json.h"
+#include "bulletin/period_bulletin.h"
 #include "bulletin/report_stamp.h"
 #include "bulletin/top_ten_bulletin.h"
 #include "dosenv/dos.h"
@@ -18,6 +21,7 @@
 #include "dosenv/multitasker.h"
 #include "dosenv/run_end.h"
 #include "driver/stops.h"
+#include "history/history.h"
 #include "input/exclusion_file.h"
 #include "input/host_config.h"
 #include "input/language_files.h"
@@ -33,6 +37,7 @@
 #include "ranking/exclusion_list.h"
 #include "ranking/user_tally.h"
 #include "textutil/upcase.h"
+#include "web/site.h"
 
 namespace driver {
 namespace {
@@ -56,6 +61,11 @@ struct RunState {
   std::optional<model::Settings> settings;
   ranking::Standings standings;
   bulletin::ReportStamp stamp;
+  // With a history in the settings only.
+  std::unique_ptr<history::History> history;
+  model::RunTime started;
+  history::UserLog users;
+  std::optional<model::HistoryView> view;
 
   const std::vector<model::TopList>& lists() const {
     static const std::vector<model::TopList> kNone;
@@ -82,11 +92,24 @@ class Tally final : public input::UserVisitor {
   explicit Tally(RunState& state) : state_(state) {}
   void VisitSysOp(const model::User& sysop) override {
     ranking::TallySysOp(state_.standings, sysop, state_.sysop_mode, state_.exclusions);
+    if (state_.history) {
+      state_.users.Add(sysop, state_.sysop_mode == model::SysOpMode::Include
+                                  ? history::RankAs::kSysOp
+                                  : history::RankAs::kNever);
+    }
   }
   void VisitUser(const model::User& user) override {
     ranking::TallyUser(state_.standings, user, state_.exclusions);
+    if (state_.history) {
+      state_.users.Add(user, user.not_ranked || ranking::MarkedWithAt(user.name)
+                                 ? history::RankAs::kNever
+                                 : history::RankAs::kName);
+    }
   }
-  void StartOver() override { state_.standings = ranking::StandingsFor(state_.lists()); }
+  void StartOver() override {
+    state_.standings = ranking::StandingsFor(state_.lists());
+    state_.users.Clear();
+  }
 
  private:
   RunState& state_;
@@ -143,6 +166,69 @@ void WriteFigures(dosenv::Dos& dos, const std::string& path, const bulletin::Run
                          bulletin::RenderRunFiguresJson(figures));
 }
 
+// The run's moment as the history knows it: the date first, as the stamp reads it.
+model::RunTime ReadRunTime(platform::Clock& clock) {
+  const platform::LocalDateTime today = clock.Today();
+  const platform::LocalDateTime now = clock.Now();
+  return {.year = today.year,
+          .month = today.month,
+          .day = today.day,
+          .hour = now.hours,
+          .minute = now.minutes,
+          .second = now.seconds};
+}
+
+// The page's title, and the lists' captions: a list is named after its counter, and where two
+// lists rank one counter (parameter 2's bulletins and a list of calls) after its bulletin too.
+web::SiteTexts SiteTextsOf(const model::Settings& settings, std::string_view own_bulletin,
+                           const model::RunTime& made) {
+  static constexpr std::array<std::string_view, 5> kCounterCaptions = {
+      "Calls", "Messages", "Uploads", "Downloads", "Time on line"};
+  struct Named {
+    std::string list;
+    model::Counter counter;
+  };
+  std::vector<Named> lists = {{UpcasedName(own_bulletin), model::Counter::kCalls}};
+  for (const model::TopList& list : settings.lists) {
+    lists.push_back({UpcasedName(list.bulletin), list.counter});
+  }
+  web::SiteTexts texts{.title = settings.web->title, .captions = {}, .made = made};
+  for (const Named& list : lists) {
+    const auto same = std::count_if(lists.begin(), lists.end(),
+                                    [&](const Named& other) { return other.counter == list.counter; });
+    if (same < 2) continue;
+    texts.captions.push_back(
+        {.list = list.list,
+         .caption = std::string(kCounterCaptions.at(static_cast<std::size_t>(list.counter))) +
+                    " (" + list.list + ")"});
+  }
+  return texts;
+}
+
+// The web page's files, each written whole into the web folder after the history.
+void WriteWebSite(dosenv::Dos& dos, const model::WebSettings& settings,
+                  const std::vector<web::SiteFile>& files) {
+  // The page refers to its charts: they are put in place first.
+  std::vector<const web::SiteFile*> in_order;
+  for (const web::SiteFile& file : files) {
+    if (file.name != web::kIndexFile) in_order.push_back(&file);
+  }
+  for (const web::SiteFile& file : files) {
+    if (file.name == web::kIndexFile) in_order.push_back(&file);
+  }
+  for (const web::SiteFile* file_ptr : in_order) {
+    const web::SiteFile& file = *file_ptr;
+    const std::string path = settings.folder + "/" + file.name;
+    output::WriteWholeFile(dos,
+                           {.path = path,
+                            .progress = "Making web page       : " + path,
+                            .cannot_create = dosenv::StopKind::kWebPageNotCreated,
+                            .cannot_write = dosenv::StopKind::kWebPageNotWritten,
+                            .regular_file_only = true},
+                           file.bytes);
+  }
+}
+
 void RunSteps(const CommandLine& command_line, platform::Platform& platform,
               const RunOptions& options, RunState& state) {
   state.multitasker = dosenv::DetectMultitasker(platform.interrupts);
@@ -154,6 +240,11 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
   // Before anything else is read: a settings file at fault stops the run with nothing done.
   state.settings = input::ReadSettings(dos, options.settings_path, command_line.Parameter(2));
   state.standings = ranking::StandingsFor(state.lists());
+  // Checked before anything is read, so that a history at fault stops a run that did nothing.
+  if (state.settings && state.settings->history) {
+    state.started = ReadRunTime(platform.clock);
+    state.history = history::History::Open(*state.settings->history, state.started);
+  }
   const input::ExclusionFileReading exclusion_file =
       input::ReadExclusionFile(dos, command_line.OptionalParameter(4),
                                [&](std::string_view line) { state.exclusions.Add(line); });
@@ -175,6 +266,19 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
   input::ScanUserFile(dos, data_directory, tally);
   state.stamp =
       bulletin::BuildReportStamp(state.reset_date, state.standings.totals, platform.clock);
+  const std::string own_bulletin(command_line.Parameter(2));
+  const history::Tonight tonight{.time = state.started,
+                                 .reset_date = state.reset_date,
+                                 .totals = state.standings.totals,
+                                 .standings = state.standings,
+                                 .lists = state.lists(),
+                                 .own_bulletin = own_bulletin,
+                                 .exclusions = state.exclusions,
+                                 .users = state.users};
+  if (state.history) {
+    state.view = state.history->View(
+        tonight, state.settings->web ? state.settings->web->race_list : UpcasedName(own_bulletin));
+  }
 
   bool bulletins_written = false;
   for (const input::LanguageFile& language : input::FindLanguageFiles(dos)) {
@@ -191,11 +295,18 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
       WriteBulletins(dos, list.bulletin, language.letter,
                      {list_texts, state.stamp, standing.all_time_top, standing.period_top,
                       state.standings.totals, list.counter});
+      if (!state.view) continue;
+      for (const model::PeriodBulletin& period : list.periods) {
+        const bulletin::PeriodBulletinFigures figures = bulletin::MakePeriodBulletin(
+            *texts, language.letter, state.stamp, list, period, *state.view);
+        WriteBulletins(dos, period.bulletin, language.letter, figures.content());
+      }
     }
     bulletins_written = true;
   }
   // Only files that are no language file bear the name.
   if (!bulletins_written) input::EndForNoLanguageFile();
+  if (state.history) state.history->Record(tonight, *state.view);
   if (options.figures_path) {
     bulletin::RunFigures figures{.program = "velmoran " VELMORAN_VERSION,
                                  .stamp = state.stamp,
@@ -211,7 +322,13 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
                                .all_time_top = state.standings.lists[i].all_time_top,
                                .period_top = state.standings.lists[i].period_top});
     }
+    figures.history = state.view ? &*state.view : nullptr;
+    figures.own_bulletin = own_bulletin;
     WriteFigures(dos, *options.figures_path, figures);
+  }
+  if (state.view && state.settings->web) {
+    WriteWebSite(dos, *state.settings->web,
+                 web::RenderSite(*state.view, SiteTextsOf(*state.settings, own_bulletin, state.started)));
   }
 }
 

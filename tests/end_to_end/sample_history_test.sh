@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The sample board with forty nights of history (examples/board/make-history) and tonight's run
+# after them, all under a fixed clock: the period bulletins match their snapshots, the database
+# is whole and holds every night, and the web page passes tidy and a real browser.
+#   sample_history_test.sh SOURCE_DIR BUILD_DIR
+# UPDATE_GOLDEN=1 rewrites the snapshots it compares, and fails naming each one rewritten.
+set -euo pipefail
+source_dir=$1 build_dir=$2
+command -v faketime >/dev/null || { echo "SKIP: needs faketime (Debian package faketime)"; exit 77; }
+command -v sqlite3 >/dev/null || { echo "SKIP: needs sqlite3 (Debian package sqlite3)"; exit 77; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/velmoran-history-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
+board=$work/board
+cp -r "$build_dir/sample-board" "$board"
+cp "$source_dir/examples/board/velmoran.toml" "$board/"
+mkdir "$board/history" "$board/web"
+"$source_dir/examples/board/make-history" --velmoran "$build_dir/velmoran" \
+  --mkboard "$build_dir/mkboard" --folder "$board" --first 2026-10-20 --nights 40 >/dev/null
+
+cd "$board"
+export VELMORAN_DRIVE_C="$PWD/C"
+status=0
+faketime -f '2026-11-29 03:00:00' "$build_dir/velmoran" KESTRA.CFG BULLET /S >run.log 2>&1 ||
+  status=$?
+if [[ $status -ne 0 ]]; then
+  cat run.log
+  echo "FAIL: tonight's run ended with exit code $status"
+  exit 1
+fi
+
+failed=0
+snapshots=$source_dir/tests/golden/snapshots
+for file in TOPUPW.E TOPUPW.GRE TOPMSGM.N TOPUP.E; do
+  golden=$snapshots/sample_history_$file
+  [[ $file == *.GR? ]] && golden+=.ans || golden+=.txt
+  if [[ ${UPDATE_GOLDEN:-} == 1 ]]; then
+    cp "$file" "$golden"
+    echo "FAIL: rewrote $golden: read it, then run again without UPDATE_GOLDEN"
+    failed=1
+  elif ! cmp -s "$file" "$golden"; then
+    echo "FAIL: $file differs from $golden"
+    diff <(iconv -f CP865 -t UTF-8 "$golden") <(iconv -f CP865 -t UTF-8 "$file") | head -20 || true
+    failed=1
+  fi
+done
+
+db=history/velmoran.db
+[[ $(sqlite3 "$db" 'PRAGMA integrity_check') == ok ]] || { echo "FAIL: integrity check"; failed=1; }
+[[ $(sqlite3 "$db" 'SELECT count(*) FROM runs') == 41 ]] || { echo "FAIL: not 41 nights"; failed=1; }
+# October closed on the first of November: its top three of every list are in the hall of fame.
+fame=$(sqlite3 "$db" "SELECT count(*) FROM fame WHERE kind = 'month' AND period = '2026-10'")
+[[ $fame -gt 0 ]] || { echo "FAIL: no hall of fame for October"; failed=1; }
+# Anne Berg writes the most from the tenth night on: tonight she leads the month's messages.
+leader=$(sqlite3 "$db" "SELECT name FROM standings WHERE run = (SELECT max(id) FROM runs)
+  AND list = 'TOPMSG' AND kind = 'month' AND place = 1")
+[[ $leader == "Anne Berg" ]] || { echo "FAIL: the month's messages are led by '$leader'"; failed=1; }
+
+if command -v tidy >/dev/null; then
+  if ! tidy -e -q web/index.html; then echo "FAIL: tidy finds fault with web/index.html"; failed=1; fi
+fi
+browser=0
+"$source_dir/tests/web/check_page_in_browser.sh" web "${SCREENSHOTS:-}" || browser=$?
+[[ $browser -eq 0 || $browser -eq 77 ]] || failed=1
+exit $failed
