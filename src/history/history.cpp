@@ -223,7 +223,9 @@ void SqliteHistory::OpenAndCheck() {
     // A new file, or an empty one: the schema goes in before anything is read.
     ExecOrFail("COMMIT", StopKind::kHistoryNotOpened);
     ExecOrFail("BEGIN IMMEDIATE", StopKind::kHistoryNotWritten);
-    if (Pragma("PRAGMA page_count") == 0) {
+    // Another run may have made it meanwhile; a write transaction has already given an empty
+    // file its first page, so the schema tells.
+    if (Pragma("SELECT count(*) FROM sqlite_master") == 0) {
       ExecOrFail(internal::kSchemaVersion1, StopKind::kHistoryNotWritten);
       ExecOrFail(internal::kFameTable, StopKind::kHistoryNotWritten);
       const std::string pragmas =
