@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Records night after night into a history until it is killed: the kill test's victim. Each
 // night is the day after the last one recorded, with the users' counters grown since.
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <string>
 
@@ -26,6 +28,22 @@ model::RunTime NightNumber(int n) {
   return time;
 }
 
+// The nights recorded so far. A read-write connection, so that a journal a killed run left is
+// rolled back first, as the history's own would.
+int NightsRecorded(const std::string& path) {
+  sqlite3* db = nullptr;
+  int nights = 0;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "SELECT count(*) FROM runs", -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    nights = sqlite3_column_int(statement, 0);
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return nights;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,8 +53,7 @@ int main(int argc, char** argv) {
   }
   const std::string path = argv[1];
   for (;;) {
-    const std::vector<std::string> count = history_test::Query(path, "SELECT count(*) FROM runs");
-    const int n = count.empty() ? 0 : std::stoi(count[0]);
+    const int n = NightsRecorded(path);
     std::vector<history_test::BoardUser> users;
     for (int i = 0; i < kUsers; ++i) {
       users.push_back({.name = "User " + std::to_string(i), .calls = (n + 1) * (i + 1)});
