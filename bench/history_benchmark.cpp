@@ -166,8 +166,13 @@ int main(int argc, char** argv) {
       fs::temp_directory_path() / ("velmoran-history-bench-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   try {
-    Measure(folder, 10000, 5);
-    Measure(folder, 1000000, 5);
+    const char* only = std::getenv("VELMORAN_BENCH_USERS");
+    if (only != nullptr) {
+      Measure(folder, std::stoul(only), 5);
+    } else {
+      Measure(folder, 10000, 5);
+      Measure(folder, 1000000, 5);
+    }
     if (argc > 1 && std::string(argv[1]) == "--year") {
       const std::string path = (folder / "year.db").string();
       Board board(10000);

@@ -5,7 +5,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -13,10 +12,10 @@
 #include <set>
 #include <system_error>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 
 #include "dosenv/run_end.h"
+#include "history/internal/flat_index.h"
 #include "history/internal/schema.h"
 #include "history/internal/sqlite.h"
 #include "history/period_tables.h"
@@ -82,17 +81,47 @@ struct Snapshot {
   }
 };
 
-// A user's identity: the name as stored and its ordinal among users of that name.
-struct IdentityKey {
-  std::string_view name;
-  std::uint32_t ordinal = 0;
-  bool operator==(const IdentityKey&) const = default;
-};
-struct IdentityHash {
-  std::size_t operator()(const IdentityKey& key) const {
-    return std::hash<std::string_view>{}(key.name) ^
-           (std::size_t{key.ordinal} * 0x9E3779B97F4A7C15u);
+// The users' identities: each the name as stored and its ordinal among users of that name,
+// the names in one text, indexed flat.
+class Identities {
+ public:
+  void Add(std::string_view name, std::uint32_t ordinal, std::int64_t id) {
+    const std::uint64_t hash = HashOf(name, ordinal);
+    if (std::uint32_t* entry = Find(hash, name, ordinal)) {
+      entries_[*entry].id = id;  // a later identity of the name: the account was made anew
+      return;
+    }
+    entries_.push_back({static_cast<std::uint32_t>(names_.size()),
+                        static_cast<std::uint32_t>(name.size()), ordinal, id});
+    names_.append(name);
+    index_.Insert(hash, static_cast<std::uint32_t>(entries_.size() - 1));
   }
+  std::optional<std::int64_t> Find(std::string_view name, std::uint32_t ordinal) {
+    const std::uint32_t* entry = Find(HashOf(name, ordinal), name, ordinal);
+    if (entry == nullptr) return std::nullopt;
+    return entries_[*entry].id;
+  }
+
+ private:
+  struct Entry {
+    std::uint32_t offset;
+    std::uint32_t length;
+    std::uint32_t ordinal;
+    std::int64_t id;
+  };
+  static std::uint64_t HashOf(std::string_view name, std::uint32_t ordinal) {
+    return std::hash<std::string_view>{}(name) ^ (std::uint64_t{ordinal} * 0x9E3779B97F4A7C15u);
+  }
+  std::uint32_t* Find(std::uint64_t hash, std::string_view name, std::uint32_t ordinal) {
+    return index_.Find(hash, [&](std::uint32_t k) {
+      const Entry& e = entries_[k];
+      return e.ordinal == ordinal && std::string_view(names_).substr(e.offset, e.length) == name;
+    });
+  }
+
+  std::string names_;
+  std::vector<Entry> entries_;
+  internal::FlatIndex index_;
 };
 
 // A stored table, by list, counter and kind.
@@ -197,9 +226,7 @@ class SqliteHistory final : public History {
   std::vector<model::NightTotals> nights_;
   std::vector<std::pair<std::int64_t, model::RunTime>> month_runs_;
 
-  // Identities: the names are kept where they never move, for the keys that view them.
-  std::deque<std::string> names_;
-  std::unordered_map<IdentityKey, std::int64_t, IdentityHash> identities_;
+  Identities identities_;
   std::int64_t next_user_id_ = 1;
 
   // Tonight's users' identities, once resolved.
@@ -372,7 +399,8 @@ void SqliteHistory::Load() {
             if (!counter || place < 1 || place > static_cast<std::int64_t>(model::kTopPlaces))
               return;
             model::TopTable& table = closed.tables[{std::string(s.Text(0)), *counter}];
-            table[static_cast<std::size_t>(place - 1)] = {model::TopName(Cp865(s.Text(3))), s.Int32(4)};
+            table[static_cast<std::size_t>(place - 1)] = {model::TopName(Cp865(s.Text(3))),
+                                                          s.Int32(4)};
           });
       closed_[k] = std::move(closed);
     }
@@ -390,7 +418,8 @@ void SqliteHistory::Load() {
               place > static_cast<std::int64_t>(model::kTopPlaces))
             return;
           model::TopTable& table = previous_tables_[{std::string(s.Text(0)), *counter, *kind}];
-          table[static_cast<std::size_t>(place - 1)] = {model::TopName(Cp865(s.Text(4))), s.Int32(5)};
+          table[static_cast<std::size_t>(place - 1)] = {model::TopName(Cp865(s.Text(4))),
+                                                        s.Int32(5)};
         });
     snapshots_.emplace(last_->id, ReadSnapshot(last_->id));
     for (std::size_t k = 0; k < kKinds; ++k) {
@@ -402,8 +431,7 @@ void SqliteHistory::Load() {
 
   ForEachRow("SELECT id, name, ordinal FROM users ORDER BY id", nullptr, [&](const Statement& s) {
     const std::int64_t id = s.Int(0);
-    const std::string& name = names_.emplace_back(Cp865(s.Text(1)));
-    identities_[{name, static_cast<std::uint32_t>(s.Int(2))}] = id;
+    identities_.Add(Cp865(s.Text(1)), static_cast<std::uint32_t>(s.Int(2)), id);
     next_user_id_ = std::max(next_user_id_, id + 1);
   });
 
@@ -451,16 +479,16 @@ void SqliteHistory::Resolve(const UserLog& users) {
   user_is_new_.resize(users.users().size());
   for (std::size_t i = 0; i < users.users().size(); ++i) {
     const SeenUser& user = users.users()[i];
-    const auto found = identities_.find({user.name, user.ordinal});
-    bool fresh = found == identities_.end();
+    const std::optional<std::int64_t> found = identities_.Find(user.name, user.ordinal);
+    bool fresh = !found;
     if (!fresh && last != nullptr) {
       // Any counter lower than last night's: the account was deleted and another made with
       // its name, who starts from nothing.
-      if (const Counters* before = last->Find(found->second)) {
+      if (const Counters* before = last->Find(*found)) {
         for (std::size_t c = 0; c < 5; ++c) fresh = fresh || user.counters[c] < (*before)[c];
       }
     }
-    user_ids_[i] = fresh ? next_user_id_++ : found->second;
+    user_ids_[i] = fresh ? next_user_id_++ : *found;
     user_is_new_[i] = fresh;
   }
 }
@@ -493,10 +521,9 @@ model::HistoryView SqliteHistory::View(const Tonight& tonight, std::string_view 
   }
 
   // Every open period's growth tables in one pass over the users.
-  std::array<std::vector<model::TopTable>, kKinds> growth;
+  std::vector<GrowthTables> growth(kKinds, GrowthTables(lists));
   std::array<const Snapshot*, kKinds> baselines{};
   for (std::size_t k = 0; k < kKinds; ++k) {
-    growth[k].resize(lists.size());
     if (open_[k].continuing) baselines[k] = &snapshots_.at(open_[k].first_run);
   }
   const Counters zero{};
@@ -506,8 +533,7 @@ model::HistoryView SqliteHistory::View(const Tonight& tonight, std::string_view 
     for (std::size_t k = 0; k < kKinds; ++k) {
       if (baselines[k] == nullptr) continue;
       const Counters* baseline = user_is_new_[i] ? nullptr : baselines[k]->Find(user_ids_[i]);
-      OfferGrowth(growth[k], lists, users[i], baseline != nullptr ? *baseline : zero,
-                  tonight.exclusions);
+      growth[k].Offer(users[i], baseline != nullptr ? *baseline : zero, tonight.exclusions);
     }
   }
   for (std::size_t k = 0; k < kKinds; ++k) {
@@ -524,9 +550,9 @@ model::HistoryView SqliteHistory::View(const Tonight& tonight, std::string_view 
           {.list = lists[i].list,
            .counter = lists[i].counter,
            .kind = table_kind,
-           .places = growth[k][i],
+           .places = growth[k].tables()[i],
            .movement = open_[k].continuing
-                           ? MovementOf(growth[k][i], previous(lists[i], table_kind))
+                           ? MovementOf(growth[k].tables()[i], previous(lists[i], table_kind))
                            : model::TableMovement{}});
     }
     view.open.push_back(std::move(standings));

@@ -11,6 +11,11 @@ namespace {
 
 constexpr std::string_view kSysOpSuffix = " (SysOp)";
 
+// The tie-break key of a ranked name, as the ranked insertion makes it.
+model::TopName KeyOf(std::string_view name) {
+  return ranking::SurnameKey(textutil::UpcaseByTable(name));
+}
+
 }  // namespace
 
 std::vector<ListKey> ListsOf(std::string_view own_bulletin,
@@ -23,18 +28,30 @@ std::vector<ListKey> ListsOf(std::string_view own_bulletin,
   return keys;
 }
 
-void OfferGrowth(std::vector<model::TopTable>& tables, const std::vector<ListKey>& lists,
-                 const SeenUser& user, const Counters& baseline,
-                 const ranking::ExclusionList& exclusions) {
+void GrowthTables::Offer(const SeenUser& user, const Counters& baseline,
+                         const ranking::ExclusionList& exclusions) {
   if (user.rank == RankAs::kNever) return;
-  for (std::size_t i = 0; i < lists.size(); ++i) {
-    const auto counter = static_cast<std::size_t>(lists[i].counter);
+  std::optional<model::TopName> name;
+  std::optional<model::TopName> key;
+  for (std::size_t i = 0; i < tables_.size(); ++i) {
+    const auto counter = static_cast<std::size_t>((*lists_)[i].counter);
     const std::int32_t growth = model::WrappingSub(user.counters[counter], baseline[counter]);
-    if (growth <= 0 || !ranking::MayEnter(tables[i], growth)) continue;
-    const model::TopName name = user.rank == RankAs::kSysOp
-                                    ? model::TopName(textutil::Join(user.name, kSysOpSuffix))
-                                    : model::TopName(user.name);
-    ranking::OfferToTable(tables[i], {name, growth}, exclusions);
+    model::TopTable& table = tables_[i];
+    const model::TopPlace& last = table[model::kTopPlaces - 1];
+    if (growth <= 0 || growth < last.value) continue;
+    if (!name) {
+      name = user.rank == RankAs::kSysOp ? model::TopName(textutil::Join(user.name, kSysOpSuffix))
+                                         : model::TopName(user.name);
+    }
+    if (growth == last.value && !last.name.empty()) {
+      // A tie with place 10 enters only before it by the surname key.
+      if (!key) key = KeyOf(*name);
+      if (!last_keys_[i]) last_keys_[i] = KeyOf(last.name);
+      if (!(*key < *last_keys_[i])) continue;
+    }
+    if (exclusions.Excludes(*name)) continue;
+    ranking::InsertRanked(table, {*name, growth});
+    last_keys_[i].reset();
   }
 }
 

@@ -99,15 +99,30 @@ TEST(PeriodTablesTest, GrowthIsRankedByTheRulesOfTonightsTables) {
                                       {"UP", model::Counter::kUploads}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<model::TopTable> tables(lists.size());
+    GrowthTables tables(lists);
     for (const Offer& offer : c.offers) {
       Counters baseline{};
       baseline[static_cast<std::size_t>(model::Counter::kCalls)] = offer.baseline_calls;
-      OfferGrowth(tables, lists, offer.user, baseline, exclusions);
+      tables.Offer(offer.user, baseline, exclusions);
     }
-    EXPECT_EQ(Show(tables[0]), c.calls);
-    EXPECT_EQ(Show(tables[1]), c.uploads);
+    EXPECT_EQ(Show(tables.tables()[0]), c.calls);
+    EXPECT_EQ(Show(tables.tables()[1]), c.uploads);
   }
+}
+
+// Twelve users tie at place 10 and above, offered in the order that makes every one of them
+// meet a full table: the ten first by surname stay.
+TEST(PeriodTablesTest, TiesAtPlaceTenAreBrokenBySurname) {
+  const std::vector<ListKey> lists = {{"TOP", model::Counter::kCalls}};
+  const ranking::ExclusionList exclusions;
+  GrowthTables tables(lists);
+  for (const char* surname : {"Lund", "Kahn", "Juel", "Ives", "Hald", "Gran", "Falk", "Eide",
+                              "Dahl", "Berg", "Aas", "Moe"}) {
+    tables.Offer(User((std::string("Al ") + surname).c_str(), 3), {}, exclusions);
+  }
+  EXPECT_EQ(Show(tables.tables()[0]),
+            "Al Aas=3 Al Berg=3 Al Dahl=3 Al Eide=3 Al Falk=3 Al Gran=3 Al Hald=3 Al Ives=3 "
+            "Al Juel=3 Al Kahn=3");
 }
 
 TEST(PeriodTablesTest, AListIsItsBulletinUpperCasedAfterTheRunsOwn) {
