@@ -187,6 +187,10 @@ int main(int argc, char** argv) {
     fs::remove_all(folder);
     return 1;
   }
-  fs::remove_all(folder);
+  if (std::getenv("VELMORAN_BENCH_KEEP") != nullptr) {
+    std::printf("databases kept in %s\n", folder.c_str());
+  } else {
+    fs::remove_all(folder);
+  }
   return 0;
 }

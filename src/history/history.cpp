@@ -664,16 +664,42 @@ void SqliteHistory::Record(const Tonight& tonight, const model::HistoryView& vie
     run_id = sqlite3_last_insert_rowid(db_.handle());
   }
   {
-    Statement s(db_,
-                "INSERT INTO tables (run, list, counter, kind, place, name, value) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?)");
-    if (!s.ok()) WriteFailed();
+    // A table and a name get their number once, when first seen.
+    Statement add_board(db_, "INSERT OR IGNORE INTO boards (list, counter, kind) VALUES (?, ?, ?)");
+    Statement board_id(db_, "SELECT id FROM boards WHERE list = ? AND counter = ? AND kind = ?");
+    Statement add_name(db_, "INSERT OR IGNORE INTO names (name) VALUES (?)");
+    Statement name_id(db_, "SELECT id FROM names WHERE name = ?");
+    Statement s(db_, "INSERT INTO places (run, board, place, name, value) VALUES (?, ?, ?, ?, ?)");
+    if (!add_board.ok() || !board_id.ok() || !add_name.ok() || !name_id.ok() || !s.ok()) {
+      WriteFailed();
+    }
+    const auto id_of = [&](Statement& select) {
+      if (select.Step() != SQLITE_ROW) WriteFailed();
+      const std::int64_t id = select.Int(0);
+      select.Reset();
+      return id;
+    };
+    std::map<std::string, std::int64_t> names;
     const auto insert = [&](const model::RunTable& table) {
+      if (table.places[0].name.empty()) return;
+      const std::string_view counter = model::CounterName(table.counter);
+      const std::string_view kind = TableKindName(table.kind);
+      add_board.Bind(1, table.list).Bind(2, counter).Bind(3, kind);
+      Step(add_board);
+      board_id.Bind(1, table.list).Bind(2, counter).Bind(3, kind);
+      const std::int64_t board = id_of(board_id);
       for (std::size_t place = 0; place < model::kTopPlaces; ++place) {
         if (table.places[place].name.empty()) continue;
-        s.Bind(1, run_id).Bind(2, table.list).Bind(3, model::CounterName(table.counter));
-        s.Bind(4, TableKindName(table.kind)).Bind(5, static_cast<std::int64_t>(place + 1));
-        s.Bind(6, Utf8(table.places[place].name)).Bind(7, std::int64_t{table.places[place].value});
+        const std::string name = Utf8(table.places[place].name);
+        auto known = names.find(name);
+        if (known == names.end()) {
+          add_name.Bind(1, name);
+          Step(add_name);
+          name_id.Bind(1, name);
+          known = names.emplace(name, id_of(name_id)).first;
+        }
+        s.Bind(1, run_id).Bind(2, board).Bind(3, static_cast<std::int64_t>(place + 1));
+        s.Bind(4, known->second).Bind(5, std::int64_t{table.places[place].value});
         Step(s);
       }
     };

@@ -193,9 +193,9 @@ TEST_F(HistoryTest, AnOlderSchemaIsMigratedWithItsClosedMonthsInTheHallOfFame) {
     INSERT INTO periods VALUES ('month', '2026-11', 1, 2), ('month', '2026-12', 3, 3),
                                ('year', '2026', 1, 3), ('week', '2026-11-23', 1, 1),
                                ('week', '2026-11-30', 2, 3);
-    INSERT INTO tables VALUES (2, 'TOP', 'calls', 'month', 1, 'Ann Lee', 5),
-                              (2, 'TOP', 'calls', 'month', 4, 'Fourth One', 1),
-                              (3, 'TOP', 'calls', 'month', 1, 'Bo Ek', 2);
+    INSERT INTO boards VALUES (1, 'TOP', 'calls', 'month');
+    INSERT INTO names VALUES (1, 'Ann Lee'), (2, 'Fourth One'), (3, 'Bo Ek');
+    INSERT INTO places VALUES (2, 1, 1, 1, 5), (2, 1, 4, 2, 1), (3, 1, 1, 3, 2);
     INSERT INTO users VALUES (1, 'Ann Lee', 0);
     INSERT INTO counters VALUES (3, 1, 7, 0, 0, 0, 0);
   )";

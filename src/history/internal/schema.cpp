@@ -4,8 +4,10 @@
 
 namespace history::internal {
 
-// Rows of `tables` and `counters` are many and small: WITHOUT ROWID keeps each in its key's
-// b-tree only, which halves a per-user snapshot.
+// Rows of `places` and `counters` are many and small: WITHOUT ROWID keeps each in its key's
+// b-tree only, which halves a per-user snapshot. A night's places name their table and their
+// user by number, for a night's thirty tables hold the same few names and lists over and over;
+// the view `tables` reads them as the SysOp asks for them.
 const char* const kSchemaVersion1 = R"(
 CREATE TABLE runs (
   id INTEGER PRIMARY KEY,
@@ -26,16 +28,28 @@ CREATE TABLE runs (
   counter_b INTEGER NOT NULL,
   counter_b_at_reset INTEGER NOT NULL
 );
-CREATE TABLE tables (
-  run INTEGER NOT NULL,
+CREATE TABLE boards (
+  id INTEGER PRIMARY KEY,
   list TEXT NOT NULL,
   counter TEXT NOT NULL,
   kind TEXT NOT NULL,
+  UNIQUE (list, counter, kind)
+);
+CREATE TABLE names (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE
+);
+CREATE TABLE places (
+  run INTEGER NOT NULL,
+  board INTEGER NOT NULL,
   place INTEGER NOT NULL,
-  name TEXT NOT NULL,
+  name INTEGER NOT NULL,
   value INTEGER NOT NULL,
-  PRIMARY KEY (run, list, kind, place)
+  PRIMARY KEY (run, board, place)
 ) WITHOUT ROWID;
+CREATE VIEW tables (run, list, counter, kind, place, name, value) AS
+  SELECT p.run, b.list, b.counter, b.kind, p.place, n.name, p.value
+  FROM places p JOIN boards b ON b.id = p.board JOIN names n ON n.id = p.name;
 CREATE TABLE users (
   id INTEGER PRIMARY KEY,
   name TEXT NOT NULL,
