@@ -140,23 +140,35 @@ double Number(const std::string& path, const char* sql) {
   return value;
 }
 
+// The bytes a night's run and tables take, without the pages' free room.
+constexpr const char* kNightBytes =
+    "SELECT sum(pgsize - unused) FROM dbstat WHERE name IN ('runs', 'places', 'boards', "
+    "'names', 'sqlite_autoindex_boards_1', 'sqlite_autoindex_names_1')";
+
 void Measure(const fs::path& folder, std::size_t users, int nights) {
   const std::string path = (folder / ("history-" + std::to_string(users) + ".db")).string();
   Board board(users);
   for (int n = 0; n < nights; ++n) RecordNight(path, board, n);
+  constexpr const char* kPlacesBytes =
+      "SELECT sum(pgsize - unused) FROM dbstat WHERE name = 'places'";
+  const double bytes_before = Number(path, kNightBytes);
+  const double places_before = Number(path, kPlacesBytes);
   const Timing timing = RecordNight(path, board, nights);
-  const double runs = Number(path, "SELECT count(*) FROM runs");
-  const double night_bytes =
-      Number(path, "SELECT sum(pgsize) FROM dbstat WHERE name IN ('runs', 'tables')") / runs;
-  const double tables_rows = Number(path, "SELECT count(*) FROM tables") / runs;
+  const double night_bytes = Number(path, kNightBytes) - bytes_before;
+  const double places_bytes = Number(path, kPlacesBytes) - places_before;
+  const double tables_rows =
+      Number(path, "SELECT count(*) FROM places WHERE run = (SELECT max(id) FROM runs)");
   const double snapshot_rows = Number(path, "SELECT count(*) FROM counters");
   const double snapshot_bytes =
-      Number(path, "SELECT sum(pgsize) FROM dbstat WHERE name = 'counters'") / snapshot_rows;
+      Number(path, "SELECT sum(pgsize - unused) FROM dbstat WHERE name = 'counters'") /
+      snapshot_rows;
   std::printf(
       "%8zu users, %d nights before: scan side %.1f ms, Open+View+Record %.1f ms; "
-      "%.0f bytes per night (%.0f table rows), %.1f bytes per user snapshot; file %.1f MB\n",
-      users, nights, timing.scan_ms, timing.history_ms, night_bytes, tables_rows, snapshot_bytes,
-      static_cast<double>(fs::file_size(path)) / 1e6);
+      "the night's run and tables %.0f bytes (%.0f places: %.0f bytes), %.1f bytes per user "
+      "snapshot; "
+      "file %.1f MB\n",
+      users, nights, timing.scan_ms, timing.history_ms, night_bytes, tables_rows, places_bytes,
+      snapshot_bytes, static_cast<double>(fs::file_size(path)) / 1e6);
 }
 
 }  // namespace

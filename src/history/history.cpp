@@ -613,12 +613,12 @@ model::HistoryView SqliteHistory::View(const Tonight& tonight, std::string_view 
     }
     if (!month_runs_.empty() && !view.month_race.empty()) {
       ForEachRow(
-          "SELECT t.run, t.name, t.value FROM tables t JOIN runs r ON r.id = t.run "
-          "WHERE r.month = ? AND t.kind = 'month' AND t.list = ? AND t.counter = ?",
+          // By the month's runs' ids, so that only this month's places are read.
+          "SELECT run, name, value FROM tables WHERE run BETWEEN ? AND ? AND kind = 'month' "
+          "AND list = ? AND counter = ?",
           [&](Statement& s) {
-            s.Bind(1, tonight_ids_[kMonth])
-                .Bind(2, race_list)
-                .Bind(3, model::CounterName(race->counter));
+            s.Bind(1, month_runs_.front().first).Bind(2, month_runs_.back().first);
+            s.Bind(3, race_list).Bind(4, model::CounterName(race->counter));
           },
           [&](const Statement& s) {
             const auto night = night_of.find(s.Int(0));
