@@ -384,7 +384,7 @@ void SqliteHistory::Load() {
           closed_runs = {s.Int(1), s.Int(2)};
         });
     if (closed_runs) {
-      const RunRow first = run_by_id(closed_runs->first);
+      const RunRow& first = run_by_id(closed_runs->first);
       const RunRow& last = run_by_id(closed_runs->second);
       ClosedPeriod closed;
       closed.span = {.kind = kind, .id = closed_id, .first_run = first.time, .last_run = last.time};

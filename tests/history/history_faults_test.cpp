@@ -29,6 +29,7 @@ using history_test::RunNight;
 
 std::vector<BoardUser> Users(int count, int night) {
   std::vector<BoardUser> users;
+  users.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     users.push_back({.name = "User " + std::to_string(i), .calls = night * (i + 1)});
   }

@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
   for (;;) {
     const int n = NightsRecorded(path);
     std::vector<history_test::BoardUser> users;
+    users.reserve(kUsers);
     for (int i = 0; i < kUsers; ++i) {
       users.push_back({.name = "User " + std::to_string(i), .calls = (n + 1) * (i + 1)});
     }
