@@ -65,7 +65,9 @@ NightResult RunNight(const std::string& path, const char* time, const std::vecto
 std::vector<std::string> Query(const std::string& path, const std::string& sql) {
   std::vector<std::string> rows;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  // Read-write, though it only reads: a journal a killed run left is rolled back first, as the
+  // history's next run does, which a read-only connection cannot do.
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     ADD_FAILURE() << sqlite3_errmsg(db);
     sqlite3_close(db);
     return rows;

@@ -72,7 +72,8 @@ NightResult RunNight(const std::string& path, const char* time, const std::vecto
 // The stop `body` ends with, if any.
 std::optional<dosenv::Stop> StopOf(const std::function<void()>& body);
 
-// The first column of every row of a query on the database, as text ("NULL" for a null).
+// The first column of every row of a query on the database, as text ("NULL" for a null),
+// after SQLite has rolled back what a killed run left half written.
 std::vector<std::string> Query(const std::string& path, const std::string& sql);
 // Runs statements; false with a test failure when SQLite refuses.
 bool Execute(const std::string& path, const std::string& sql);
