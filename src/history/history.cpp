@@ -82,22 +82,32 @@ struct Snapshot {
 };
 
 // The users' identities: each the name as stored and its ordinal among users of that name,
-// the names in one text, indexed flat.
+// the names in one text. Tonight's users mostly come in the order they came last night, so each
+// is first matched against the next identity of the last run; only a user who is not (a new
+// one, a file sorted anew) is looked up in a flat index, made at the first such user.
 class Identities {
  public:
+  // In the order of the ids: a later identity of a name and ordinal is the account made anew.
   void Add(std::string_view name, std::uint32_t ordinal, std::int64_t id) {
-    const std::uint64_t hash = HashOf(name, ordinal);
-    if (std::uint32_t* entry = Find(hash, name, ordinal)) {
-      entries_[*entry].id = id;  // a later identity of the name: the account was made anew
-      return;
-    }
     entries_.push_back({static_cast<std::uint32_t>(names_.size()),
                         static_cast<std::uint32_t>(name.size()), ordinal, id});
     names_.append(name);
-    index_.Insert(hash, static_cast<std::uint32_t>(entries_.size() - 1));
   }
-  std::optional<std::int64_t> Find(std::string_view name, std::uint32_t ordinal) {
-    const std::uint32_t* entry = Find(HashOf(name, ordinal), name, ordinal);
+
+  // The identity of tonight's next user, if he has one. `last`: the last run's counters.
+  std::optional<std::int64_t> Next(std::string_view name, std::uint32_t ordinal,
+                                   const Snapshot* last) {
+    // An identity in the last run's counters is its name's latest: a newer one would have
+    // taken its place there.
+    while (last != nullptr && cursor_ < entries_.size() && !last->Find(entries_[cursor_].id)) {
+      ++cursor_;
+    }
+    if (last != nullptr && cursor_ < entries_.size() && Same(entries_[cursor_], name, ordinal)) {
+      return entries_[cursor_++].id;
+    }
+    if (!indexed_) Index();
+    const std::uint32_t* entry = index_.Find(
+        HashOf(name, ordinal), [&](std::uint32_t k) { return Same(entries_[k], name, ordinal); });
     if (entry == nullptr) return std::nullopt;
     return entries_[*entry].id;
   }
@@ -112,15 +122,30 @@ class Identities {
   static std::uint64_t HashOf(std::string_view name, std::uint32_t ordinal) {
     return std::hash<std::string_view>{}(name) ^ (std::uint64_t{ordinal} * 0x9E3779B97F4A7C15u);
   }
-  std::uint32_t* Find(std::uint64_t hash, std::string_view name, std::uint32_t ordinal) {
-    return index_.Find(hash, [&](std::uint32_t k) {
+  bool Same(const Entry& e, std::string_view name, std::uint32_t ordinal) const {
+    return e.ordinal == ordinal && std::string_view(names_).substr(e.offset, e.length) == name;
+  }
+  void Index() {
+    indexed_ = true;
+    index_.Reserve(entries_.size());
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
       const Entry& e = entries_[k];
-      return e.ordinal == ordinal && std::string_view(names_).substr(e.offset, e.length) == name;
-    });
+      const std::string_view name = std::string_view(names_).substr(e.offset, e.length);
+      const std::uint64_t hash = HashOf(name, e.ordinal);
+      std::uint32_t* known =
+          index_.Find(hash, [&](std::uint32_t j) { return Same(entries_[j], name, e.ordinal); });
+      if (known != nullptr) {
+        *known = static_cast<std::uint32_t>(k);  // the later identity
+      } else {
+        index_.Insert(hash, static_cast<std::uint32_t>(k));
+      }
+    }
   }
 
   std::string names_;
   std::vector<Entry> entries_;
+  std::size_t cursor_ = 0;
+  bool indexed_ = false;
   internal::FlatIndex index_;
 };
 
@@ -479,7 +504,7 @@ void SqliteHistory::Resolve(const UserLog& users) {
   user_is_new_.resize(users.users().size());
   for (std::size_t i = 0; i < users.users().size(); ++i) {
     const SeenUser& user = users.users()[i];
-    const std::optional<std::int64_t> found = identities_.Find(user.name, user.ordinal);
+    const std::optional<std::int64_t> found = identities_.Next(user.name, user.ordinal, last);
     bool fresh = !found;
     if (!fresh && last != nullptr) {
       // Any counter lower than last night's: the account was deleted and another made with

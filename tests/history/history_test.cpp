@@ -105,6 +105,18 @@ TEST_F(HistoryTest, AUserIsKnownByNameAndOrdinalAndARemadeAccountStartsAnew) {
   }
 }
 
+// On the nights after an account was made anew, its name is the new account's.
+TEST_F(HistoryTest, ARemadeAccountKeepsItsNewIdentityOnLaterNights) {
+  Night("2026-12-22 03:00:00",
+        {{.name = "Al Berg", .calls = 1}, {.name = "Kim Dahl", .calls = 50}});
+  Night("2026-12-23 03:00:00", {{.name = "Al Berg", .calls = 2}, {.name = "Kim Dahl", .calls = 2}});
+  const model::HistoryView view = Night(
+      "2026-12-24 03:00:00", {{.name = "Al Berg", .calls = 3}, {.name = "Kim Dahl", .calls = 5}});
+  EXPECT_EQ(Show(OpenTable(view, PeriodKind::kWeek)), "Kim Dahl=5 Al Berg=2");
+  EXPECT_EQ(Query(path_, "SELECT count(*) FROM users WHERE name = 'Kim Dahl'"),
+            std::vector<std::string>{"2"});
+}
+
 TEST_F(HistoryTest, AClosedMonthAndYearGoIntoTheHallOfFame) {
   const std::vector<model::TopList> lists = {
       {.counter = model::Counter::kMessages, .bulletin = "msg", .texts = {}, .periods = {}}};
