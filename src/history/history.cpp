@@ -59,6 +59,10 @@ std::string Utf8(std::string_view cp865) { return textutil::Cp865ToUtf8(cp865); 
 // Names went in as UTF-8 made from code page 865, so they come back exactly; a name a SysOp
 // edited into something else comes back as near as the code page shows it.
 std::string Cp865(std::string_view utf8) {
+  if (std::all_of(utf8.begin(), utf8.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::string(utf8);  // ASCII is the same in both
+  }
   auto exact = textutil::Utf8ToCp865Exactly(utf8);
   if (auto* bytes = std::get_if<std::string>(&exact)) return std::move(*bytes);
   const auto near = textutil::Utf8ToCp865(utf8);
