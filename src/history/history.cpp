@@ -305,6 +305,18 @@ void SqliteHistory::OpenAndCheck() {
   if (version_ < 1) {
     Fail(StopKind::kHistoryNotDatabase, "schema " + std::to_string(version_));
   }
+  // Every table of the schema, so that a database that only claims to be a history is refused
+  // before any of it is read.
+  std::vector<std::string> tables = {"runs",   "boards", "names",    "places",
+                                     "tables", "users",  "counters", "periods"};
+  if (version_ >= 2) tables.push_back("fame");
+  for (const std::string& table : tables) {
+    std::int64_t found = 0;
+    ForEachRow(
+        "SELECT count(*) FROM sqlite_master WHERE name = ?",
+        [&](Statement& s) { s.Bind(1, table); }, [&](const Statement& s) { found = s.Int(0); });
+    if (found == 0) Fail(StopKind::kHistoryNotDatabase, "no table " + table);
+  }
   std::string finding;
   ForEachRow("PRAGMA integrity_check(1)", nullptr, [&](const Statement& s) {
     if (finding.empty()) finding = std::string(s.Text(0));

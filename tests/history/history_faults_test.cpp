@@ -65,6 +65,12 @@ TEST(HistoryRefusalTest, AFileThatIsNoHistoryOrIsDamagedOrTooNewIsLeftAlone) {
                                "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES (1)");
        },
        StopKind::kHistoryNotDatabase, "an SQLite database of another program (application id 0)"},
+      {"a history without one of its tables",
+       [](const std::string& path) {
+         ThreeNights(path);
+         history_test::Execute(path, "DROP TABLE fame");
+       },
+       StopKind::kHistoryNotDatabase, "no table fame"},
       {"a damaged page",
        [](const std::string& path) {
          ThreeNights(path);
