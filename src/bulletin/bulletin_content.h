@@ -30,6 +30,10 @@ struct BulletinContent {
   // What the tables rank: the places and the tables' total row show its figures, time on line
   // in whole hours.
   model::Counter counter = model::Counter::kCalls;
+  // A place no one reached shows no figure either. The bulletins of the run and its lists show
+  // a 0 there, as they always have; a period's table that has just begun would be a column of
+  // zeros.
+  bool blank_empty_places = false;
 };
 
 }  // namespace bulletin

@@ -37,7 +37,9 @@ struct PeriodBulletinFigures {
   model::Totals totals;  // PeriodTotals of the two periods' growth
   model::Counter counter = model::Counter::kCalls;
 
-  BulletinContent content() const { return {texts, stamp, last_top, this_top, totals, counter}; }
+  BulletinContent content() const {
+    return {texts, stamp, last_top, this_top, totals, counter, /*blank_empty_places=*/true};
+  }
 };
 
 // The figures of `list`'s bulletin of `period` in one language, from the history of the run:

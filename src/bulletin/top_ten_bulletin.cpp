@@ -100,13 +100,17 @@ RowPlan PlanTopTenBulletin(const BulletinContent& content) {
                             .gap = kRightHeadingGap,
                             .figure = {L(content, 4), kFigureHeadingWidth}}});
 
+  const auto place_figure = [&](const model::TopPlace& place) {
+    const bool empty = place.name.size() == 0 && place.value == 0;
+    return empty && content.blank_empty_places ? decltype(shown(0)){} : shown(place.value);
+  };
   for (std::size_t place = 0; place < model::kTopPlaces; ++place) {
     const model::TopPlace& all_time = content.all_time_top[place];
     const model::TopPlace& period = content.period_top[place];
     rows.push_back({.kind = RowKind::kPlace,
                     .place = static_cast<std::uint8_t>(place + 1),
-                    .left = DataHalf(ShownName(all_time.name), shown(all_time.value), kPlaceRow),
-                    .right = DataHalf(ShownName(period.name), shown(period.value), kPlaceRow)});
+                    .left = DataHalf(ShownName(all_time.name), place_figure(all_time), kPlaceRow),
+                    .right = DataHalf(ShownName(period.name), place_figure(period), kPlaceRow)});
   }
   const model::CounterFields ranked = model::FieldsOf(content.counter);
   rows.push_back(FigureRow(RowKind::kTableTotal, L(content, 5), shown(totals.*ranked.value),

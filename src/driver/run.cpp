@@ -194,8 +194,9 @@ web::SiteTexts SiteTextsOf(const model::Settings& settings, std::string_view own
   }
   web::SiteTexts texts{.title = settings.web->title, .captions = {}, .made = made};
   for (const Named& list : lists) {
-    const auto same = std::count_if(lists.begin(), lists.end(),
-                                    [&](const Named& other) { return other.counter == list.counter; });
+    const auto same = std::count_if(lists.begin(), lists.end(), [&](const Named& other) {
+      return other.counter == list.counter;
+    });
     if (same < 2) continue;
     texts.captions.push_back(
         {.list = list.list,
@@ -327,8 +328,9 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
     WriteFigures(dos, *options.figures_path, figures);
   }
   if (state.view && state.settings->web) {
-    WriteWebSite(dos, *state.settings->web,
-                 web::RenderSite(*state.view, SiteTextsOf(*state.settings, own_bulletin, state.started)));
+    WriteWebSite(
+        dos, *state.settings->web,
+        web::RenderSite(*state.view, SiteTextsOf(*state.settings, own_bulletin, state.started)));
   }
 }
 
