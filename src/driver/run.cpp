@@ -209,6 +209,12 @@ web::SiteTexts SiteTextsOf(const model::Settings& settings, std::string_view own
 // The web page's files, each written whole into the web folder after the history.
 void WriteWebSite(dosenv::Dos& dos, const model::WebSettings& settings,
                   const std::vector<web::SiteFile>& files) {
+  // A new board's folder is made at the first run.
+  platform::Result<void> folder = dos.platform.files.MakeFolder(settings.folder);
+  if (!folder) {
+    dosenv::EndRun(dosenv::StopKind::kWebPageNotCreated, settings.folder,
+                   std::move(folder).error());
+  }
   // The page refers to its charts: they are put in place first.
   std::vector<const web::SiteFile*> in_order;
   for (const web::SiteFile& file : files) {
@@ -307,7 +313,11 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
   }
   // Only files that are no language file bear the name.
   if (!bulletins_written) input::EndForNoLanguageFile();
-  if (state.history) state.history->Record(tonight, *state.view);
+  if (state.history) {
+    console.Write("Recording history     : " + state.settings->history->path);
+    console.EndLine();
+    state.history->Record(tonight, *state.view);
+  }
   if (options.figures_path) {
     bulletin::RunFigures figures{.program = "velmoran " VELMORAN_VERSION,
                                  .stamp = state.stamp,

@@ -267,6 +267,12 @@ class SqliteHistory final : public History {
 void SqliteHistory::OpenAndCheck() {
   std::error_code error;
   const bool exists = std::filesystem::exists(path_, error);
+  // A new history's folder is made at its first run; only the last folder of the path, so that
+  // a mistyped path is not built up.
+  const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+  if (!exists && !folder.empty() && !std::filesystem::exists(folder, error)) {
+    std::filesystem::create_directory(folder, error);
+  }
   const int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
   if (db_.Open(path_, flags) != SQLITE_OK) Fail(StopKind::kHistoryNotOpened, db_.Message());
   sqlite3_busy_timeout(db_.handle(), kBusyTimeoutMs);

@@ -142,6 +142,9 @@ class FileSystem {
   // disk maps the drive and looks the folders up case-blind first. nullopt when the name names
   // no place (a drive without mapping).
   virtual std::optional<std::string> SameFileKey(std::string_view path);
+  // Makes the folder (a Linux path) unless it is there; its parent must be. Here every folder
+  // is there.
+  virtual Result<void> MakeFolder(std::string_view path);
 };
 
 }  // namespace platform

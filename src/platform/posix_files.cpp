@@ -72,6 +72,15 @@ std::optional<std::string> PosixFileSystem::SameFileKey(std::string_view path) {
   return (absolute.parent_path() / last).string();
 }
 
+Result<void> PosixFileSystem::MakeFolder(std::string_view path) {
+  const std::string name(path);
+  if (mkdir(name.c_str(), 0777) == 0) return {};
+  const int error = errno;
+  struct stat st {};
+  if (error == EEXIST && stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+  return SystemError(error, name);
+}
+
 Result<Opened> PosixFileSystem::Open(std::string_view path, OpenMode mode) {
   Result<std::string> linux_path = LinuxPathOf(path);
   if (!linux_path) return std::move(linux_path).error();

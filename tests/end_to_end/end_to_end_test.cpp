@@ -863,12 +863,12 @@ TEST(EndToEnd, WholeRunsWriteEveryLanguageAsTheSysOpOptionSays) {
       {"none", {"KESTRA.CFG", "Bullet", "/N"}, {"end_to_end_none.E.txt"}},
       // The sample board's settings: every list, each language's after its own bulletins, and
       // these the same bytes as without the lists.
-      {"include, every list of the sample board's settings",
+      {"include, every list of the sample board without its history",
        {"KESTRA.CFG", "Bullet", "/S", "sysop.exc"},
        {"end_to_end_include.E.txt", "end_to_end_include.GRE.ans", "end_to_end_include.N.txt",
         "end_to_end_include.GRN.ans"},
        "",
-       {"VELMORAN_SETTINGS=" VELMORAN_SOURCE_DIR "/examples/board/velmoran.toml"},
+       {"VELMORAN_SETTINGS=" VELMORAN_SOURCE_DIR "/tests/support/every_list.toml"},
        {"TOPMSG", "TOPUP", "TOPDOWN", "TOPTIME", "TOPCALLS"}},
   };
   const std::vector<std::string> bulletins = {"Bullet.E", "Bullet.GRE", "Bullet.GRN", "Bullet.N"};

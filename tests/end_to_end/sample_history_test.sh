@@ -53,7 +53,7 @@ db=history/velmoran.db
 fame=$(sqlite3 "$db" "SELECT count(*) FROM fame WHERE kind = 'month' AND period = '2026-10'")
 [[ $fame -gt 0 ]] || { echo "FAIL: no hall of fame for October"; failed=1; }
 # Anne Berg writes the most from the tenth night on: tonight she leads the month's messages.
-leader=$(sqlite3 "$db" "SELECT name FROM standings WHERE run = (SELECT max(id) FROM runs)
+leader=$(sqlite3 "$db" "SELECT name FROM tables WHERE run = (SELECT max(id) FROM runs)
   AND list = 'TOPMSG' AND kind = 'month' AND place = 1")
 [[ $leader == "Anne Berg" ]] || { echo "FAIL: the month's messages are led by '$leader'"; failed=1; }
 

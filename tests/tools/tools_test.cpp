@@ -622,7 +622,7 @@ TEST(SampleBoard, ItsSettingsFileTurnsOnEveryListAndLeavesTheRunsOwnBulletinsAsT
   ASSERT_EQ(RunOnSampleBoard(without, {}).exit_code, 0);
   const fs::path board = dir / "board";
   fs::copy(kSampleBoard, board, fs::copy_options::recursive);
-  fs::copy_file(fs::path(VELMORAN_SOURCE_DIR) / "examples" / "board" / "velmoran.toml",
+  fs::copy_file(fs::path(VELMORAN_SOURCE_DIR) / "tests" / "support" / "every_list.toml",
                 board / "velmoran.toml");
 
   const RunResult run = RunOnSampleBoard(board, {"VELMORAN_JSON=figures.json"});
