@@ -83,6 +83,30 @@ platform::Result<void> DosFile::Close() {
   return closed;
 }
 
+void DosFile::StartSync() {
+  if (handle_) handle_->StartSync();
+}
+
+platform::Result<void> DosFile::Sync() {
+  if (!handle_) return Closed();
+  platform::Result<void> synced = handle_->Sync();
+  // A failed sync has let the file go.
+  if (!synced) handle_.reset();
+  return synced;
+}
+
+platform::Result<void> DosFile::Replace() {
+  if (!handle_) return Closed();
+  platform::Result<void> replaced = handle_->Replace();
+  handle_.reset();
+  return replaced;
+}
+
+const std::string& DosFile::Folder() const {
+  static const std::string kNone;
+  return handle_ ? handle_->Folder() : kNone;
+}
+
 platform::Result<DosFile> OpenRetrying(Dos& dos, std::string name, platform::OpenMode mode,
                                        const RetryPolicy& policy) {
   return Retrying(dos, std::move(name), mode, policy, &platform::FileSystem::Open);

@@ -111,36 +111,81 @@ std::string UpcasedName(std::string_view name) {
 }
 
 // One language's two bulletins, each whole: <base>.<letter>, then <base>.GR<letter>.
-void WriteBulletins(dosenv::Dos& dos, std::string_view base_name, std::string_view letter,
-                    const bulletin::BulletinContent& content) {
+void WriteBulletins(dosenv::Dos& dos, output::Publication& publication, std::string_view base_name,
+                    std::string_view letter, const bulletin::BulletinContent& content) {
   const std::string first(letter.substr(0, 1));
   const std::string ascii_name = std::string(base_name) + "." + first;
   const bulletin::TopTenBulletins bulletins = bulletin::RenderTopTenBulletins(content);
-  output::WriteWholeFile(dos,
-                         {.path = ascii_name,
-                          .progress = "Making ASCII-bulletin : " + UpcasedName(ascii_name),
-                          .cannot_create = dosenv::StopKind::kAsciiBulletinNotCreated,
-                          .cannot_write = dosenv::StopKind::kAsciiBulletinNotWritten},
-                         bulletins.ascii);
+  publication.Stage(dos,
+                    {.path = ascii_name,
+                     .progress = "Making ASCII-bulletin : " + UpcasedName(ascii_name),
+                     .cannot_create = dosenv::StopKind::kAsciiBulletinNotCreated,
+                     .cannot_write = dosenv::StopKind::kAsciiBulletinNotWritten},
+                    bulletins.ascii);
   const std::string ansi_name = std::string(base_name) + ".GR" + first;
-  output::WriteWholeFile(dos,
-                         {.path = ansi_name,
-                          .progress = "Making ANSI -bulletin : " + UpcasedName(ansi_name),
-                          .cannot_create = dosenv::StopKind::kAnsiBulletinNotCreated,
-                          .cannot_write = dosenv::StopKind::kAnsiBulletinNotWritten},
-                         bulletins.ansi);
+  publication.Stage(dos,
+                    {.path = ansi_name,
+                     .progress = "Making ANSI -bulletin : " + UpcasedName(ansi_name),
+                     .cannot_create = dosenv::StopKind::kAnsiBulletinNotCreated,
+                     .cannot_write = dosenv::StopKind::kAnsiBulletinNotWritten},
+                    bulletins.ansi);
 }
 
 // Created through the retrying create like a bulletin, so a web server reading it meanwhile
 // gets the old file or the new one.
-void WriteFigures(dosenv::Dos& dos, const std::string& path, const bulletin::RunFigures& figures) {
-  output::WriteWholeFile(dos,
-                         {.path = path,
-                          .progress = "Making JSON-figures   : " + path,
-                          .cannot_create = dosenv::StopKind::kFiguresNotCreated,
-                          .cannot_write = dosenv::StopKind::kFiguresNotWritten,
-                          .regular_file_only = true},
-                         bulletin::RenderRunFiguresJson(figures));
+void WriteFigures(dosenv::Dos& dos, output::Publication& publication, const std::string& path,
+                  const bulletin::RunFigures& figures) {
+  publication.Stage(dos,
+                    {.path = path,
+                     .progress = "Making JSON-figures   : " + path,
+                     .cannot_create = dosenv::StopKind::kFiguresNotCreated,
+                     .cannot_write = dosenv::StopKind::kFiguresNotWritten,
+                     .regular_file_only = true},
+                    bulletin::RenderRunFiguresJson(figures));
+}
+
+// Every bulletin of every language, then the figures, each staged in `publication` as it is
+// announced.
+void WriteRunFiles(dosenv::Dos& dos, output::Publication& publication,
+                   const CommandLine& command_line, const RunOptions& options,
+                   const RunState& state) {
+  bool bulletins_written = false;
+  for (const input::LanguageFile& language : input::FindLanguageFiles(dos)) {
+    const std::optional<model::LanguageTexts> texts =
+        input::ReadLanguageTexts(dos, language.letter, language.file_name);
+    if (!texts) continue;
+    WriteBulletins(dos, publication, command_line.Parameter(2), language.letter,
+                   {*texts, state.stamp, state.standings.all_time_top, state.standings.period_top,
+                    state.standings.totals});
+    for (std::size_t i = 0; i < state.lists().size(); ++i) {
+      const model::TopList& list = state.lists()[i];
+      const ranking::ListStanding& standing = state.standings.lists[i];
+      const model::LanguageTexts list_texts = ListTexts(*texts, list, language.letter);
+      WriteBulletins(dos, publication, list.bulletin, language.letter,
+                     {list_texts, state.stamp, standing.all_time_top, standing.period_top,
+                      state.standings.totals, list.counter});
+    }
+    bulletins_written = true;
+  }
+  // Only files that are no language file bear the name.
+  if (!bulletins_written) input::EndForNoLanguageFile();
+  if (options.figures_path) {
+    bulletin::RunFigures figures{.program = "velmoran " VELMORAN_VERSION,
+                                 .stamp = state.stamp,
+                                 .sysop_mode = state.sysop_mode,
+                                 .all_time_top = state.standings.all_time_top,
+                                 .period_top = state.standings.period_top,
+                                 .totals = state.standings.totals,
+                                 .with_lists = state.settings.has_value(),
+                                 .lists = {}};
+    for (std::size_t i = 0; i < state.lists().size(); ++i) {
+      figures.lists.push_back({.counter = state.lists()[i].counter,
+                               .bulletin = state.lists()[i].bulletin,
+                               .all_time_top = state.standings.lists[i].all_time_top,
+                               .period_top = state.standings.lists[i].period_top});
+    }
+    WriteFigures(dos, publication, *options.figures_path, figures);
+  }
 }
 
 void RunSteps(const CommandLine& command_line, platform::Platform& platform,
@@ -176,43 +221,18 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
   state.stamp =
       bulletin::BuildReportStamp(state.reset_date, state.standings.totals, platform.clock);
 
-  bool bulletins_written = false;
-  for (const input::LanguageFile& language : input::FindLanguageFiles(dos)) {
-    const std::optional<model::LanguageTexts> texts =
-        input::ReadLanguageTexts(dos, language.letter, language.file_name);
-    if (!texts) continue;
-    WriteBulletins(dos, command_line.Parameter(2), language.letter,
-                   {*texts, state.stamp, state.standings.all_time_top, state.standings.period_top,
-                    state.standings.totals});
-    for (std::size_t i = 0; i < state.lists().size(); ++i) {
-      const model::TopList& list = state.lists()[i];
-      const ranking::ListStanding& standing = state.standings.lists[i];
-      const model::LanguageTexts list_texts = ListTexts(*texts, list, language.letter);
-      WriteBulletins(dos, list.bulletin, language.letter,
-                     {list_texts, state.stamp, standing.all_time_top, standing.period_top,
-                      state.standings.totals, list.counter});
-    }
-    bulletins_written = true;
+  // The files are put in place together: their syncs follow one another and each folder is
+  // synced once. A stop while they are made (a file that cannot be created, a language file
+  // that cannot be read, memory) first puts in place every file announced before it; a file
+  // that cannot be put in place then is the one the run reports.
+  output::Publication publication;
+  try {
+    WriteRunFiles(dos, publication, command_line, options, state);
+  } catch (...) {
+    publication.Publish(dos);
+    throw;
   }
-  // Only files that are no language file bear the name.
-  if (!bulletins_written) input::EndForNoLanguageFile();
-  if (options.figures_path) {
-    bulletin::RunFigures figures{.program = "velmoran " VELMORAN_VERSION,
-                                 .stamp = state.stamp,
-                                 .sysop_mode = state.sysop_mode,
-                                 .all_time_top = state.standings.all_time_top,
-                                 .period_top = state.standings.period_top,
-                                 .totals = state.standings.totals,
-                                 .with_lists = state.settings.has_value(),
-                                 .lists = {}};
-    for (std::size_t i = 0; i < state.lists().size(); ++i) {
-      figures.lists.push_back({.counter = state.lists()[i].counter,
-                               .bulletin = state.lists()[i].bulletin,
-                               .all_time_top = state.standings.lists[i].all_time_top,
-                               .period_top = state.standings.lists[i].period_top});
-    }
-    WriteFigures(dos, *options.figures_path, figures);
-  }
+  publication.Publish(dos);
 }
 
 }  // namespace

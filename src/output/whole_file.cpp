@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
-// Writing a file whole: created through the retrying create, written whole, and only then put in
-// place of the old file, so a reader never sees half a file.
+// Writing files whole: each created through the retrying create and written while staged, and
+// only then, together with the others staged, put in place of the old file, so a reader never
+// sees half a file.
 #include "output/whole_file.h"
 
+#include <optional>
+#include <utility>
+
 #include "dosenv/dos.h"
-#include "dosenv/shared_open.h"
 #include "platform/console.h"
 
 namespace output {
 
-void WriteWholeFile(dosenv::Dos& dos, const WholeFile& file, std::string_view bytes) {
+void Publication::Stage(dosenv::Dos& dos, const WholeFile& file, std::string_view bytes) {
   if (file.regular_file_only) {
     if (const platform::Result<void> checked = dos.files().CheckRegularTarget(file.path);
         !checked) {
@@ -19,12 +22,58 @@ void WriteWholeFile(dosenv::Dos& dos, const WholeFile& file, std::string_view by
   platform::Result<dosenv::DosFile> created =
       dosenv::CreateRetrying(dos, file.path, platform::kReadWriteDenyWrite, dosenv::kBulletinRetry);
   if (!created) dosenv::EndRun(file.cannot_create, file.path, created.error());
+  // Everything the entry needs is allocated before the progress line: once a file is announced,
+  // only its write may keep it from being published.
+  staged_.reserve(staged_.size() + 1);
+  Staged entry{file, std::move(*created), {}};
+  entry.folder = entry.handle.Folder();
   dos.console().Write(file.progress);
   dos.console().EndLine();
-  // Close puts the new file in place; after a failed write it must not.
-  platform::Result<void> completed = created->Write(bytes);
-  if (completed) completed = created->Close();
-  if (!completed) dosenv::EndRun(file.cannot_write, file.path, completed.error());
+  // After a failed write the file is let go unfinished, and the old one stays.
+  if (platform::Result<void> written = entry.handle.Write(bytes); !written) {
+    dosenv::EndRun(file.cannot_write, file.path, std::move(written).error());
+  }
+  staged_.push_back(std::move(entry));
+}
+
+void Publication::Publish(dosenv::Dos& dos) {
+  // Set on their way to the disk together, the contents need about one wait, not one each.
+  for (Staged& staged : staged_) staged.handle.StartSync();
+  std::size_t failed = staged_.size();  // the first file that cannot be put in place
+  std::optional<platform::FileError> error;
+  for (std::size_t i = 0; i < failed; ++i) {
+    if (platform::Result<void> synced = staged_[i].handle.Sync(); !synced) {
+      failed = i;
+      error = std::move(synced).error();
+    }
+  }
+  for (std::size_t i = 0; i < failed; ++i) {
+    if (platform::Result<void> replaced = staged_[i].handle.Replace(); !replaced) {
+      failed = i;
+      error = std::move(replaced).error();
+    }
+  }
+  for (std::size_t i = 0; i < failed; ++i) {
+    bool synced_before = false;
+    for (std::size_t j = 0; j < i && !synced_before; ++j) {
+      synced_before = staged_[j].folder == staged_[i].folder;
+    }
+    if (!synced_before) dos.files().SyncFolder(staged_[i].folder);
+  }
+  if (!error) {
+    staged_.clear();
+    return;
+  }
+  // The failed file and those after it go unpublished, their temporary files removed.
+  const WholeFile file = std::move(staged_[failed].file);
+  staged_.clear();
+  dosenv::EndRun(file.cannot_write, file.path, std::move(error));
+}
+
+void WriteWholeFile(dosenv::Dos& dos, const WholeFile& file, std::string_view bytes) {
+  Publication single;
+  single.Stage(dos, file, bytes);
+  single.Publish(dos);
 }
 
 }  // namespace output

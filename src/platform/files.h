@@ -105,6 +105,21 @@ class File {
   // A look at a file opened for reading (fstat, and a lock test that takes no lock:
   // F_OFD_GETLK). A created file has nothing to look at: always kAccessDenied.
   virtual Result<FileLook> Look() = 0;
+
+  // Close of a created file in its steps, for a caller that puts several files in place
+  // together (output::Publication), so that their syncs follow one another and each folder is
+  // synced once. StartSync sets the written content on its way to the disk without waiting, so
+  // that the writes of many files overlap; Sync waits until the content, with the permission
+  // bits it is to have, is on the disk; Replace then puts it in place of the named file and
+  // releases it as Close does, all but the sync of the folder, which the caller leaves to
+  // FileSystem::SyncFolder of Folder() after the last Replace into that folder. After a failed
+  // Sync or Replace the named file is as it was, and the file is released. For a file that was
+  // read they do nothing (Replace closes it).
+  virtual void StartSync() {}
+  virtual Result<void> Sync() { return {}; }
+  virtual Result<void> Replace() { return Close(); }
+  // The folder a created file goes into, its links followed; empty for a file that was read.
+  virtual const std::string& Folder() const;
 };
 
 // What one open or create attempt found: the file, or another process holding it, which a
@@ -142,6 +157,10 @@ class FileSystem {
   // disk maps the drive and looks the folders up case-blind first. nullopt when the name names
   // no place (a drive without mapping).
   virtual std::optional<std::string> SameFileKey(std::string_view path);
+  // Makes the names that Replace put into `folder` (a File's Folder()) durable: fsync of the
+  // folder. Nothing to report: the files are whole in either case, and only a crash before the
+  // folder reaches the disk could bring the old ones back.
+  virtual void SyncFolder(const std::string& folder);
 };
 
 }  // namespace platform
