@@ -83,14 +83,16 @@ platform::Result<void> DosFile::Close() {
   return closed;
 }
 
-void DosFile::StartSync() {
-  if (handle_) handle_->StartSync();
+platform::Result<void> DosFile::Complete() {
+  if (!handle_) return Closed();
+  platform::Result<void> completed = handle_->Complete();
+  if (!completed) handle_.reset();
+  return completed;
 }
 
 platform::Result<void> DosFile::Sync() {
   if (!handle_) return Closed();
   platform::Result<void> synced = handle_->Sync();
-  // A failed sync has let the file go.
   if (!synced) handle_.reset();
   return synced;
 }

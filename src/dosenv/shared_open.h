@@ -63,9 +63,10 @@ class DosFile {
   // Releases the file; an error when a created file could not be completed (the old one then
   // stays).
   platform::Result<void> Close();
-  // Close of a created file in its steps (platform::File): StartSync, Sync, then Replace, which
+  // Close of a created file in its steps (platform::File): Complete, Sync, then Replace, which
   // releases the file like Close but leaves its folder to FileSystem::SyncFolder of Folder().
-  void StartSync();
+  // A failed step lets the file go.
+  platform::Result<void> Complete();
   platform::Result<void> Sync();
   platform::Result<void> Replace();
   const std::string& Folder() const;

@@ -37,10 +37,15 @@ void Publication::Stage(dosenv::Dos& dos, const WholeFile& file, std::string_vie
 }
 
 void Publication::Publish(dosenv::Dos& dos) {
-  // Set on their way to the disk together, the contents need about one wait, not one each.
-  for (Staged& staged : staged_) staged.handle.StartSync();
   std::size_t failed = staged_.size();  // the first file that cannot be put in place
   std::optional<platform::FileError> error;
+  // Set on their way to the disk together, the contents need about one wait, not one each.
+  for (std::size_t i = 0; i < failed; ++i) {
+    if (platform::Result<void> completed = staged_[i].handle.Complete(); !completed) {
+      failed = i;
+      error = std::move(completed).error();
+    }
+  }
   for (std::size_t i = 0; i < failed; ++i) {
     if (platform::Result<void> synced = staged_[i].handle.Sync(); !synced) {
       failed = i;

@@ -46,9 +46,10 @@ class Publication {
   // file stays. The stop leaves the files staged before it to Publish.
   void Stage(dosenv::Dos& dos, const WholeFile& file, std::string_view bytes);
 
-  // Puts every staged file in place, in the order staged: every content synced, then each
-  // renamed over its old file, then each folder synced once, after the last rename into it.
-  // When one cannot be synced or renamed, the files before it are in place and durable, it and
+  // Puts every staged file in place, in the order staged: every file given its permission bits
+  // and its content set on its way to the disk, then every content synced, then each renamed
+  // over its old file, then each folder synced once, after the last rename into it. When one
+  // cannot be completed, synced or renamed, the files before it are in place and durable, it and
   // the files after it stay as they were, and the run ends with its cannot_write stop. Nothing
   // is staged afterwards. Allocates nothing unless a file fails.
   void Publish(dosenv::Dos& dos);

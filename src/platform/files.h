@@ -108,14 +108,15 @@ class File {
 
   // Close of a created file in its steps, for a caller that puts several files in place
   // together (output::Publication), so that their syncs follow one another and each folder is
-  // synced once. StartSync sets the written content on its way to the disk without waiting, so
-  // that the writes of many files overlap; Sync waits until the content, with the permission
-  // bits it is to have, is on the disk; Replace then puts it in place of the named file and
-  // releases it as Close does, all but the sync of the folder, which the caller leaves to
-  // FileSystem::SyncFolder of Folder() after the last Replace into that folder. After a failed
-  // Sync or Replace the named file is as it was, and the file is released. For a file that was
-  // read they do nothing (Replace closes it).
-  virtual void StartSync() {}
+  // synced once. Complete gives the file the permission bits it is to have and sets its content
+  // on its way to the disk without waiting, so that the writes of many files overlap and go
+  // with one commit of the file system's journal; Sync waits until content and bits are on the
+  // disk; Replace then puts the file in place of the named one and releases it as Close does,
+  // all but the sync of the folder, which the caller leaves to FileSystem::SyncFolder of
+  // Folder() after the last Replace into that folder. After a failed step the named file is as
+  // it was, and the file is released. For a file that was read they do nothing (Replace closes
+  // it).
+  virtual Result<void> Complete() { return {}; }
   virtual Result<void> Sync() { return {}; }
   virtual Result<void> Replace() { return Close(); }
   // The folder a created file goes into, its links followed; empty for a file that was read.

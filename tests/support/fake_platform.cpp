@@ -115,7 +115,10 @@ class FakeWriteFile : public platform::File {
     target_ = written_;
     return {};
   }
-  void StartSync() override { files_.publishing.push_back("start " + name_); }
+  platform::Result<void> Complete() override {
+    files_.publishing.push_back("complete " + name_);
+    return {};
+  }
   platform::Result<void> Sync() override {
     if (close_fails_) return SystemError(ENOSPC, name_, platform::DosError::kWriteFault);
     files_.publishing.push_back("sync " + name_);

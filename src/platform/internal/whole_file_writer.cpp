@@ -232,24 +232,32 @@ class WholeFileWriter : public File {
     return replaced;
   }
 
-  // Only a hint: what fails here fails again in Sync, which says so.
-  void StartSync() override {
-    if (closed_ || synced_ || write_error_) return;
-    sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-  }
-
-  Result<void> Sync() override {
+  Result<void> Complete() override {
     if (closed_) return SystemError(EBADF, target_path_, DosError::kWriteFault);
-    if (synced_) return {};
+    if (completed_) return {};
     int error = 0;  // the errno of the step that failed
-    // The permission bits first, so that the sync takes them to the disk with the content.
-    if (!write_error_ && TakeOverPermissions(error) && Step(fsync(fd_.get()), error)) {
-      synced_ = true;
+    // The permission bits before the sync, so that it takes them to the disk with the content.
+    if (!write_error_ && TakeOverPermissions(error)) {
+      completed_ = true;
+      // Only a hint: a write that fails fails the sync, which says so.
+      sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
       return {};
     }
     Abandon();
     if (write_error_) return *write_error_;
     return SystemError(error, target_path_, DosError::kWriteFault);
+  }
+
+  Result<void> Sync() override {
+    if (Result<void> completed = Complete(); !completed) return completed;
+    if (synced_) return {};
+    if (fsync(fd_.get()) != 0) {
+      const int error = errno;
+      Abandon();
+      return SystemError(error, target_path_, DosError::kWriteFault);
+    }
+    synced_ = true;
+    return {};
   }
 
   Result<void> Replace() override {
@@ -301,7 +309,8 @@ class WholeFileWriter : public File {
   std::uint64_t position_ = 0;
   std::optional<FileError> write_error_;  // the failed write that makes the content incomplete
   bool adopted_ = false;
-  bool synced_ = false;  // content and permission bits on the disk
+  bool completed_ = false;  // the permission bits taken over
+  bool synced_ = false;     // content and permission bits on the disk
   bool closed_ = false;
 };
 
