@@ -44,6 +44,25 @@ EntryGate GateOf(const Standings& standings) {
   return gate;
 }
 
+// Apart from the gate, so that a user it stops costs no stack frame.
+[[gnu::noinline]] void OfferPastTheGate(Standings& standings, std::string_view name,
+                                        const model::Totals& counters,
+                                        const ExclusionList& exclusions) {
+  if (MayEnter(standings.all_time_top, counters.ranked_count) ||
+      MayEnter(standings.period_top,
+               model::WrappingSub(counters.ranked_count, counters.ranked_count_at_reset))) {
+    OfferToBoth(standings, name, counters, exclusions);
+  }
+  for (ListStanding& list : standings.lists) {
+    const std::int32_t all_time = counters.*list.fields.value;
+    const std::int32_t period = model::WrappingSub(all_time, counters.*list.fields.at_reset);
+    if (MayEnter(list.all_time_top, all_time) || MayEnter(list.period_top, period)) {
+      OfferToList(list, name, counters, exclusions);
+    }
+  }
+  standings.gate = GateOf(standings);
+}
+
 }  // namespace
 
 Standings StandingsFor(const std::vector<model::TopList>& lists) {
@@ -74,19 +93,7 @@ void OfferToList(ListStanding& list, std::string_view name, const model::Totals&
 
 void OfferToEveryTable(Standings& standings, std::string_view name, const model::Totals& counters,
                        const ExclusionList& exclusions) {
-  if (MayEnter(standings.all_time_top, counters.ranked_count) ||
-      MayEnter(standings.period_top,
-               model::WrappingSub(counters.ranked_count, counters.ranked_count_at_reset))) {
-    OfferToBoth(standings, name, counters, exclusions);
-  }
-  for (ListStanding& list : standings.lists) {
-    const std::int32_t all_time = counters.*list.fields.value;
-    const std::int32_t period = model::WrappingSub(all_time, counters.*list.fields.at_reset);
-    if (MayEnter(list.all_time_top, all_time) || MayEnter(list.period_top, period)) {
-      OfferToList(list, name, counters, exclusions);
-    }
-  }
-  standings.gate = GateOf(standings);
+  if (PassesGate(standings.gate, counters)) OfferPastTheGate(standings, name, counters, exclusions);
 }
 
 void TallySysOp(Standings& standings, const model::User& sysop, model::SysOpMode mode,

@@ -97,10 +97,9 @@ void OfferToBoth(Standings& standings, std::string_view name, const model::Total
 void OfferToList(ListStanding& list, std::string_view name, const model::Totals& counters,
                  const ExclusionList& exclusions);
 
-// Offers a user who may be ranked to the run's own tables and to every list's, the value tests
-// first, and brings the gate up to date. Out of line, and reached only past the gate, so that
-// a run without lists pays no more than the test for them, and one with lists little more for
-// a user who enters no table.
+// Offers a user who may be ranked to the run's own tables and to every list's, the gate first,
+// then each table's value test, and brings the gate up to date. Out of line, and reached only
+// as the last step, so that a run without lists pays no more than the test for them.
 void OfferToEveryTable(Standings& standings, std::string_view name, const model::Totals& counters,
                        const ExclusionList& exclusions);
 
@@ -116,9 +115,7 @@ inline void TallyUser(Standings& standings, const model::User& user,
   model::AddToTotals(standings.totals, user.counters);
   if (user.not_ranked || MarkedWithAt(user.name)) return;
   if (!standings.lists.empty()) {
-    if (PassesGate(standings.gate, user.counters)) {
-      OfferToEveryTable(standings, user.name, user.counters, exclusions);
-    }
+    OfferToEveryTable(standings, user.name, user.counters, exclusions);
     return;
   }
   const std::int32_t all_time = user.counters.ranked_count;

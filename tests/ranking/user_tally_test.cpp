@@ -251,7 +251,7 @@ TEST(UserTallyTest, TheSysOpEntersEveryListUnderTheIncludeOption) {
 
 // The gate in front of the lists only saves time: many users with counters of every size, some
 // wrapped past 2^31 or below their value at the reset, and lists that rank one counter twice
-// and one not at all, give the tables that offering each user to every table gives.
+// and one not at all, give the tables that offering each user to each table, ungated, gives.
 TEST(UserTallyTest, TheGateInFrontOfTheListsChangesNoTable) {
   const std::vector<model::TopList> lists = {
       ListOf(model::Counter::kUploads), ListOf(model::Counter::kTimeOnLine),
@@ -280,7 +280,8 @@ TEST(UserTallyTest, TheGateInFrontOfTheListsChangesNoTable) {
     const model::User user{.name = name, .counters = counters};
     TallyUser(gated, user, exclusions);
     model::AddToTotals(every.totals, user.counters);
-    OfferToEveryTable(every, user.name, user.counters, exclusions);
+    OfferToBoth(every, user.name, user.counters, exclusions);
+    for (ListStanding& list : every.lists) OfferToList(list, user.name, user.counters, exclusions);
   }
   const auto same = [](const model::TopTable& a, const model::TopTable& b) {
     for (std::size_t i = 0; i < model::kTopPlaces; ++i) {
