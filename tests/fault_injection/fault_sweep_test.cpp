@@ -691,8 +691,9 @@ TEST_F(FaultSweep, EveryBulletinIsSyncedBeforeItsRenameAndItsFolderAfterTheLastR
     if (rename > last) last = rename;
   }
   // fsync(folder) after the last rename into it; the trace ends with the run.
-  for (const auto& [folder, last] : last_rename_into) {
-    EXPECT_TRUE(std::any_of(std::next(last), calls.end(),
+  for (const auto& entry : last_rename_into) {
+    const std::string& folder = entry.first;
+    EXPECT_TRUE(std::any_of(std::next(entry.second), calls.end(),
                             [&](const TracedCall& call) {
                               return call.family == "fsync" && Plain(call.path) == folder;
                             }))
