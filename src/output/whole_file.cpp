@@ -19,6 +19,15 @@ void Publication::Stage(dosenv::Dos& dos, const WholeFile& file, std::string_vie
       dosenv::EndRun(file.cannot_create, file.path, checked.error());
     }
   }
+  // A second file of a name already staged (two language files of one letter, VELMORAN.E and
+  // velmoran.e) replaces the first, as it always did: the first goes in place before the second
+  // is created, which the first one's lock on the old file would keep out.
+  for (const Staged& staged : staged_) {
+    if (staged.file.path == file.path) {
+      Publish(dos);
+      break;
+    }
+  }
   platform::Result<dosenv::DosFile> created =
       dosenv::CreateRetrying(dos, file.path, platform::kReadWriteDenyWrite, dosenv::kBulletinRetry);
   if (!created) dosenv::EndRun(file.cannot_create, file.path, created.error());

@@ -43,7 +43,8 @@ class Publication {
 
   // Creates `file`, writes its progress line and then `bytes` to it, and keeps it staged; ends
   // the run with its stop (naming file.path) when it cannot be created or written, and the old
-  // file stays. The stop leaves the files staged before it to Publish.
+  // file stays. The stop leaves the files staged before it to Publish. A name staged already
+  // (as given) has what is staged published first, so that the second file replaces the first.
   void Stage(dosenv::Dos& dos, const WholeFile& file, std::string_view bytes);
 
   // Puts every staged file in place, in the order staged: every file given its permission bits

@@ -193,5 +193,30 @@ TEST(PublicationTest, AStopWhileStagingKeepsWhatWasStagedForPublishOrForNothing)
   }
 }
 
+// Two files of one name in one publication: the second replaces the first, which is put in
+// place before the second is created.
+TEST(PublicationTest, ASecondFileOfANameStagedPublishesTheFirstBeforeItIsCreated) {
+  support::FakePlatform fake;
+  fake.files.files["a.txt"] = "old";
+  dosenv::Dos dos{fake.services};
+  Publication publication;
+  for (const char* bytes : {"first", "second"}) {
+    publication.Stage(dos,
+                      {.path = "a.txt",
+                       .progress = "Making a.txt",
+                       .cannot_create = StopKind::kFiguresNotCreated,
+                       .cannot_write = StopKind::kFiguresNotWritten},
+                      bytes);
+  }
+  EXPECT_EQ(fake.files.files["a.txt"], "first");
+  publication.Publish(dos);
+  EXPECT_EQ(fake.files.files["a.txt"], "second");
+  EXPECT_EQ(
+      fake.files.publishing,
+      (std::vector<std::string>{"complete a.txt", "sync a.txt", "replace a.txt", "sync folder .",
+                                "complete a.txt", "sync a.txt", "replace a.txt", "sync folder ."}));
+  EXPECT_EQ(fake.console.output, "Making a.txt\nMaking a.txt\n");
+}
+
 }  // namespace
 }  // namespace output
