@@ -100,7 +100,8 @@ platform::Result<void> DosFile::Sync() {
 platform::Result<void> DosFile::Replace() {
   if (!handle_) return Closed();
   platform::Result<void> replaced = handle_->Replace();
-  handle_.reset();
+  // Kept when in place: what it replaced goes with the DosFile, once the folder is synced.
+  if (!replaced) handle_.reset();
   return replaced;
 }
 

@@ -64,8 +64,8 @@ class DosFile {
   // stays).
   platform::Result<void> Close();
   // Close of a created file in its steps (platform::File): Complete, Sync, then Replace, which
-  // releases the file like Close but leaves its folder to FileSystem::SyncFolder of Folder().
-  // A failed step lets the file go.
+  // puts it in place like Close but leaves its folder to FileSystem::SyncFolder of Folder(),
+  // and the file it replaced to the DosFile's end. A failed step lets the file go.
   platform::Result<void> Complete();
   platform::Result<void> Sync();
   platform::Result<void> Replace();

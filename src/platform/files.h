@@ -111,11 +111,12 @@ class File {
   // synced once. Complete gives the file the permission bits it is to have and sets its content
   // on its way to the disk without waiting, so that the writes of many files overlap and go
   // with one commit of the file system's journal; Sync waits until content and bits are on the
-  // disk; Replace then puts the file in place of the named one and releases it as Close does,
-  // all but the sync of the folder, which the caller leaves to FileSystem::SyncFolder of
-  // Folder() after the last Replace into that folder. After a failed step the named file is as
-  // it was, and the file is released. For a file that was read they do nothing (Replace closes
-  // it).
+  // disk; Replace then puts the file in place of the named one, as Close does, all but the
+  // sync of the folder, which the caller leaves to FileSystem::SyncFolder of Folder() after the
+  // last Replace into that folder. The file replaced is let go, and the space it held given
+  // back, only when the File goes: after the folder's sync, where it delays nothing a reader
+  // waits for. After a failed step the named file is as it was, and the file is released. For a
+  // file that was read they do nothing (Replace closes it).
   virtual Result<void> Complete() { return {}; }
   virtual Result<void> Sync() { return {}; }
   virtual Result<void> Replace() { return Close(); }

@@ -229,6 +229,7 @@ class WholeFileWriter : public File {
   Result<void> Close() override {
     Result<void> replaced = Replace();
     if (replaced) SyncFolder(folder_);
+    old_fd_.Reset();
     return replaced;
   }
 
@@ -269,7 +270,6 @@ class WholeFileWriter : public File {
     }
     closed_ = true;
     fd_.Reset();
-    old_fd_.Reset();
     return {};
   }
 
