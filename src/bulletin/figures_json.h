@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bulletin/report_stamp.h"
+#include "model/history.h"
 #include "model/sysop_mode.h"
 #include "model/top_list.h"
 #include "model/top_table.h"
@@ -25,8 +26,10 @@ struct ListFigures {
 };
 
 // The version of the figures' layout that a run with a settings file writes; a run without one
-// writes the layout of version 1, which names no version.
+// writes the layout of version 1, which names no version, and a run with a history the layout
+// of version 3.
 inline constexpr int kFiguresSchemaVersion = 2;
+inline constexpr int kHistoryFiguresSchemaVersion = 3;
 
 // What the figures show, gathered from the run's state when the bulletins are written.
 struct RunFigures {
@@ -39,6 +42,11 @@ struct RunFigures {
   // With a settings file: the schema version and every list, none as well.
   bool with_lists = false;
   std::vector<ListFigures> lists;
+  // With a history (which needs a settings file): every table's movement, this and the last
+  // week, month and year, and the hall of fame. `own_bulletin` is parameter 2, the name the
+  // history knows the run's own tables by.
+  const model::HistoryView* history = nullptr;
+  std::string_view own_bulletin = {};
 };
 
 // The JSON text: UTF-8, LF line ends, the layout of docs/figures-json.md.

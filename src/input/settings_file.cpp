@@ -13,7 +13,9 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "dosenv/dos.h"
 #include "dosenv/run_end.h"
@@ -124,10 +126,37 @@ std::string MapCodePoints(std::string_view text, Map map) {
 std::string Shielded(std::string_view text) { return MapCodePoints(text, ShieldedCodePoint); }
 std::string Unshielded(std::string_view text) { return MapCodePoints(text, UnshieldedCodePoint); }
 
+// Where a period bulletin's name and its table stand, for the faults that name them later.
+struct ParsedPeriod {
+  toml::source_region table_at;
+  toml::source_region bulletin_at;
+};
+
 struct ParsedList {
   model::TopList list;
   toml::source_region bulletin_at;
+  std::vector<ParsedPeriod> periods;  // beside list.periods
 };
+
+// The settings file's name of each period, the key of its table in a list.
+struct NamedPeriod {
+  std::string_view name;
+  model::PeriodKind kind;
+};
+constexpr std::array<NamedPeriod, 3> kPeriods = {{
+    {"week", model::PeriodKind::kWeek},
+    {"month", model::PeriodKind::kMonth},
+    {"year", model::PeriodKind::kYear},
+}};
+
+// Bulletin names are printable ASCII; DOS looks them up without regard to its letter case.
+std::string UpcasedAscii(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
 
 SettingsError At(const toml::source_region& where, std::string what) {
   return {where.begin.line, where.begin.column, std::move(what)};
@@ -198,6 +227,16 @@ class Checks {
     return true;
   }
 
+  // Code page 865 and UTF-8 alike have their control characters below the blank, and DEL.
+  bool NoControlCharacter(const toml::node& node, std::string_view key, std::string_view text) {
+    for (const char c : text) {
+      if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') {
+        return Fail(node.source(), Quoted(key) + " holds a control character");
+      }
+    }
+    return true;
+  }
+
   // A text of the bulletin: UTF-8 in the file, code page 865 in the program.
   bool Text(const toml::node& node, std::string_view key, std::optional<std::string>& out) {
     std::string utf8;
@@ -210,16 +249,14 @@ class Checks {
     if (text->bytes.size() > kTextCapacity) {
       return Fail(node.source(), Quoted(key) + " is longer than 80 characters");
     }
-    for (const char c : text->bytes) {
-      if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') {
-        return Fail(node.source(), Quoted(key) + " holds a control character");
-      }
-    }
+    if (!NoControlCharacter(node, key, text->bytes)) return false;
     out = text->bytes;
     return true;
   }
 
-  bool LanguageTexts(const toml::key& letter, const toml::node& node, model::ListTexts& out) {
+  // A period bulletin's texts name the heading of this period's table too.
+  bool LanguageTexts(const toml::key& letter, const toml::node& node, bool period,
+                     model::ListTexts& out) {
     const std::string_view name = letter.str();
     const bool one_letter =
         name.size() == 1 && name[0] > ' ' && static_cast<unsigned char>(name[0]) < 0x7F;
@@ -239,6 +276,8 @@ class Checks {
         good = Text(value, "value_heading", out.value_heading);
       } else if (key.str() == "totals_caption") {
         good = Text(value, "totals_caption", out.totals_caption);
+      } else if (period && key.str() == "since_heading") {
+        good = Text(value, "since_heading", out.since_heading);
       } else {
         good = UnknownKey(key);
       }
@@ -247,12 +286,12 @@ class Checks {
     return true;
   }
 
-  bool Texts(const toml::node& node, std::vector<model::ListTexts>& out) {
+  bool Texts(const toml::node& node, bool period, std::vector<model::ListTexts>& out) {
     const toml::table* table = nullptr;
     if (!Table(node, "texts", table)) return false;
     for (const auto& [letter, texts] : *table) {
       model::ListTexts language;
-      if (!LanguageTexts(letter, texts, language)) return false;
+      if (!LanguageTexts(letter, texts, period, language)) return false;
       for (const model::ListTexts& other : out) {
         // "E" and "e" are both the language of VELMORAN.E.
         if (other.letter == language.letter) {
@@ -278,35 +317,185 @@ class Checks {
         good = has_bulletin = Bulletin(value, out.list.bulletin);
         out.bulletin_at = value.source();
       } else if (key.str() == "texts") {
-        good = Texts(value, out.list.texts);
-      } else {
+        good = Texts(value, false, out.list.texts);
+      } else if (!IsPeriodKey(key.str())) {
         good = UnknownKey(key);
       }
       if (!good) return false;
     }
     if (!has_counter) return Fail(table->source(), "a list needs a \"counter\"");
     if (!has_bulletin) return Fail(table->source(), "a list needs a \"bulletin\"");
+    // Week, month and year in that order, whatever the file's.
+    for (const NamedPeriod& named : kPeriods) {
+      const toml::node* period = table->get(named.name);
+      if (period == nullptr) continue;
+      model::PeriodBulletin bulletin{.kind = named.kind, .bulletin = {}, .texts = {}};
+      ParsedPeriod parsed;
+      if (!Period(*period, named.name, bulletin, parsed)) return false;
+      out.list.periods.push_back(std::move(bulletin));
+      out.periods.push_back(parsed);
+    }
     return true;
   }
 
-  // No two lists, and no list and the run's own bulletins, may write one file.
+  static bool IsPeriodKey(std::string_view key) {
+    for (const NamedPeriod& named : kPeriods) {
+      if (named.name == key) return true;
+    }
+    return false;
+  }
+
+  bool Period(const toml::node& node, std::string_view name, model::PeriodBulletin& out,
+              ParsedPeriod& parsed) {
+    const toml::table* table = nullptr;
+    if (!Table(node, name, table)) return false;
+    parsed.table_at = table->source();
+    bool has_bulletin = false;
+    for (const auto& [key, value] : *table) {
+      bool good = true;
+      if (key.str() == "bulletin") {
+        good = has_bulletin = Bulletin(value, out.bulletin);
+        parsed.bulletin_at = value.source();
+      } else if (key.str() == "texts") {
+        good = Texts(value, true, out.texts);
+      } else {
+        good = UnknownKey(key);
+      }
+      if (!good) return false;
+    }
+    if (!has_bulletin) {
+      return Fail(table->source(), Quoted(name) + " needs a \"bulletin\"");
+    }
+    return true;
+  }
+
+  // A Linux path of the run's own (the history, the web folder): relative ones count from the
+  // run folder. A control character in a file name is always a slip.
+  bool Path(const toml::node& node, std::string_view key, std::string& out) {
+    if (!String(node, key, out)) return false;
+    if (out.empty()) return Fail(node.source(), Quoted(key) + " is empty");
+    return NoControlCharacter(node, key, out);
+  }
+
+  bool History(const toml::node& node, model::HistorySettings& out) {
+    const toml::table* table = nullptr;
+    if (!Table(node, "history", table)) return false;
+    bool has_path = false;
+    for (const auto& [key, value] : *table) {
+      bool good = true;
+      if (key.str() == "path") {
+        good = has_path = Path(value, "path", out.path);
+      } else if (key.str() == "week_starts") {
+        std::string day;
+        good = String(value, "week_starts", day);
+        if (good && day == "monday") {
+          out.week_start = model::WeekStart::kMonday;
+        } else if (good && day == "sunday") {
+          out.week_start = model::WeekStart::kSunday;
+        } else if (good) {
+          good = Fail(value.source(),
+                      std::string("\"week_starts\" must be monday or sunday, not ") + Quoted(day));
+        }
+      } else {
+        good = UnknownKey(key);
+      }
+      if (!good) return false;
+    }
+    return has_path || Fail(table->source(), "[history] needs a \"path\"");
+  }
+
+  // The race is checked once the lists are known: `race_at` stays empty without one.
+  bool Web(const toml::node& node, model::WebSettings& out, std::optional<std::string>& race,
+           toml::source_region& race_at) {
+    const toml::table* table = nullptr;
+    if (!Table(node, "web", table)) return false;
+    bool has_folder = false;
+    out.title = "TOP lists";
+    for (const auto& [key, value] : *table) {
+      bool good = true;
+      if (key.str() == "folder") {
+        good = has_folder = Path(value, "folder", out.folder);
+      } else if (key.str() == "title") {
+        // The page is UTF-8: the title stays as written.
+        good = String(value, "title", out.title) && NoControlCharacter(value, "title", out.title);
+      } else if (key.str() == "race") {
+        std::string name;
+        good = String(value, "race", name);
+        race = name;
+        race_at = value.source();
+      } else {
+        good = UnknownKey(key);
+      }
+      if (!good) return false;
+    }
+    return has_folder || Fail(table->source(), "[web] needs a \"folder\"");
+  }
+
+  // The race names a list by its bulletin, or the run's own by parameter 2: as written, in any
+  // letter case, or any name of the same file. It is kept upper-cased, as the history names
+  // the lists.
+  bool Race(const std::optional<std::string>& race, const toml::source_region& race_at,
+            const std::vector<ParsedList>& lists, std::string_view own_bulletin,
+            const BulletinKey& key_of, std::string& out) {
+    if (!race) {
+      out = UpcasedAscii(lists.empty() ? own_bulletin : std::string_view(lists[0].list.bulletin));
+      return true;
+    }
+    const std::optional<std::string> race_key = key_of(*race);
+    const auto names = [&](std::string_view bulletin) {
+      if (UpcasedAscii(bulletin) == UpcasedAscii(*race)) return true;
+      return race_key.has_value() && key_of(bulletin) == race_key;
+    };
+    if (names(own_bulletin)) {
+      out = UpcasedAscii(own_bulletin);
+      return true;
+    }
+    for (const ParsedList& parsed : lists) {
+      if (names(parsed.list.bulletin)) {
+        out = UpcasedAscii(parsed.list.bulletin);
+        return true;
+      }
+    }
+    return Fail(race_at, std::string("\"race\" ") + Quoted(*race) +
+                             " names no list's bulletin and not parameter 2");
+  }
+
+  // No two lists, no two period bulletins, and none of them and the run's own bulletins, may
+  // write one file.
   bool BulletinNames(const std::vector<ParsedList>& lists, std::string_view own_bulletin,
                      const BulletinKey& key_of) {
-    std::vector<std::optional<std::string>> keys;
+    struct Taken {
+      std::optional<std::string> key;
+      std::string owner;  // "list 2's", "list 2's week bulletin"
+    };
+    std::vector<Taken> taken;
     const std::optional<std::string> own_key = key_of(own_bulletin);
-    for (const ParsedList& parsed : lists) {
-      std::optional<std::string> key = key_of(parsed.list.bulletin);
+    const auto take = [&](const std::string& name, const toml::source_region& at,
+                          std::string owner) {
+      std::optional<std::string> key = key_of(name);
       if (key && key == own_key) {
-        return Fail(parsed.bulletin_at, std::string("bulletin ") + Quoted(parsed.list.bulletin) +
-                                            " is the run's own, parameter 2");
+        return Fail(at, std::string("bulletin ") + Quoted(name) + " is the run's own, parameter 2");
       }
-      for (std::size_t j = 0; j < keys.size(); ++j) {
-        if (key && key == keys[j]) {
-          return Fail(parsed.bulletin_at, std::string("bulletin ") + Quoted(parsed.list.bulletin) +
-                                              " is list " + std::to_string(j + 1) + "'s too");
+      for (const Taken& other : taken) {
+        if (key && key == other.key) {
+          return Fail(at, std::string("bulletin ") + Quoted(name) + " is " + other.owner + " too");
         }
       }
-      keys.push_back(std::move(key));
+      taken.push_back({std::move(key), std::move(owner)});
+      return true;
+    };
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+      const ParsedList& parsed = lists[i];
+      const std::string list = "list " + std::to_string(i + 1) + "'s";
+      if (!take(parsed.list.bulletin, parsed.bulletin_at, list)) return false;
+      for (std::size_t p = 0; p < parsed.list.periods.size(); ++p) {
+        const model::PeriodBulletin& period = parsed.list.periods[p];
+        const std::string kind(kPeriods[static_cast<std::size_t>(period.kind)].name);
+        if (!take(period.bulletin, parsed.periods[p].bulletin_at,
+                  list + " " + kind + " bulletin")) {
+          return false;
+        }
+      }
     }
     return true;
   }
@@ -314,7 +503,19 @@ class Checks {
   bool Settings(const toml::table& root, std::string_view own_bulletin, const BulletinKey& key_of,
                 model::Settings& out) {
     std::vector<ParsedList> lists;
+    std::optional<toml::source_region> web_at;
+    std::optional<std::string> race;
+    toml::source_region race_at;
     for (const auto& [key, value] : root) {
+      if (key.str() == "history") {
+        if (!History(value, out.history.emplace())) return false;
+        continue;
+      }
+      if (key.str() == "web") {
+        if (!Web(value, out.web.emplace(), race, race_at)) return false;
+        web_at = value.source();
+        continue;
+      }
       if (key.str() != "lists") return UnknownKey(key);
       const toml::array* array = value.as_array();
       if (array == nullptr) {
@@ -326,7 +527,21 @@ class Checks {
         lists.push_back(std::move(parsed));
       }
     }
+    // What a history shows needs one to be kept.
+    if (!out.history) {
+      if (web_at) return Fail(*web_at, "[web] needs a [history]");
+      for (const ParsedList& parsed : lists) {
+        if (parsed.periods.empty()) continue;
+        const auto kind = static_cast<std::size_t>(parsed.list.periods[0].kind);
+        return Fail(
+            parsed.periods[0].table_at,
+            std::string("a ") + std::string(kPeriods[kind].name) + " bulletin needs a [history]");
+      }
+    }
     if (!BulletinNames(lists, own_bulletin, key_of)) return false;
+    if (out.web && !Race(race, race_at, lists, own_bulletin, key_of, out.web->race_list)) {
+      return false;
+    }
     for (ParsedList& parsed : lists) out.lists.push_back(std::move(parsed.list));
     return true;
   }

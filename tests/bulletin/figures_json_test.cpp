@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+
+#include "support/golden.h"
 
 namespace bulletin {
 namespace {
@@ -155,6 +158,141 @@ TEST(RunFiguresJsonTest, TheSysOpOptionLetterAndTheFullYearsOfTheDates) {
     EXPECT_NE(json.find(c.run_time_line), std::string::npos) << json;
     EXPECT_NE(json.find(c.reset_date_line), std::string::npos) << json;
   }
+}
+
+model::TopTable Places(std::initializer_list<model::TopPlace> places) {
+  model::TopTable table{};
+  std::size_t i = 0;
+  for (const model::TopPlace& place : places) table.at(i++) = place;
+  return table;
+}
+
+model::TableMovement Moves(std::initializer_list<model::Movement> moves) {
+  model::TableMovement movement{};
+  std::size_t i = 0;
+  for (const model::Movement& move : moves) movement.at(i++) = move;
+  return movement;
+}
+
+model::RunTable Table(std::string list, model::Counter counter, model::TableKind kind,
+                      model::TopTable places, model::TableMovement movement = {}) {
+  return {.list = std::move(list),
+          .counter = counter,
+          .kind = kind,
+          .places = places,
+          .movement = movement};
+}
+
+using Kind = model::Movement::Kind;
+
+// A board with one list, uploads, three weeks into its history: tonight's tables moved, this
+// week and month so far, last week closed, and last month's top three in the hall of fame.
+// The settings name the list "TopUp"; the history knows it upper-cased.
+TEST(RunFiguresJsonTest, WithAHistoryEveryTableMovesAndThePeriodsAndTheHallOfFameFollow) {
+  using model::Counter;
+  using model::TableKind;
+  RunFigures state;
+  state.program = "velmoran 2.01";
+  state.stamp.today = dates::CalendarDate{2026, 12, 23};
+  state.stamp.now_text = "23:59:07";
+  state.stamp.reset_date = dates::CalendarDate{1996, 3, 1};
+  state.sysop_mode = model::SysOpMode::Include;
+  state.all_time_top = Places({{"Bj\x9Brn Haugen", 2211}, {"Trollmannen", 1402}});
+  state.period_top = Places({{"Trollmannen", 161}, {"Bj\x9Brn Haugen", 150}});
+  state.totals = {.counter_a = 900,
+                  .counter_a_at_reset = 800,
+                  .ranked_count = 3613,
+                  .ranked_count_at_reset = 3302,
+                  .online_minutes = 40000,
+                  .online_minutes_at_reset = 39000,
+                  .counter_c = 500,
+                  .counter_c_at_reset = 450,
+                  .counter_b = 70,
+                  .counter_b_at_reset = 60};
+  state.with_lists = true;
+  state.lists.push_back({.counter = Counter::kUploads,
+                         .bulletin = "TopUp",
+                         .all_time_top = Places({{"\x8F"
+                                                  "se Br\x86ten",
+                                                  40},
+                                                 {"Lise Dahl", 30}}),
+                         .period_top = Places({{"Lise Dahl", 8}})});
+  state.own_bulletin = "Bullet";
+
+  model::HistoryView history;
+  history.time = {2026, 12, 23, 23, 59, 7};
+  history.tables = {
+      Table("BULLET", Counter::kCalls, TableKind::kAllTime, state.all_time_top,
+            Moves({{Kind::kSame, 0}, {Kind::kSame, 0}})),
+      Table("BULLET", Counter::kCalls, TableKind::kSinceReset, state.period_top,
+            Moves({{Kind::kUp, 1}, {Kind::kDown, 1}})),
+      Table("TOPUP", Counter::kUploads, TableKind::kAllTime, state.lists[0].all_time_top,
+            Moves({{Kind::kSame, 0}, {Kind::kNew, 0}})),
+      // The list's since-reset table the history did not keep: it has not moved.
+  };
+  const model::PeriodSpan this_week{.kind = model::PeriodKind::kWeek,
+                                    .id = "2026-12-21",
+                                    .first_run = {2026, 12, 21, 0, 4, 12},
+                                    .last_run = {2026, 12, 23, 23, 59, 7}};
+  const model::PeriodSpan this_month{.kind = model::PeriodKind::kMonth,
+                                     .id = "2026-12",
+                                     .first_run = {2026, 12, 1, 0, 3, 0},
+                                     .last_run = {2026, 12, 23, 23, 59, 7}};
+  const model::PeriodSpan last_week{.kind = model::PeriodKind::kWeek,
+                                    .id = "2026-12-14",
+                                    .first_run = {2026, 12, 14, 0, 5, 0},
+                                    .last_run = {2026, 12, 20, 23, 58, 30}};
+  const model::Totals week_growth{
+      .counter_a = 21, .ranked_count = 40, .online_minutes = 300, .counter_c = 9, .counter_b = 3};
+  history.open = {
+      {.span = this_week,
+       .growth = week_growth,
+       .tables = {Table("BULLET", Counter::kCalls, TableKind::kWeek, Places({{"Trollmannen", 12}}),
+                        Moves({{Kind::kNew, 0}})),
+                  Table("TOPUP", Counter::kUploads, TableKind::kWeek, Places({{"Lise Dahl", 2}}),
+                        Moves({{Kind::kSame, 0}}))}},
+      {.span = this_month, .growth = model::Totals{.ranked_count = 120}, .tables = {}},
+  };
+  history.last_closed = {
+      {.span = last_week,
+       .growth = model::Totals{.counter_a = 55,
+                               .ranked_count = 98,
+                               .online_minutes = 610,
+                               .counter_c = 20,
+                               .counter_b = 6},
+       .tables = {Table("TOPUP", Counter::kUploads, TableKind::kWeek,
+                        Places({{"\x8F"
+                                 "se Br\x86ten",
+                                 4},
+                                {"Lise Dahl", 3}}),
+                        Moves({{Kind::kUp, 1}, {Kind::kDown, 1}}))}},
+  };
+  history.fame = {
+      {.kind = model::PeriodKind::kMonth,
+       .period = "2026-11",
+       .list = "TOPUP",
+       .counter = Counter::kUploads,
+       .place = 1,
+       .name = "\x8F"
+               "se Br\x86ten",
+       .value = 14},
+      {.kind = model::PeriodKind::kMonth,
+       .period = "2026-11",
+       .list = "TOPUP",
+       .counter = Counter::kUploads,
+       .place = 2,
+       .name = "Lise Dahl",
+       .value = 9},
+  };
+  state.history = &history;
+  EXPECT_TRUE(support::MatchesSnapshot("figures_with_history.json", RenderRunFiguresJson(state)));
+
+  // Without the history the same figures are version 2's, without a movement.
+  state.history = nullptr;
+  const std::string without = RenderRunFiguresJson(state);
+  EXPECT_NE(without.find("\"schema_version\": 2,"), std::string::npos);
+  EXPECT_EQ(without.find("movement"), std::string::npos);
+  EXPECT_EQ(without.find("periods"), std::string::npos);
 }
 
 }  // namespace

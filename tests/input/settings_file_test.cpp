@@ -47,6 +47,64 @@ TEST(SettingsFile, TheSampleBoardsFileTurnsOnEveryListWithItsTexts) {
   EXPECT_EQ(time.texts[1].value_heading, "Timer");
   // The calls list names only its title: the other lines stay the language file's.
   EXPECT_EQ(settings.lists[4].texts[0].value_heading, std::nullopt);
+
+  ASSERT_TRUE(settings.history.has_value());
+  EXPECT_EQ(settings.history->path, "history/velmoran.db");
+  EXPECT_EQ(settings.history->week_start, model::WeekStart::kMonday);
+  ASSERT_TRUE(settings.web.has_value());
+  EXPECT_EQ(settings.web->folder, "web");
+  EXPECT_EQ(settings.web->title, "Velmoran BBS");
+  EXPECT_EQ(settings.web->race_list, "TOPMSG");  // the first list's
+  const model::TopList& uploads = settings.lists[1];
+  ASSERT_EQ(uploads.periods.size(), 2U);
+  EXPECT_EQ(uploads.periods[0].kind, model::PeriodKind::kWeek);
+  EXPECT_EQ(uploads.periods[0].bulletin, "TOPUPW");
+  EXPECT_EQ(uploads.periods[1].kind, model::PeriodKind::kMonth);
+  EXPECT_EQ(uploads.periods[1].bulletin, "TOPUPM");
+  ASSERT_EQ(uploads.periods[1].texts.size(), 2U);
+  EXPECT_EQ(uploads.periods[1].texts[1].since_heading, "Denne m\x86neden fra");
+  EXPECT_TRUE(settings.lists[3].periods.empty());
+}
+
+// A history, a web page and period bulletins are each opt-in: their keys' defaults, the order
+// the periods are made in whatever the file's, and the race found in any letter case.
+TEST(SettingsFile, HistoryWebAndPeriodsTakeTheirDefaultsAndOrder) {
+  const auto none = Parse("[[lists]]\ncounter = \"time\"\nbulletin = \"T\"\n");
+  ASSERT_TRUE(std::holds_alternative<model::Settings>(none));
+  EXPECT_FALSE(std::get<model::Settings>(none).history.has_value());
+  EXPECT_FALSE(std::get<model::Settings>(none).web.has_value());
+
+  const auto own = Parse(
+      "[history]\npath = \"h.db\"\nweek_starts = \"sunday\"\n"
+      "[web]\nfolder = \"/srv/www\"\n");
+  ASSERT_TRUE(std::holds_alternative<model::Settings>(own));
+  const model::Settings& bare = std::get<model::Settings>(own);
+  EXPECT_EQ(bare.history->week_start, model::WeekStart::kSunday);
+  EXPECT_EQ(bare.web->title, "TOP lists");
+  EXPECT_EQ(bare.web->race_list, "BULLET");  // no lists: parameter 2's
+
+  const auto periods = Parse(
+      "[history]\npath = \"h.db\"\n[web]\nfolder = \"w\"\nrace = \"toptime\"\n"
+      "[[lists]]\ncounter = \"calls\"\nbulletin = \"TOPCALLS\"\n"
+      "[[lists]]\ncounter = \"time\"\nbulletin = \"TopTime\"\n"
+      "[lists.year]\nbulletin = \"TY\"\n[lists.week]\nbulletin = \"TW\"\n"
+      "[lists.week.texts.e]\nsince_heading = \"This week from\"\n"
+      "[lists.month]\nbulletin = \"TM\"\n");
+  ASSERT_TRUE(std::holds_alternative<model::Settings>(periods))
+      << SettingsErrorPlace(std::get<SettingsError>(periods));
+  const model::Settings& with = std::get<model::Settings>(periods);
+  EXPECT_EQ(with.web->race_list, "TOPTIME");
+  const model::TopList& time = with.lists[1];
+  ASSERT_EQ(time.periods.size(), 3U);
+  const model::PeriodKind order[] = {model::PeriodKind::kWeek, model::PeriodKind::kMonth,
+                                     model::PeriodKind::kYear};
+  const char* const names[] = {"TW", "TM", "TY"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(time.periods[i].kind, order[i]) << i;
+    EXPECT_EQ(time.periods[i].bulletin, names[i]) << i;
+  }
+  EXPECT_EQ(time.periods[0].texts[0].letter.str(), "E");
+  EXPECT_EQ(time.periods[0].texts[0].since_heading, "This week from");
 }
 
 TEST(SettingsFile, AnEmptyFileHasNoListsAndLowerCaseLanguagesAreUpperCased) {
@@ -61,6 +119,7 @@ TEST(SettingsFile, AnEmptyFileHasNoListsAndLowerCaseLanguagesAreUpperCased) {
 
 TEST(SettingsFile, EachFaultIsNamedWithItsLineAndColumn) {
   const std::string list = "[[lists]]\ncounter = \"uploads\"\nbulletin = \"TOPUP\"\n";
+  const std::string history = "[history]\npath = \"h.db\"\n";
   struct Case {
     std::string text;
     std::string message;
@@ -98,6 +157,46 @@ TEST(SettingsFile, EachFaultIsNamedWithItsLineAndColumn) {
        "line 5 column 18: \"totals_caption\" holds a control character"},
       {list + "[lists.texts.E]\n[lists.texts.e]\n",
        "line 5 column 14: language E has its texts twice"},
+      // A list's own texts have no since heading: only a period bulletin's table has one.
+      {list + "[lists.texts.E]\nsince_heading = \"Since\"\n",
+       "line 5 column 1: unknown key \"since_heading\""},
+      {"history = 1\n", "line 1 column 11: \"history\" must be a table"},
+      {"[history]\nweek_starts = \"monday\"\n", "line 1 column 1: [history] needs a \"path\""},
+      {"[history]\npath = 1\n", "line 2 column 8: \"path\" must be a string"},
+      {"[history]\npath = \"\"\n", "line 2 column 8: \"path\" is empty"},
+      {"[history]\npath = \"h\\u0001.db\"\n",
+       "line 2 column 8: \"path\" holds a control character"},
+      {"[history]\npath = \"h.db\"\nweek_starts = \"friday\"\n",
+       "line 3 column 15: \"week_starts\" must be monday or sunday, not \"friday\""},
+      {"[history]\npath = \"h.db\"\nkeep = 90\n", "line 3 column 1: unknown key \"keep\""},
+      {"[web]\nfolder = \"web\"\n", "line 1 column 1: [web] needs a [history]"},
+      {history + "[web]\ntitle = \"BBS\"\n", "line 3 column 1: [web] needs a \"folder\""},
+      {history + "[web]\nfolder = \"web\"\ntitle = \"A\\tB\"\n",
+       "line 5 column 9: \"title\" holds a control character"},
+      {history + "[web]\nfolder = \"web\"\nrace = \"TOPDL\"\n" + list,
+       "line 5 column 8: \"race\" \"TOPDL\" names no list's bulletin and not parameter 2"},
+      {list + "[lists.week]\nbulletin = \"TOPUPW\"\n",
+       "line 4 column 1: a week bulletin needs a [history]"},
+      {history + list + "[lists.month]\ntexts = {}\n",
+       "line 6 column 1: \"month\" needs a \"bulletin\""},
+      {history + list + "year = 2026\n", "line 6 column 8: \"year\" must be a table"},
+      {history + list + "[lists.week]\nbulletin = \"W\"\ncounter = \"calls\"\n",
+       "line 8 column 1: unknown key \"counter\""},
+      {history + list + "[lists.week]\nbulletin = \"Bullet\"\n",
+       "line 7 column 12: bulletin \"Bullet\" is the run's own, parameter 2"},
+      {history + list + "[lists.week]\nbulletin = \"TopUp\"\n",
+       "line 7 column 12: bulletin \"TopUp\" is list 1's too"},
+      {history + list + "[lists.week]\nbulletin = \"W\"\n[lists.month]\nbulletin = \"w\"\n",
+       "line 9 column 12: bulletin \"w\" is list 1's week bulletin too"},
+      {history + list +
+           "[lists.week]\nbulletin = \"W\"\n[[lists]]\ncounter = \"time\"\n"
+           "bulletin = \"w\"\n",
+       "line 10 column 12: bulletin \"w\" is list 1's week bulletin too"},
+      {history + list + "[lists.year.texts.E]\nsince_heading = \"" + std::string(81, 'y') +
+           "\"\n[lists.year]\nbulletin = \"Y\"\n",
+       "line 7 column 17: \"since_heading\" is longer than 80 characters"},
+      {history + list + "[lists.week]\nbulletin = \"W\"\n[lists.week.texts.N]\nsummary = \"x\"\n",
+       "line 9 column 1: unknown key \"summary\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

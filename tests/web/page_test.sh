@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The fixture's web page, written into a temporary folder by WRITER, checked by tidy or in the
+# browser (check_page_in_browser.sh):
+#   page_test.sh tidy|browser WRITER
+# Skips (exit code 77) when the tool is missing.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+mode=$1
+writer=$2
+site=$(mktemp -d "${TMPDIR:-/tmp}/velmoran-site-XXXXXX")
+trap 'rm -rf "$site"' EXIT
+"$writer" "$site"
+case "$mode" in
+  tidy)
+    command -v tidy >/dev/null || { echo "SKIP: no tidy (Debian package tidy)"; exit 77; }
+    status=0
+    report=$(tidy -e -q "$site/index.html" 2>&1) || status=$?
+    if [[ $status -ne 0 || -n "$report" ]]; then
+      echo "tidy finds (exit code $status):"
+      echo "$report"
+      exit 1
+    fi
+    ;;
+  browser)
+    status=0
+    "$here/check_page_in_browser.sh" "$site" || status=$?
+    exit "$status"
+    ;;
+  *)
+    echo "usage: page_test.sh tidy|browser WRITER" >&2
+    exit 2
+    ;;
+esac
