@@ -275,7 +275,8 @@ TEST(UserTallyTest, TheGateInFrontOfTheListsChangesNoTable) {
       counters.*field = next(8) == 0 ? std::numeric_limits<std::int32_t>::max() - next(1000)
                                      : next(1U << (4 + i % 20));
     }
-    counters.counter_b_at_reset = next(4) == 0 ? counters.counter_b + next(50) : next(100);
+    counters.counter_b_at_reset =
+        next(4) == 0 ? model::WrappingAdd(counters.counter_b, next(50)) : next(100);
     counters.online_minutes_at_reset = next(3) == 0 ? -next(1000) : next(10);
     const model::User user{.name = name, .counters = counters};
     TallyUser(gated, user, exclusions);
