@@ -97,7 +97,8 @@ install(FILES contrib/debian/lintian-overrides RENAME velmoran
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
 # Beside the README as in the source tree, so its links work. The SysOp's documents only:
 # docs/development.md is for working on the source.
-install(FILES docs/operations.md docs/tools.md docs/figures-json.md docs/sample-bulletin.png
+install(FILES docs/operations.md docs/tools.md docs/figures-json.md docs/history.md
+              docs/sample-bulletin.png
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES examples/board/README.md examples/board/users.csv examples/board/board.ini
               examples/board/VELMORAN.EXC examples/board/VELMORAN.E examples/board/VELMORAN.N

@@ -5,6 +5,7 @@
 // tables docs/history.md describes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>

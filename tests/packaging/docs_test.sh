@@ -30,7 +30,7 @@ for package in $packages; do
     fail "run-tests installs $package; the README does not say so"
 done
 
-sysop_docs=(README.md docs/operations.md docs/tools.md docs/figures-json.md
+sysop_docs=(README.md docs/operations.md docs/tools.md docs/figures-json.md docs/history.md
             examples/board/README.md man/velmoran.1.in man/mkboard.1.in man/velmoran-view.1.in)
 # build/ is ./run-tests' folder; after ./demo it does not exist.
 if grep -nE '(^|[^-[:alnum:]_./])build/' "${sysop_docs[@]}"; then

@@ -1,0 +1,840 @@
+// SPDX-License-Identifier: MIT
+// The history kept in SQLite: the checks at opening, tonight's view, and the night's record.
+#include "history/history.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <system_error>
+#include <tuple>
+#include <utility>
+
+#include "dosenv/run_end.h"
+#include "history/internal/flat_index.h"
+#include "history/internal/schema.h"
+#include "history/internal/sqlite.h"
+#include "history/period_tables.h"
+#include "history/periods.h"
+#include "ranking/exclusion_list.h"
+#include "ranking/user_tally.h"
+#include "textutil/cp865.h"
+
+namespace history {
+namespace {
+
+using dosenv::StopKind;
+using internal::Database;
+using internal::Statement;
+
+constexpr int kBusyTimeoutMs = 10000;
+constexpr std::size_t kNights = 90;
+constexpr std::size_t kRacePlaces = 5;
+constexpr std::size_t kFamePlaces = 3;
+constexpr std::size_t kKinds = model::kPeriodKinds.size();
+
+// The ten fields of Totals, in the order of the columns of `runs`.
+constexpr std::array<std::int32_t model::Totals::*, 10> kTotalsFields = {
+    &model::Totals::counter_a,      &model::Totals::counter_a_at_reset,
+    &model::Totals::ranked_count,   &model::Totals::ranked_count_at_reset,
+    &model::Totals::online_minutes, &model::Totals::online_minutes_at_reset,
+    &model::Totals::counter_c,      &model::Totals::counter_c_at_reset,
+    &model::Totals::counter_b,      &model::Totals::counter_b_at_reset};
+constexpr std::string_view kTotalsColumns =
+    "counter_a, counter_a_at_reset, ranked_count, ranked_count_at_reset, online_minutes, "
+    "online_minutes_at_reset, counter_c, counter_c_at_reset, counter_b, counter_b_at_reset";
+
+model::Totals Difference(const model::Totals& now, const model::Totals& then) {
+  model::Totals out;
+  for (const auto field : kTotalsFields) out.*field = model::WrappingSub(now.*field, then.*field);
+  return out;
+}
+
+std::string Utf8(std::string_view cp865) { return textutil::Cp865ToUtf8(cp865); }
+
+// Names went in as UTF-8 made from code page 865, so they come back exactly; a name a SysOp
+// edited into something else comes back as near as the code page shows it.
+std::string Cp865(std::string_view utf8) {
+  if (std::all_of(utf8.begin(), utf8.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::string(utf8);  // ASCII is the same in both
+  }
+  auto exact = textutil::Utf8ToCp865Exactly(utf8);
+  if (auto* bytes = std::get_if<std::string>(&exact)) return std::move(*bytes);
+  const auto near = textutil::Utf8ToCp865(utf8);
+  return near ? near->bytes : std::string(utf8);
+}
+
+struct RunRow {
+  std::int64_t id = 0;
+  model::RunTime time;
+  std::array<std::string, kKinds> periods;
+  model::Totals totals;
+};
+
+struct Snapshot {
+  std::vector<Counters> counters;  // by user id
+  std::vector<bool> present;
+  const Counters* Find(std::int64_t id) const {
+    const auto index = static_cast<std::size_t>(id);
+    return index < present.size() && present[index] ? &counters[index] : nullptr;
+  }
+};
+
+// The users' identities: each the name as stored and its ordinal among users of that name,
+// the names in one text. Tonight's users mostly come in the order they came last night, so each
+// is first matched against the next identity of the last run; only a user who is not (a new
+// one, a file sorted anew) is looked up in a flat index, made at the first such user.
+class Identities {
+ public:
+  // In the order of the ids: a later identity of a name and ordinal is the account made anew.
+  void Add(std::string_view name, std::uint32_t ordinal, std::int64_t id) {
+    entries_.push_back({static_cast<std::uint32_t>(names_.size()),
+                        static_cast<std::uint32_t>(name.size()), ordinal, id});
+    names_.append(name);
+  }
+
+  // The identity of tonight's next user, if he has one. `last`: the last run's counters.
+  std::optional<std::int64_t> Next(std::string_view name, std::uint32_t ordinal,
+                                   const Snapshot* last) {
+    // An identity in the last run's counters is its name's latest: a newer one would have
+    // taken its place there.
+    while (last != nullptr && cursor_ < entries_.size() && !last->Find(entries_[cursor_].id)) {
+      ++cursor_;
+    }
+    if (last != nullptr && cursor_ < entries_.size() && Same(entries_[cursor_], name, ordinal)) {
+      return entries_[cursor_++].id;
+    }
+    if (!indexed_) Index();
+    const std::uint32_t* entry = index_.Find(
+        HashOf(name, ordinal), [&](std::uint32_t k) { return Same(entries_[k], name, ordinal); });
+    if (entry == nullptr) return std::nullopt;
+    return entries_[*entry].id;
+  }
+
+ private:
+  struct Entry {
+    std::uint32_t offset;
+    std::uint32_t length;
+    std::uint32_t ordinal;
+    std::int64_t id;
+  };
+  static std::uint64_t HashOf(std::string_view name, std::uint32_t ordinal) {
+    return std::hash<std::string_view>{}(name) ^ (std::uint64_t{ordinal} * 0x9E3779B97F4A7C15u);
+  }
+  bool Same(const Entry& e, std::string_view name, std::uint32_t ordinal) const {
+    return e.ordinal == ordinal && std::string_view(names_).substr(e.offset, e.length) == name;
+  }
+  void Index() {
+    indexed_ = true;
+    index_.Reserve(entries_.size());
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+      const Entry& e = entries_[k];
+      const std::string_view name = std::string_view(names_).substr(e.offset, e.length);
+      const std::uint64_t hash = HashOf(name, e.ordinal);
+      std::uint32_t* known =
+          index_.Find(hash, [&](std::uint32_t j) { return Same(entries_[j], name, e.ordinal); });
+      if (known != nullptr) {
+        *known = static_cast<std::uint32_t>(k);  // the later identity
+      } else {
+        index_.Insert(hash, static_cast<std::uint32_t>(k));
+      }
+    }
+  }
+
+  std::string names_;
+  std::vector<Entry> entries_;
+  std::size_t cursor_ = 0;
+  bool indexed_ = false;
+  internal::FlatIndex index_;
+};
+
+// A stored table, by list, counter and kind.
+using TableKey = std::tuple<std::string, model::Counter, model::TableKind>;
+
+struct ClosedPeriod {
+  model::PeriodSpan span;
+  std::int64_t first_run = 0;
+  model::Totals growth;
+  std::map<std::pair<std::string, model::Counter>, model::TopTable> tables;
+};
+
+struct OpenPeriod {
+  bool continuing = false;  // tonight is not its first run
+  std::int64_t first_run = 0;
+  model::RunTime first_time;
+  model::Totals first_totals;
+};
+
+const model::TopTable kEmptyTable{};
+
+class SqliteHistory final : public History {
+ public:
+  SqliteHistory(const model::HistorySettings& settings, const model::RunTime& now)
+      : path_(settings.path), week_start_(settings.week_start), now_(now) {}
+
+  void Load();
+  model::HistoryView View(const Tonight& tonight, std::string_view race_list) override;
+  void Record(const Tonight& tonight, const model::HistoryView& view) override;
+
+ private:
+  [[noreturn]] void Fail(StopKind kind, std::string where) const {
+    dosenv::EndRun(kind, path_, std::nullopt, std::move(where));
+  }
+  // A failed read: what SQLite found decides the stop.
+  [[noreturn]] void ReadFailed(int result) const {
+    switch (result & 0xFF) {
+      case SQLITE_NOTADB: Fail(StopKind::kHistoryNotDatabase, db_.Message());
+      case SQLITE_CORRUPT: Fail(StopKind::kHistoryDamaged, db_.Message());
+      default: Fail(StopKind::kHistoryNotOpened, db_.Message());
+    }
+  }
+  void Prepared(const Statement& statement, StopKind kind) const {
+    if (!statement.ok()) {
+      if (kind == StopKind::kHistoryNotOpened) ReadFailed(statement.prepare_result());
+      Fail(kind, db_.Message());
+    }
+  }
+  // Runs a query, handing each row on.
+  void ForEachRow(std::string_view sql, const std::function<void(Statement&)>& bind,
+                  const std::function<void(const Statement&)>& row) const {
+    Statement statement(db_, sql);
+    Prepared(statement, StopKind::kHistoryNotOpened);
+    if (bind) bind(statement);
+    int result = 0;
+    while ((result = statement.Step()) == SQLITE_ROW) row(statement);
+    if (result != SQLITE_DONE) ReadFailed(result);
+  }
+  std::int64_t Pragma(const char* sql) const {
+    std::int64_t value = 0;
+    ForEachRow(sql, nullptr, [&](const Statement& s) { value = s.Int(0); });
+    return value;
+  }
+  void ExecOrFail(const char* sql, StopKind kind) {
+    const int result = db_.Exec(sql);
+    if (result != SQLITE_OK) {
+      if (kind == StopKind::kHistoryNotOpened) ReadFailed(result);
+      Fail(kind, db_.Message());
+    }
+  }
+  // A write that failed: what SQLite said, then the transaction given back.
+  [[noreturn]] void WriteFailed() {
+    std::string words = db_.Message();
+    db_.Exec("ROLLBACK");
+    Fail(StopKind::kHistoryNotWritten, std::move(words));
+  }
+  void Step(Statement& statement) {
+    if (statement.Step() != SQLITE_DONE) WriteFailed();
+    statement.Reset();
+  }
+
+  void OpenAndCheck();
+  void Migrate();
+  RunRow ReadRun(const Statement& s) const;
+  Snapshot ReadSnapshot(std::int64_t run) const;
+  void Resolve(const UserLog& users);
+
+  std::string path_;
+  model::WeekStart week_start_;
+  model::RunTime now_;
+  Database db_;
+  std::int64_t version_ = internal::kSchemaVersion;
+
+  std::optional<RunRow> last_;
+  std::array<std::string, kKinds> tonight_ids_;
+  std::array<OpenPeriod, kKinds> open_;
+  std::array<std::optional<ClosedPeriod>, kKinds> closed_;
+  std::array<bool, kKinds> closes_tonight_{};
+  std::map<std::int64_t, Snapshot> snapshots_;
+  std::map<TableKey, model::TopTable> previous_tables_;
+  std::vector<model::FameEntry> fame_;
+  std::vector<model::NightTotals> nights_;
+  std::vector<std::pair<std::int64_t, model::RunTime>> month_runs_;
+
+  Identities identities_;
+  std::int64_t next_user_id_ = 1;
+
+  // Tonight's users' identities, once resolved.
+  bool resolved_ = false;
+  std::vector<std::int64_t> user_ids_;
+  std::vector<bool> user_is_new_;
+};
+
+void SqliteHistory::OpenAndCheck() {
+  std::error_code error;
+  const bool exists = std::filesystem::exists(path_, error);
+  const int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
+  if (db_.Open(path_, flags) != SQLITE_OK) Fail(StopKind::kHistoryNotOpened, db_.Message());
+  sqlite3_busy_timeout(db_.handle(), kBusyTimeoutMs);
+  // The default rollback journal, synced at every commit: a night is there whole or not at all.
+  ExecOrFail("PRAGMA synchronous = FULL", StopKind::kHistoryNotOpened);
+
+  ExecOrFail("BEGIN", StopKind::kHistoryNotOpened);
+  const std::int64_t pages = Pragma("PRAGMA page_count");
+  if (pages == 0) {
+    // A new file, or an empty one: the schema goes in before anything is read.
+    ExecOrFail("COMMIT", StopKind::kHistoryNotOpened);
+    ExecOrFail("BEGIN IMMEDIATE", StopKind::kHistoryNotWritten);
+    // Another run may have made it meanwhile; a write transaction has already given an empty
+    // file its first page, so the schema tells.
+    if (Pragma("SELECT count(*) FROM sqlite_master") == 0) {
+      ExecOrFail(internal::kSchemaVersion1, StopKind::kHistoryNotWritten);
+      ExecOrFail(internal::kFameTable, StopKind::kHistoryNotWritten);
+      const std::string pragmas =
+          "PRAGMA application_id = " + std::to_string(internal::kApplicationId) +
+          "; PRAGMA user_version = " + std::to_string(internal::kSchemaVersion);
+      ExecOrFail(pragmas.c_str(), StopKind::kHistoryNotWritten);
+    }
+    ExecOrFail("COMMIT", StopKind::kHistoryNotWritten);
+    ExecOrFail("BEGIN", StopKind::kHistoryNotOpened);
+  }
+  const std::int64_t application_id = Pragma("PRAGMA application_id");
+  if (application_id != internal::kApplicationId) {
+    Fail(StopKind::kHistoryNotDatabase, "an SQLite database of another program (application id " +
+                                            std::to_string(application_id) + ")");
+  }
+  version_ = Pragma("PRAGMA user_version");
+  if (version_ > internal::kSchemaVersion) {
+    Fail(StopKind::kHistoryTooNew, "schema " + std::to_string(version_) + ", this program knows " +
+                                       std::to_string(internal::kSchemaVersion));
+  }
+  if (version_ < 1) {
+    Fail(StopKind::kHistoryNotDatabase, "schema " + std::to_string(version_));
+  }
+  // Every table of the schema, so that a database that only claims to be a history is refused
+  // before any of it is read.
+  std::vector<std::string> tables = {"runs",   "boards", "names",    "places",
+                                     "tables", "users",  "counters", "periods"};
+  if (version_ >= 2) tables.push_back("fame");
+  for (const std::string& table : tables) {
+    std::int64_t found = 0;
+    ForEachRow(
+        "SELECT count(*) FROM sqlite_master WHERE name = ?",
+        [&](Statement& s) { s.Bind(1, table); }, [&](const Statement& s) { found = s.Int(0); });
+    if (found == 0) Fail(StopKind::kHistoryNotDatabase, "no table " + table);
+  }
+  std::string finding;
+  ForEachRow("PRAGMA integrity_check(1)", nullptr, [&](const Statement& s) {
+    if (finding.empty()) finding = std::string(s.Text(0));
+  });
+  if (finding != "ok") Fail(StopKind::kHistoryDamaged, finding);
+}
+
+RunRow SqliteHistory::ReadRun(const Statement& s) const {
+  RunRow run;
+  run.id = s.Int(0);
+  const auto time = ParseTimeText(s.Text(1));
+  if (!time) Fail(StopKind::kHistoryDamaged, "run " + std::to_string(run.id) + " has no time");
+  run.time = *time;
+  for (std::size_t k = 0; k < kKinds; ++k)
+    run.periods[k] = std::string(s.Text(static_cast<int>(2 + k)));
+  for (std::size_t f = 0; f < kTotalsFields.size(); ++f) {
+    run.totals.*kTotalsFields[f] = s.Int32(static_cast<int>(5 + f));
+  }
+  return run;
+}
+
+Snapshot SqliteHistory::ReadSnapshot(std::int64_t run) const {
+  Snapshot snapshot;
+  ForEachRow(
+      "SELECT user, calls, messages, uploads, downloads, minutes FROM counters WHERE run = ?",
+      [&](Statement& s) { s.Bind(1, run); },
+      [&](const Statement& s) {
+        const auto id = static_cast<std::size_t>(s.Int(0));
+        if (id >= snapshot.present.size()) {
+          snapshot.present.resize(id + 1 + id / 4);
+          snapshot.counters.resize(id + 1 + id / 4);
+        }
+        snapshot.present[id] = true;
+        for (std::size_t c = 0; c < 5; ++c)
+          snapshot.counters[id][c] = s.Int32(static_cast<int>(1 + c));
+      });
+  return snapshot;
+}
+
+void SqliteHistory::Migrate() {
+  ExecOrFail("BEGIN IMMEDIATE", StopKind::kHistoryNotWritten);
+  if (Pragma("PRAGMA user_version") == 1) {
+    ExecOrFail(internal::kFameTable, StopKind::kHistoryNotWritten);
+    ExecOrFail(internal::kFillFame, StopKind::kHistoryNotWritten);
+    const std::string pragma = "PRAGMA user_version = " + std::to_string(internal::kSchemaVersion);
+    ExecOrFail(pragma.c_str(), StopKind::kHistoryNotWritten);
+  }
+  ExecOrFail("COMMIT", StopKind::kHistoryNotWritten);
+  ExecOrFail("BEGIN", StopKind::kHistoryNotOpened);
+  version_ = internal::kSchemaVersion;
+}
+
+void SqliteHistory::Load() {
+  OpenAndCheck();
+  const std::string runs_columns = "id, time, week, month, year, " + std::string(kTotalsColumns);
+  ForEachRow("SELECT " + runs_columns + " FROM runs ORDER BY id DESC LIMIT 1", nullptr,
+             [&](const Statement& s) { last_ = ReadRun(s); });
+  if (last_ && now_ < last_->time) {
+    Fail(StopKind::kHistoryClockBehind,
+         "last run " + TimeText(last_->time) + ", this run " + TimeText(now_));
+  }
+  if (version_ < internal::kSchemaVersion) {
+    ExecOrFail("COMMIT", StopKind::kHistoryNotOpened);
+    Migrate();
+  }
+
+  std::map<std::int64_t, RunRow> runs_read;
+  const auto run_by_id = [&](std::int64_t id) -> const RunRow& {
+    auto found = runs_read.find(id);
+    if (found != runs_read.end()) return found->second;
+    std::optional<RunRow> run;
+    ForEachRow(
+        "SELECT " + runs_columns + " FROM runs WHERE id = ?", [&](Statement& s) { s.Bind(1, id); },
+        [&](const Statement& s) { run = ReadRun(s); });
+    if (!run)
+      Fail(StopKind::kHistoryDamaged,
+           "a period names run " + std::to_string(id) + ", which is missing");
+    return runs_read.emplace(id, *run).first->second;
+  };
+
+  for (std::size_t k = 0; k < kKinds; ++k) {
+    const model::PeriodKind kind = model::kPeriodKinds[k];
+    tonight_ids_[k] = PeriodId(kind, now_, week_start_);
+    open_[k].continuing = last_ && last_->periods[k] == tonight_ids_[k];
+    closes_tonight_[k] = last_ && !open_[k].continuing;
+    if (open_[k].continuing) {
+      std::optional<std::int64_t> first;
+      ForEachRow(
+          "SELECT first_run FROM periods WHERE kind = ? AND id = ?",
+          [&](Statement& s) { s.Bind(1, PeriodKindName(kind)).Bind(2, tonight_ids_[k]); },
+          [&](const Statement& s) { first = s.Int(0); });
+      if (!first) Fail(StopKind::kHistoryDamaged, "period " + tonight_ids_[k] + " is missing");
+      const RunRow& run = run_by_id(*first);
+      open_[k].first_run = run.id;
+      open_[k].first_time = run.time;
+      open_[k].first_totals = run.totals;
+    }
+    std::optional<std::pair<std::int64_t, std::int64_t>> closed_runs;
+    std::string closed_id;
+    ForEachRow(
+        "SELECT id, first_run, last_run FROM periods WHERE kind = ? AND id <> ? "
+        "ORDER BY last_run DESC LIMIT 1",
+        [&](Statement& s) { s.Bind(1, PeriodKindName(kind)).Bind(2, tonight_ids_[k]); },
+        [&](const Statement& s) {
+          closed_id = std::string(s.Text(0));
+          closed_runs = {s.Int(1), s.Int(2)};
+        });
+    if (closed_runs) {
+      const RunRow& first = run_by_id(closed_runs->first);
+      const RunRow& last = run_by_id(closed_runs->second);
+      ClosedPeriod closed;
+      closed.span = {.kind = kind, .id = closed_id, .first_run = first.time, .last_run = last.time};
+      closed.first_run = first.id;
+      closed.growth = Difference(last.totals, first.totals);
+      ForEachRow(
+          "SELECT list, counter, place, name, value FROM tables WHERE run = ? AND kind = ?",
+          [&](Statement& s) { s.Bind(1, last.id).Bind(2, TableKindName(TableKindOf(kind))); },
+          [&](const Statement& s) {
+            const auto counter = CounterNamed(s.Text(1));
+            const std::int64_t place = s.Int(2);
+            if (!counter || place < 1 || place > static_cast<std::int64_t>(model::kTopPlaces))
+              return;
+            model::TopTable& table = closed.tables[{std::string(s.Text(0)), *counter}];
+            table[static_cast<std::size_t>(place - 1)] = {model::TopName(Cp865(s.Text(3))),
+                                                          s.Int32(4)};
+          });
+      closed_[k] = std::move(closed);
+    }
+  }
+
+  if (last_) {
+    ForEachRow(
+        "SELECT list, counter, kind, place, name, value FROM tables WHERE run = ?",
+        [&](Statement& s) { s.Bind(1, last_->id); },
+        [&](const Statement& s) {
+          const auto counter = CounterNamed(s.Text(1));
+          const auto kind = TableKindNamed(s.Text(2));
+          const std::int64_t place = s.Int(3);
+          if (!counter || !kind || place < 1 ||
+              place > static_cast<std::int64_t>(model::kTopPlaces))
+            return;
+          model::TopTable& table = previous_tables_[{std::string(s.Text(0)), *counter, *kind}];
+          table[static_cast<std::size_t>(place - 1)] = {model::TopName(Cp865(s.Text(4))),
+                                                        s.Int32(5)};
+        });
+    snapshots_.emplace(last_->id, ReadSnapshot(last_->id));
+    for (std::size_t k = 0; k < kKinds; ++k) {
+      if (open_[k].continuing && !snapshots_.contains(open_[k].first_run)) {
+        snapshots_.emplace(open_[k].first_run, ReadSnapshot(open_[k].first_run));
+      }
+    }
+  }
+
+  ForEachRow("SELECT id, name, ordinal FROM users ORDER BY id", nullptr, [&](const Statement& s) {
+    const std::int64_t id = s.Int(0);
+    identities_.Add(Cp865(s.Text(1)), static_cast<std::uint32_t>(s.Int(2)), id);
+    next_user_id_ = std::max(next_user_id_, id + 1);
+  });
+
+  ForEachRow("SELECT kind, period, list, counter, place, name, value FROM fame ORDER BY rowid",
+             nullptr, [&](const Statement& s) {
+               const auto counter = CounterNamed(s.Text(3));
+               const std::int64_t place = s.Int(4);
+               if (!counter || place < 1 || place > static_cast<std::int64_t>(kFamePlaces)) return;
+               fame_.push_back({.kind = s.Text(0) == "year" ? model::PeriodKind::kYear
+                                                            : model::PeriodKind::kMonth,
+                                .period = std::string(s.Text(1)),
+                                .list = std::string(s.Text(2)),
+                                .counter = *counter,
+                                .place = static_cast<std::uint8_t>(place),
+                                .name = model::TopName(Cp865(s.Text(5))),
+                                .value = s.Int32(6)});
+             });
+
+  ForEachRow(
+      "SELECT " + runs_columns + " FROM runs ORDER BY id DESC LIMIT " + std::to_string(kNights - 1),
+      nullptr, [&](const Statement& s) {
+        const RunRow run = ReadRun(s);
+        nights_.push_back({run.time, run.totals});
+      });
+  std::reverse(nights_.begin(), nights_.end());
+
+  constexpr std::size_t kMonth = 1;
+  if (open_[kMonth].continuing) {
+    ForEachRow(
+        "SELECT id, time FROM runs WHERE month = ? ORDER BY id",
+        [&](Statement& s) { s.Bind(1, tonight_ids_[kMonth]); },
+        [&](const Statement& s) {
+          const auto time = ParseTimeText(s.Text(1));
+          if (time) month_runs_.emplace_back(s.Int(0), *time);
+        });
+  }
+  ExecOrFail("COMMIT", StopKind::kHistoryNotOpened);
+}
+
+void SqliteHistory::Resolve(const UserLog& users) {
+  if (resolved_) return;
+  resolved_ = true;
+  const Snapshot* last = last_ ? &snapshots_.at(last_->id) : nullptr;
+  user_ids_.resize(users.users().size());
+  user_is_new_.resize(users.users().size());
+  for (std::size_t i = 0; i < users.users().size(); ++i) {
+    const SeenUser& user = users.users()[i];
+    const std::optional<std::int64_t> found = identities_.Next(user.name, user.ordinal, last);
+    bool fresh = !found;
+    if (!fresh && last != nullptr) {
+      // Any counter lower than last night's: the account was deleted and another made with
+      // its name, who starts from nothing.
+      if (const Counters* before = last->Find(*found)) {
+        for (std::size_t c = 0; c < 5; ++c) fresh = fresh || user.counters[c] < (*before)[c];
+      }
+    }
+    user_ids_[i] = fresh ? next_user_id_++ : *found;
+    user_is_new_[i] = fresh;
+  }
+}
+
+model::HistoryView SqliteHistory::View(const Tonight& tonight, std::string_view race_list) {
+  Resolve(tonight.users);
+  const std::vector<ListKey> lists = ListsOf(tonight.own_bulletin, tonight.lists);
+  model::HistoryView view;
+  view.time = now_;
+  view.race_list = std::string(race_list);
+
+  const auto previous = [&](const ListKey& list, model::TableKind kind) -> const model::TopTable* {
+    if (!last_) return nullptr;
+    const auto found = previous_tables_.find({list.list, list.counter, kind});
+    return found == previous_tables_.end() ? &kEmptyTable : &found->second;
+  };
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    const model::TopTable& all_time =
+        i == 0 ? tonight.standings.all_time_top : tonight.standings.lists[i - 1].all_time_top;
+    const model::TopTable& since_reset =
+        i == 0 ? tonight.standings.period_top : tonight.standings.lists[i - 1].period_top;
+    for (const auto& [kind, table] : {std::pair{model::TableKind::kAllTime, &all_time},
+                                      std::pair{model::TableKind::kSinceReset, &since_reset}}) {
+      view.tables.push_back({.list = lists[i].list,
+                             .counter = lists[i].counter,
+                             .kind = kind,
+                             .places = *table,
+                             .movement = MovementOf(*table, previous(lists[i], kind))});
+    }
+  }
+
+  // Every open period's growth tables in one pass over the users.
+  std::vector<GrowthTables> growth(kKinds, GrowthTables(lists));
+  std::array<const Snapshot*, kKinds> baselines{};
+  for (std::size_t k = 0; k < kKinds; ++k) {
+    if (open_[k].continuing) baselines[k] = &snapshots_.at(open_[k].first_run);
+  }
+  const Counters zero{};
+  const std::vector<SeenUser>& users = tonight.users.users();
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    if (users[i].rank == RankAs::kNever) continue;
+    for (std::size_t k = 0; k < kKinds; ++k) {
+      if (baselines[k] == nullptr) continue;
+      const Counters* baseline = user_is_new_[i] ? nullptr : baselines[k]->Find(user_ids_[i]);
+      growth[k].Offer(users[i], baseline != nullptr ? *baseline : zero, tonight.exclusions);
+    }
+  }
+  for (std::size_t k = 0; k < kKinds; ++k) {
+    const model::PeriodKind kind = model::kPeriodKinds[k];
+    model::PeriodStandings standings;
+    standings.span = {.kind = kind,
+                      .id = tonight_ids_[k],
+                      .first_run = open_[k].continuing ? open_[k].first_time : now_,
+                      .last_run = now_};
+    if (open_[k].continuing) standings.growth = Difference(tonight.totals, open_[k].first_totals);
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+      const model::TableKind table_kind = TableKindOf(kind);
+      standings.tables.push_back(
+          {.list = lists[i].list,
+           .counter = lists[i].counter,
+           .kind = table_kind,
+           .places = growth[k].tables()[i],
+           .movement = open_[k].continuing
+                           ? MovementOf(growth[k].tables()[i], previous(lists[i], table_kind))
+                           : model::TableMovement{}});
+    }
+    view.open.push_back(std::move(standings));
+
+    if (closed_[k]) {
+      model::PeriodStandings last;
+      last.span = closed_[k]->span;
+      last.growth = closed_[k]->growth;
+      for (const ListKey& list : lists) {
+        const auto found = closed_[k]->tables.find({list.list, list.counter});
+        last.tables.push_back(
+            {.list = list.list,
+             .counter = list.counter,
+             .kind = TableKindOf(kind),
+             .places = found == closed_[k]->tables.end() ? model::TopTable{} : found->second,
+             .movement = {}});
+      }
+      view.last_closed.push_back(std::move(last));
+    }
+  }
+
+  view.fame = fame_;
+  for (const model::PeriodStandings& closed : view.last_closed) {
+    const std::size_t k = static_cast<std::size_t>(closed.span.kind);
+    if (closed.span.kind == model::PeriodKind::kWeek || !closes_tonight_[k]) continue;
+    for (const model::RunTable& table : closed.tables) {
+      for (std::size_t place = 0; place < kFamePlaces && !table.places[place].name.empty();
+           ++place) {
+        view.fame.push_back({.kind = closed.span.kind,
+                             .period = closed.span.id,
+                             .list = table.list,
+                             .counter = table.counter,
+                             .place = static_cast<std::uint8_t>(place + 1),
+                             .name = table.places[place].name,
+                             .value = table.places[place].value});
+      }
+    }
+  }
+
+  view.nights = nights_;
+  view.nights.push_back({now_, tonight.totals});
+  if (view.nights.size() > kNights) view.nights.erase(view.nights.begin());
+  for (const auto& [id, time] : month_runs_) view.month_nights.push_back(time);
+  view.month_nights.push_back(now_);
+
+  constexpr std::size_t kMonth = 1;
+  const model::PeriodStandings& month = view.open[kMonth];
+  const auto race = std::find_if(month.tables.begin(), month.tables.end(),
+                                 [&](const model::RunTable& t) { return t.list == race_list; });
+  if (race != month.tables.end()) {
+    std::map<std::int64_t, std::size_t> night_of;
+    for (std::size_t n = 0; n < month_runs_.size(); ++n) night_of[month_runs_[n].first] = n;
+    for (std::size_t place = 0; place < kRacePlaces && !race->places[place].name.empty(); ++place) {
+      model::RaceLine line{.name = race->places[place].name, .values = {}};
+      line.values.resize(view.month_nights.size());
+      line.values.back() = race->places[place].value;
+      view.month_race.push_back(std::move(line));
+    }
+    if (!month_runs_.empty() && !view.month_race.empty()) {
+      ForEachRow(
+          // By the month's runs' ids, so that only this month's places are read.
+          "SELECT run, name, value FROM tables WHERE run BETWEEN ? AND ? AND kind = 'month' "
+          "AND list = ? AND counter = ?",
+          [&](Statement& s) {
+            s.Bind(1, month_runs_.front().first).Bind(2, month_runs_.back().first);
+            s.Bind(3, race_list).Bind(4, model::CounterName(race->counter));
+          },
+          [&](const Statement& s) {
+            const auto night = night_of.find(s.Int(0));
+            if (night == night_of.end()) return;
+            const model::TopName name(Cp865(s.Text(1)));
+            for (model::RaceLine& line : view.month_race) {
+              if (line.name == name) line.values[night->second] = s.Int32(2);
+            }
+          });
+    }
+  }
+  return view;
+}
+
+void SqliteHistory::Record(const Tonight& tonight, const model::HistoryView& view) {
+  Resolve(tonight.users);
+  if (db_.Exec("BEGIN IMMEDIATE") != SQLITE_OK) WriteFailed();
+  {
+    // Another run may have recorded since this one opened the history.
+    std::optional<std::int64_t> latest;
+    Statement s(db_, "SELECT max(id) FROM runs");
+    if (!s.ok() || s.Step() != SQLITE_ROW) WriteFailed();
+    if (!s.IsNull(0)) latest = s.Int(0);
+    if (latest != (last_ ? std::optional<std::int64_t>(last_->id) : std::nullopt)) {
+      db_.Exec("ROLLBACK");
+      Fail(StopKind::kHistoryNotWritten, "another run recorded a night since this one began");
+    }
+  }
+
+  std::int64_t run_id = 0;
+  {
+    Statement s(db_, "INSERT INTO runs (time, reset_date, week, month, year, users, " +
+                         std::string(kTotalsColumns) +
+                         ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    if (!s.ok()) WriteFailed();
+    s.Bind(1, TimeText(now_)).Bind(2, ResetDateText(tonight.reset_date));
+    for (std::size_t k = 0; k < kKinds; ++k) s.Bind(static_cast<int>(3 + k), tonight_ids_[k]);
+    s.Bind(6, static_cast<std::int64_t>(tonight.users.users().size()));
+    for (std::size_t f = 0; f < kTotalsFields.size(); ++f) {
+      s.Bind(static_cast<int>(7 + f), std::int64_t{tonight.totals.*kTotalsFields[f]});
+    }
+    Step(s);
+    run_id = sqlite3_last_insert_rowid(db_.handle());
+  }
+  {
+    // A table and a name get their number once, when first seen.
+    Statement add_board(db_, "INSERT OR IGNORE INTO boards (list, counter, kind) VALUES (?, ?, ?)");
+    Statement board_id(db_, "SELECT id FROM boards WHERE list = ? AND counter = ? AND kind = ?");
+    Statement add_name(db_, "INSERT OR IGNORE INTO names (name) VALUES (?)");
+    Statement name_id(db_, "SELECT id FROM names WHERE name = ?");
+    Statement s(db_, "INSERT INTO places (run, board, place, name, value) VALUES (?, ?, ?, ?, ?)");
+    if (!add_board.ok() || !board_id.ok() || !add_name.ok() || !name_id.ok() || !s.ok()) {
+      WriteFailed();
+    }
+    const auto id_of = [&](Statement& select) {
+      if (select.Step() != SQLITE_ROW) WriteFailed();
+      const std::int64_t id = select.Int(0);
+      select.Reset();
+      return id;
+    };
+    std::map<std::string, std::int64_t> names;
+    const auto insert = [&](const model::RunTable& table) {
+      if (table.places[0].name.empty()) return;
+      const std::string_view counter = model::CounterName(table.counter);
+      const std::string_view kind = TableKindName(table.kind);
+      add_board.Bind(1, table.list).Bind(2, counter).Bind(3, kind);
+      Step(add_board);
+      board_id.Bind(1, table.list).Bind(2, counter).Bind(3, kind);
+      const std::int64_t board = id_of(board_id);
+      for (std::size_t place = 0; place < model::kTopPlaces; ++place) {
+        if (table.places[place].name.empty()) continue;
+        const std::string name = Utf8(table.places[place].name);
+        auto known = names.find(name);
+        if (known == names.end()) {
+          add_name.Bind(1, name);
+          Step(add_name);
+          name_id.Bind(1, name);
+          known = names.emplace(name, id_of(name_id)).first;
+        }
+        s.Bind(1, run_id).Bind(2, board).Bind(3, static_cast<std::int64_t>(place + 1));
+        s.Bind(4, known->second).Bind(5, std::int64_t{table.places[place].value});
+        Step(s);
+      }
+    };
+    for (const model::RunTable& table : view.tables) insert(table);
+    for (const model::PeriodStandings& period : view.open) {
+      for (const model::RunTable& table : period.tables) insert(table);
+    }
+  }
+  const std::vector<SeenUser>& users = tonight.users.users();
+  {
+    Statement s(db_, "INSERT INTO users (id, name, ordinal) VALUES (?, ?, ?)");
+    if (!s.ok()) WriteFailed();
+    for (std::size_t i = 0; i < users.size(); ++i) {
+      if (!user_is_new_[i]) continue;
+      s.Bind(1, user_ids_[i]).Bind(2, Utf8(users[i].name)).Bind(3, std::int64_t{users[i].ordinal});
+      Step(s);
+    }
+  }
+  {
+    // In the order of the key, so that the b-tree grows at its end.
+    std::vector<std::uint32_t> order(users.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    if (!std::is_sorted(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+          return user_ids_[a] < user_ids_[b];
+        })) {
+      std::sort(order.begin(), order.end(),
+                [&](std::uint32_t a, std::uint32_t b) { return user_ids_[a] < user_ids_[b]; });
+    }
+    Statement s(db_,
+                "INSERT INTO counters (run, user, calls, messages, uploads, downloads, minutes) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    if (!s.ok()) WriteFailed();
+    s.Bind(1, run_id);
+    for (const std::uint32_t i : order) {
+      s.Bind(2, user_ids_[i]);
+      for (std::size_t c = 0; c < 5; ++c) {
+        s.Bind(static_cast<int>(3 + c), std::int64_t{users[i].counters[c]});
+      }
+      Step(s);
+    }
+  }
+  std::set<std::int64_t> keep = {run_id};
+  std::set<std::int64_t> obsolete;
+  if (last_) obsolete.insert(last_->id);
+  {
+    Statement update(db_, "UPDATE periods SET last_run = ? WHERE kind = ? AND id = ?");
+    Statement insert(db_,
+                     "INSERT INTO periods (kind, id, first_run, last_run) VALUES (?, ?, ?, ?)");
+    if (!update.ok() || !insert.ok()) WriteFailed();
+    for (std::size_t k = 0; k < kKinds; ++k) {
+      const std::string_view kind = PeriodKindName(model::kPeriodKinds[k]);
+      if (open_[k].continuing) {
+        update.Bind(1, run_id).Bind(2, kind).Bind(3, tonight_ids_[k]);
+        Step(update);
+        keep.insert(open_[k].first_run);
+      } else {
+        insert.Bind(1, kind).Bind(2, tonight_ids_[k]).Bind(3, run_id).Bind(4, run_id);
+        Step(insert);
+        if (closed_[k] && closes_tonight_[k]) obsolete.insert(closed_[k]->first_run);
+      }
+    }
+  }
+  {
+    Statement s(db_,
+                "INSERT INTO fame (kind, period, list, counter, place, name, value) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    if (!s.ok()) WriteFailed();
+    for (std::size_t f = fame_.size(); f < view.fame.size(); ++f) {
+      const model::FameEntry& entry = view.fame[f];
+      s.Bind(1, PeriodKindName(entry.kind)).Bind(2, entry.period).Bind(3, entry.list);
+      s.Bind(4, model::CounterName(entry.counter)).Bind(5, std::int64_t{entry.place});
+      s.Bind(6, Utf8(entry.name)).Bind(7, std::int64_t{entry.value});
+      Step(s);
+    }
+  }
+  {
+    Statement s(db_, "DELETE FROM counters WHERE run = ?");
+    if (!s.ok()) WriteFailed();
+    for (const std::int64_t run : obsolete) {
+      if (keep.contains(run)) continue;
+      s.Bind(1, run);
+      Step(s);
+    }
+  }
+  if (db_.Exec("COMMIT") != SQLITE_OK) WriteFailed();
+}
+
+}  // namespace
+
+std::unique_ptr<History> History::Open(const model::HistorySettings& settings,
+                                       const model::RunTime& now) {
+  auto history = std::make_unique<SqliteHistory>(settings, now);
+  history->Load();
+  return history;
+}
+
+}  // namespace history

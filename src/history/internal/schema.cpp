@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+// The history's tables.
+#include "history/internal/schema.h"
+
+namespace history::internal {
+
+// Rows of `places` and `counters` are many and small: WITHOUT ROWID keeps each in its key's
+// b-tree only, which halves a per-user snapshot. A night's places name their table and their
+// user by number, for a night's thirty tables hold the same few names and lists over and over;
+// the view `tables` reads them as the SysOp asks for them.
+const char* const kSchemaVersion1 = R"(
+CREATE TABLE runs (
+  id INTEGER PRIMARY KEY,
+  time TEXT NOT NULL,
+  reset_date TEXT NOT NULL,
+  week TEXT NOT NULL,
+  month TEXT NOT NULL,
+  year TEXT NOT NULL,
+  users INTEGER NOT NULL,
+  counter_a INTEGER NOT NULL,
+  counter_a_at_reset INTEGER NOT NULL,
+  ranked_count INTEGER NOT NULL,
+  ranked_count_at_reset INTEGER NOT NULL,
+  online_minutes INTEGER NOT NULL,
+  online_minutes_at_reset INTEGER NOT NULL,
+  counter_c INTEGER NOT NULL,
+  counter_c_at_reset INTEGER NOT NULL,
+  counter_b INTEGER NOT NULL,
+  counter_b_at_reset INTEGER NOT NULL
+);
+CREATE TABLE boards (
+  id INTEGER PRIMARY KEY,
+  list TEXT NOT NULL,
+  counter TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  UNIQUE (list, counter, kind)
+);
+CREATE TABLE names (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE
+);
+CREATE TABLE places (
+  run INTEGER NOT NULL,
+  board INTEGER NOT NULL,
+  place INTEGER NOT NULL,
+  name INTEGER NOT NULL,
+  value INTEGER NOT NULL,
+  PRIMARY KEY (run, board, place)
+) WITHOUT ROWID;
+CREATE VIEW tables (run, list, counter, kind, place, name, value) AS
+  SELECT p.run, b.list, b.counter, b.kind, p.place, n.name, p.value
+  FROM places p JOIN boards b ON b.id = p.board JOIN names n ON n.id = p.name;
+CREATE TABLE users (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  ordinal INTEGER NOT NULL
+);
+CREATE TABLE counters (
+  run INTEGER NOT NULL,
+  user INTEGER NOT NULL,
+  calls INTEGER NOT NULL,
+  messages INTEGER NOT NULL,
+  uploads INTEGER NOT NULL,
+  downloads INTEGER NOT NULL,
+  minutes INTEGER NOT NULL,
+  PRIMARY KEY (run, user)
+) WITHOUT ROWID;
+CREATE TABLE periods (
+  kind TEXT NOT NULL,
+  id TEXT NOT NULL,
+  first_run INTEGER NOT NULL,
+  last_run INTEGER NOT NULL,
+  PRIMARY KEY (kind, id)
+) WITHOUT ROWID;
+)";
+
+const char* const kFameTable = R"(
+CREATE TABLE fame (
+  kind TEXT NOT NULL,
+  period TEXT NOT NULL,
+  list TEXT NOT NULL,
+  counter TEXT NOT NULL,
+  place INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  value INTEGER NOT NULL
+);
+)";
+
+// A month or year is closed once a later run fell outside it: its last run is not the last.
+const char* const kFillFame = R"(
+INSERT INTO fame (kind, period, list, counter, place, name, value)
+SELECT p.kind, p.id, t.list, t.counter, t.place, t.name, t.value
+FROM periods p JOIN tables t ON t.run = p.last_run AND t.kind = p.kind
+WHERE p.kind IN ('month', 'year') AND t.place <= 3
+  AND p.last_run < (SELECT max(id) FROM runs)
+ORDER BY p.last_run, p.kind = 'year', t.list, t.place;
+)";
+
+}  // namespace history::internal
