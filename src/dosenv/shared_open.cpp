@@ -83,6 +83,33 @@ platform::Result<void> DosFile::Close() {
   return closed;
 }
 
+platform::Result<void> DosFile::Complete() {
+  if (!handle_) return Closed();
+  platform::Result<void> completed = handle_->Complete();
+  if (!completed) handle_.reset();
+  return completed;
+}
+
+platform::Result<void> DosFile::Sync() {
+  if (!handle_) return Closed();
+  platform::Result<void> synced = handle_->Sync();
+  if (!synced) handle_.reset();
+  return synced;
+}
+
+platform::Result<void> DosFile::Replace() {
+  if (!handle_) return Closed();
+  platform::Result<void> replaced = handle_->Replace();
+  // Kept when in place: what it replaced goes with the DosFile, once the folder is synced.
+  if (!replaced) handle_.reset();
+  return replaced;
+}
+
+const std::string& DosFile::Folder() const {
+  static const std::string kNone;
+  return handle_ ? handle_->Folder() : kNone;
+}
+
 platform::Result<DosFile> OpenRetrying(Dos& dos, std::string name, platform::OpenMode mode,
                                        const RetryPolicy& policy) {
   return Retrying(dos, std::move(name), mode, policy, &platform::FileSystem::Open);

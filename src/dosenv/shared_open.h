@@ -63,6 +63,13 @@ class DosFile {
   // Releases the file; an error when a created file could not be completed (the old one then
   // stays).
   platform::Result<void> Close();
+  // Close of a created file in its steps (platform::File): Complete, Sync, then Replace, which
+  // puts it in place like Close but leaves its folder to FileSystem::SyncFolder of Folder(),
+  // and the file it replaced to the DosFile's end. A failed step lets the file go.
+  platform::Result<void> Complete();
+  platform::Result<void> Sync();
+  platform::Result<void> Replace();
+  const std::string& Folder() const;
   // Lets the file go without asking how: for a file that was read, whose close has nothing the
   // run would act on. A created file let go is left unfinished, and the old one stays. A DosFile
   // that goes without Close lets its file go alike.

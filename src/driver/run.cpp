@@ -134,36 +134,37 @@ std::string UpcasedName(std::string_view name) {
 }
 
 // One language's two bulletins, each whole: <base>.<letter>, then <base>.GR<letter>.
-void WriteBulletins(dosenv::Dos& dos, std::string_view base_name, std::string_view letter,
-                    const bulletin::BulletinContent& content) {
+void WriteBulletins(dosenv::Dos& dos, output::Publication& publication, std::string_view base_name,
+                    std::string_view letter, const bulletin::BulletinContent& content) {
   const std::string first(letter.substr(0, 1));
   const std::string ascii_name = std::string(base_name) + "." + first;
   const bulletin::TopTenBulletins bulletins = bulletin::RenderTopTenBulletins(content);
-  output::WriteWholeFile(dos,
-                         {.path = ascii_name,
-                          .progress = "Making ASCII-bulletin : " + UpcasedName(ascii_name),
-                          .cannot_create = dosenv::StopKind::kAsciiBulletinNotCreated,
-                          .cannot_write = dosenv::StopKind::kAsciiBulletinNotWritten},
-                         bulletins.ascii);
+  publication.Stage(dos,
+                    {.path = ascii_name,
+                     .progress = "Making ASCII-bulletin : " + UpcasedName(ascii_name),
+                     .cannot_create = dosenv::StopKind::kAsciiBulletinNotCreated,
+                     .cannot_write = dosenv::StopKind::kAsciiBulletinNotWritten},
+                    bulletins.ascii);
   const std::string ansi_name = std::string(base_name) + ".GR" + first;
-  output::WriteWholeFile(dos,
-                         {.path = ansi_name,
-                          .progress = "Making ANSI -bulletin : " + UpcasedName(ansi_name),
-                          .cannot_create = dosenv::StopKind::kAnsiBulletinNotCreated,
-                          .cannot_write = dosenv::StopKind::kAnsiBulletinNotWritten},
-                         bulletins.ansi);
+  publication.Stage(dos,
+                    {.path = ansi_name,
+                     .progress = "Making ANSI -bulletin : " + UpcasedName(ansi_name),
+                     .cannot_create = dosenv::StopKind::kAnsiBulletinNotCreated,
+                     .cannot_write = dosenv::StopKind::kAnsiBulletinNotWritten},
+                    bulletins.ansi);
 }
 
 // Created through the retrying create like a bulletin, so a web server reading it meanwhile
 // gets the old file or the new one.
-void WriteFigures(dosenv::Dos& dos, const std::string& path, const bulletin::RunFigures& figures) {
-  output::WriteWholeFile(dos,
-                         {.path = path,
-                          .progress = "Making JSON-figures   : " + path,
-                          .cannot_create = dosenv::StopKind::kFiguresNotCreated,
-                          .cannot_write = dosenv::StopKind::kFiguresNotWritten,
-                          .regular_file_only = true},
-                         bulletin::RenderRunFiguresJson(figures));
+void WriteFigures(dosenv::Dos& dos, output::Publication& publication, const std::string& path,
+                  const bulletin::RunFigures& figures) {
+  publication.Stage(dos,
+                    {.path = path,
+                     .progress = "Making JSON-figures   : " + path,
+                     .cannot_create = dosenv::StopKind::kFiguresNotCreated,
+                     .cannot_write = dosenv::StopKind::kFiguresNotWritten,
+                     .regular_file_only = true},
+                    bulletin::RenderRunFiguresJson(figures));
 }
 
 // The run's moment as the history knows it: the date first, as the stamp reads it.
@@ -207,8 +208,8 @@ web::SiteTexts SiteTextsOf(const model::Settings& settings, std::string_view own
 }
 
 // The web page's files, each written whole into the web folder after the history.
-void WriteWebSite(dosenv::Dos& dos, const model::WebSettings& settings,
-                  const std::vector<web::SiteFile>& files) {
+void WriteWebSite(dosenv::Dos& dos, output::Publication& publication,
+                  const model::WebSettings& settings, const std::vector<web::SiteFile>& files) {
   // A new board's folder is made at the first run.
   platform::Result<void> folder = dos.platform.files.MakeFolder(settings.folder);
   if (!folder) {
@@ -226,13 +227,65 @@ void WriteWebSite(dosenv::Dos& dos, const model::WebSettings& settings,
   for (const web::SiteFile* file_ptr : in_order) {
     const web::SiteFile& file = *file_ptr;
     const std::string path = settings.folder + "/" + file.name;
-    output::WriteWholeFile(dos,
-                           {.path = path,
-                            .progress = "Making web page       : " + path,
-                            .cannot_create = dosenv::StopKind::kWebPageNotCreated,
-                            .cannot_write = dosenv::StopKind::kWebPageNotWritten,
-                            .regular_file_only = true},
-                           file.bytes);
+    publication.Stage(dos,
+                      {.path = path,
+                       .progress = "Making web page       : " + path,
+                       .cannot_create = dosenv::StopKind::kWebPageNotCreated,
+                       .cannot_write = dosenv::StopKind::kWebPageNotWritten,
+                       .regular_file_only = true},
+                      file.bytes);
+  }
+}
+
+// Every bulletin of every language, then the figures, each staged in `publication` as it is
+// announced.
+void WriteRunFiles(dosenv::Dos& dos, output::Publication& publication,
+                   const CommandLine& command_line, const RunOptions& options,
+                   const RunState& state) {
+  bool bulletins_written = false;
+  for (const input::LanguageFile& language : input::FindLanguageFiles(dos)) {
+    const std::optional<model::LanguageTexts> texts =
+        input::ReadLanguageTexts(dos, language.letter, language.file_name);
+    if (!texts) continue;
+    WriteBulletins(dos, publication, command_line.Parameter(2), language.letter,
+                   {*texts, state.stamp, state.standings.all_time_top, state.standings.period_top,
+                    state.standings.totals});
+    for (std::size_t i = 0; i < state.lists().size(); ++i) {
+      const model::TopList& list = state.lists()[i];
+      const ranking::ListStanding& standing = state.standings.lists[i];
+      const model::LanguageTexts list_texts = ListTexts(*texts, list, language.letter);
+      WriteBulletins(dos, publication, list.bulletin, language.letter,
+                     {list_texts, state.stamp, standing.all_time_top, standing.period_top,
+                      state.standings.totals, list.counter});
+      if (!state.view) continue;
+      for (const model::PeriodBulletin& period : list.periods) {
+        const bulletin::PeriodBulletinFigures figures = bulletin::MakePeriodBulletin(
+            *texts, language.letter, state.stamp, list, period, *state.view);
+        WriteBulletins(dos, publication, period.bulletin, language.letter, figures.content());
+      }
+    }
+    bulletins_written = true;
+  }
+  // Only files that are no language file bear the name.
+  if (!bulletins_written) input::EndForNoLanguageFile();
+  if (options.figures_path) {
+    bulletin::RunFigures figures{.program = "velmoran " VELMORAN_VERSION,
+                                 .stamp = state.stamp,
+                                 .sysop_mode = state.sysop_mode,
+                                 .all_time_top = state.standings.all_time_top,
+                                 .period_top = state.standings.period_top,
+                                 .totals = state.standings.totals,
+                                 .with_lists = state.settings.has_value(),
+                                 .lists = {}};
+    for (std::size_t i = 0; i < state.lists().size(); ++i) {
+      figures.lists.push_back({.counter = state.lists()[i].counter,
+                               .bulletin = state.lists()[i].bulletin,
+                               .all_time_top = state.standings.lists[i].all_time_top,
+                               .period_top = state.standings.lists[i].period_top});
+    }
+    figures.history = state.view ? &*state.view : nullptr;
+    figures.own_bulletin = command_line.Parameter(2);
+    WriteFigures(dos, publication, *options.figures_path, figures);
   }
 }
 
@@ -287,61 +340,35 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
         tonight, state.settings->web ? state.settings->web->race_list : UpcasedName(own_bulletin));
   }
 
-  bool bulletins_written = false;
-  for (const input::LanguageFile& language : input::FindLanguageFiles(dos)) {
-    const std::optional<model::LanguageTexts> texts =
-        input::ReadLanguageTexts(dos, language.letter, language.file_name);
-    if (!texts) continue;
-    WriteBulletins(dos, command_line.Parameter(2), language.letter,
-                   {*texts, state.stamp, state.standings.all_time_top, state.standings.period_top,
-                    state.standings.totals});
-    for (std::size_t i = 0; i < state.lists().size(); ++i) {
-      const model::TopList& list = state.lists()[i];
-      const ranking::ListStanding& standing = state.standings.lists[i];
-      const model::LanguageTexts list_texts = ListTexts(*texts, list, language.letter);
-      WriteBulletins(dos, list.bulletin, language.letter,
-                     {list_texts, state.stamp, standing.all_time_top, standing.period_top,
-                      state.standings.totals, list.counter});
-      if (!state.view) continue;
-      for (const model::PeriodBulletin& period : list.periods) {
-        const bulletin::PeriodBulletinFigures figures = bulletin::MakePeriodBulletin(
-            *texts, language.letter, state.stamp, list, period, *state.view);
-        WriteBulletins(dos, period.bulletin, language.letter, figures.content());
-      }
-    }
-    bulletins_written = true;
+  // The files are put in place together: their syncs follow one another and each folder is
+  // synced once. A stop while they are made (a file that cannot be created, a language file
+  // that cannot be read, memory) first puts in place every file announced before it; a file
+  // that cannot be put in place then is the one the run reports.
+  output::Publication publication;
+  try {
+    WriteRunFiles(dos, publication, command_line, options, state);
+  } catch (...) {
+    publication.Publish(dos);
+    throw;
   }
-  // Only files that are no language file bear the name.
-  if (!bulletins_written) input::EndForNoLanguageFile();
-  if (state.history) {
-    console.Write("Recording history     : " + state.settings->history->path);
-    console.EndLine();
-    state.history->Record(tonight, *state.view);
-  }
-  if (options.figures_path) {
-    bulletin::RunFigures figures{.program = "velmoran " VELMORAN_VERSION,
-                                 .stamp = state.stamp,
-                                 .sysop_mode = state.sysop_mode,
-                                 .all_time_top = state.standings.all_time_top,
-                                 .period_top = state.standings.period_top,
-                                 .totals = state.standings.totals,
-                                 .with_lists = state.settings.has_value(),
-                                 .lists = {}};
-    for (std::size_t i = 0; i < state.lists().size(); ++i) {
-      figures.lists.push_back({.counter = state.lists()[i].counter,
-                               .bulletin = state.lists()[i].bulletin,
-                               .all_time_top = state.standings.lists[i].all_time_top,
-                               .period_top = state.standings.lists[i].period_top});
-    }
-    figures.history = state.view ? &*state.view : nullptr;
-    figures.own_bulletin = own_bulletin;
-    WriteFigures(dos, *options.figures_path, figures);
-  }
-  if (state.view && state.settings->web) {
+  publication.Publish(dos);
+  if (!state.history) return;
+
+  // Tonight is recorded once its bulletins are in place, and the page is made from it after.
+  console.Write("Recording history     : " + state.settings->history->path);
+  console.EndLine();
+  state.history->Record(tonight, *state.view);
+  if (!state.settings->web) return;
+  output::Publication page;
+  try {
     WriteWebSite(
-        dos, *state.settings->web,
+        dos, page, *state.settings->web,
         web::RenderSite(*state.view, SiteTextsOf(*state.settings, own_bulletin, state.started)));
+  } catch (...) {
+    page.Publish(dos);
+    throw;
   }
+  page.Publish(dos);
 }
 
 }  // namespace

@@ -105,6 +105,23 @@ class File {
   // A look at a file opened for reading (fstat, and a lock test that takes no lock:
   // F_OFD_GETLK). A created file has nothing to look at: always kAccessDenied.
   virtual Result<FileLook> Look() = 0;
+
+  // Close of a created file in its steps, for a caller that puts several files in place
+  // together (output::Publication), so that their syncs follow one another and each folder is
+  // synced once. Complete gives the file the permission bits it is to have and sets its content
+  // on its way to the disk without waiting, so that the writes of many files overlap and go
+  // with one commit of the file system's journal; Sync waits until content and bits are on the
+  // disk; Replace then puts the file in place of the named one, as Close does, all but the
+  // sync of the folder, which the caller leaves to FileSystem::SyncFolder of Folder() after the
+  // last Replace into that folder. The file replaced is let go, and the space it held given
+  // back, only when the File goes: after the folder's sync, where it delays nothing a reader
+  // waits for. After a failed step the named file is as it was, and the file is released. For a
+  // file that was read they do nothing (Replace closes it).
+  virtual Result<void> Complete() { return {}; }
+  virtual Result<void> Sync() { return {}; }
+  virtual Result<void> Replace() { return Close(); }
+  // The folder a created file goes into, its links followed; empty for a file that was read.
+  virtual const std::string& Folder() const;
 };
 
 // What one open or create attempt found: the file, or another process holding it, which a
@@ -145,6 +162,10 @@ class FileSystem {
   // Makes the folder (a Linux path) unless it is there; its parent must be. Here every folder
   // is there.
   virtual Result<void> MakeFolder(std::string_view path);
+  // Makes the names that Replace put into `folder` (a File's Folder()) durable: fsync of the
+  // folder. Nothing to report: the files are whole in either case, and only a crash before the
+  // folder reaches the disk could bring the old ones back.
+  virtual void SyncFolder(const std::string& folder);
 };
 
 }  // namespace platform

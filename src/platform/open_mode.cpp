@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The open-mode byte split into access and sharing, the one place that reads its bits; and the
-// file system's plain name key.
+// defaults of the file services that only a file system on a disk gives a meaning.
 #include "platform/files.h"
 
 namespace platform {
@@ -41,5 +41,12 @@ std::optional<std::string> FileSystem::SameFileKey(std::string_view path) {
   }
   return key;
 }
+
+const std::string& File::Folder() const {
+  static const std::string kNone;
+  return kNone;
+}
+
+void FileSystem::SyncFolder(const std::string&) {}
 
 }  // namespace platform

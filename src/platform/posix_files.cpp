@@ -119,6 +119,8 @@ Result<Opened> PosixFileSystem::Create(std::string_view path, OpenMode mode) {
   return internal::CreateWholeFile(*linux_path, mode, temp_files_);
 }
 
+void PosixFileSystem::SyncFolder(const std::string& folder) { internal::SyncFolder(folder); }
+
 Result<void> PosixFileSystem::CheckRegularTarget(std::string_view path) {
   const Result<std::string> linux_path = LinuxPathOf(path);
   if (!linux_path) return {};  // the create says so in its own words

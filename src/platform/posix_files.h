@@ -34,6 +34,7 @@ class PosixFileSystem : public FileSystem {
   // upper-cased: a file that is not there yet is found case-blind once it is made.
   std::optional<std::string> SameFileKey(std::string_view path) override;
   Result<void> MakeFolder(std::string_view path) override;
+  void SyncFolder(const std::string& folder) override;
 
   // The Linux path that a name as the program built it stands for: the drive mapped, and each
   // component that does not exist with exactly its name looked up without regard to ASCII

@@ -3,8 +3,10 @@
 // TOP-10 tables, as the SysOp option, NotRanked and the "@" mark decide.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -20,10 +22,33 @@ namespace ranking {
 
 // The two tables of one list of the settings file, ranked by its counter's fields.
 struct ListStanding {
+  model::Counter counter = model::Counter::kCalls;
   model::CounterFields fields;
   model::TopTable all_time_top;  // by the count
   model::TopTable period_top;    // by the count minus the count at reset
 };
+
+// Every counter a list can rank, model::Counter as the index.
+inline constexpr std::size_t kCounterKinds = 5;
+static_assert(static_cast<std::size_t>(model::Counter::kTimeOnLine) + 1 == kCounterKinds);
+
+// For each counter, the least value that may enter one of its tables, all-time and since the
+// reset (the least place 10 of them; the largest value for a counter no table ranks). A user
+// below the gate in every counter enters no table, which ten loads and compares tell without a
+// walk through the lists. Tables only ever raise their place 10, so a gate taken before later
+// insertions lets more users through than it need, never fewer: it can only cost time.
+struct EntryGate {
+  std::array<std::int32_t, kCounterKinds> all_time;
+  std::array<std::int32_t, kCounterKinds> period;
+};
+
+// The gate that lets every user through, for tables it was not taken of.
+constexpr EntryGate OpenGate() {
+  EntryGate gate{};
+  gate.all_time.fill(std::numeric_limits<std::int32_t>::min());
+  gate.period.fill(std::numeric_limits<std::int32_t>::min());
+  return gate;
+}
 
 // What the users add up to. Starts at zero Totals and empty tables.
 struct Standings {
@@ -31,7 +56,24 @@ struct Standings {
   model::TopTable all_time_top;     // by RankedCount
   model::TopTable period_top;       // by RankedCount minus RankedCountAtReset
   std::vector<ListStanding> lists;  // the settings file's lists, in its order
+  // For all of the tables above; kept by StandingsFor and OfferToEveryTable.
+  EntryGate gate = OpenGate();
 };
+
+// Whether a user with these counters may enter a table the gate stands for.
+inline bool PassesGate(const EntryGate& gate, const model::Totals& counters) {
+  unsigned passes = 0;
+  // Unrolled: each counter's fields are constants here, not member pointers to follow.
+#pragma GCC unroll 5
+  for (std::size_t i = 0; i < kCounterKinds; ++i) {
+    const model::CounterFields fields = model::FieldsOf(static_cast<model::Counter>(i));
+    const std::int32_t all_time = counters.*fields.value;
+    const std::int32_t period = model::WrappingSub(all_time, counters.*fields.at_reset);
+    passes |= static_cast<unsigned>(all_time >= gate.all_time[i]) |
+              static_cast<unsigned>(period >= gate.period[i]);
+  }
+  return passes != 0;
+}
 
 // Standings with empty tables for each of `lists`.
 Standings StandingsFor(const std::vector<model::TopList>& lists);
@@ -55,9 +97,9 @@ void OfferToBoth(Standings& standings, std::string_view name, const model::Total
 void OfferToList(ListStanding& list, std::string_view name, const model::Totals& counters,
                  const ExclusionList& exclusions);
 
-// Offers a user who may be ranked to the run's own tables and to every list's, the value tests
-// first. Out of line, and reached only as the last step, so that a run without lists pays no
-// more than the test for them.
+// Offers a user who may be ranked to the run's own tables and to every list's, the gate first,
+// then each table's value test, and brings the gate up to date. Out of line, and reached only
+// as the last step, so that a run without lists pays no more than the test for them.
 void OfferToEveryTable(Standings& standings, std::string_view name, const model::Totals& counters,
                        const ExclusionList& exclusions);
 

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "support/console_texts.h"
 #include "support/fake_platform.h"
@@ -144,6 +147,55 @@ TEST(RunTest, AWholeRunClearsTheScreenBeforeTheBannerAndWritesEveryBulletin) {
   EXPECT_NE(fake.files.files["out\\bull.E"].find("Title"), std::string::npos);
   // The note on the missing STATFILE is no failure: the run goes on.
   EXPECT_EQ(fake.console.failure_from, std::string::npos);
+}
+
+// The bulletins are put in place together once all are made. A stop while they are made puts
+// in place first those announced before it, and its message is as it was when each bulletin
+// went in place at once; a bulletin that cannot be put in place can only be found once all are
+// announced, and is reported then, the bulletins after it left as they were.
+TEST(RunTest, EveryBulletinAnnouncedBeforeAStopIsInPlaceWhenItIsReported) {
+  struct Case {
+    const char* name;
+    void (*fault)(support::FakeFileSystem&);
+    std::string screen_end;
+    std::vector<std::string> in_place;
+  } const cases[] = {
+      {"the second language file cannot be read",
+       [](support::FakeFileSystem& files) { files.read_errors_after["velmoran.n"] = 0; },
+       "Making ANSI -bulletin : B.GRE\n\nError reading file: VELMORAN.N\n",
+       {"b.E", "b.GRE"}},
+      {"the third bulletin is held",
+       [](support::FakeFileSystem& files) { files.busy_attempts["b.N"] = 11; },
+       "Making ANSI -bulletin : B.GRE\n\nCannot create ASCII-bulletin: b.N\n",
+       {"b.E", "b.GRE"}},
+      {"the second bulletin cannot be renamed",
+       [](support::FakeFileSystem& files) { files.replace_fails.insert("b.GRE"); },
+       "Making ANSI -bulletin : B.GRN\n\nCannot write ANSI-bulletin: b.GRE\n",
+       {"b.E"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fake;
+    fake.files.files["K.CFG"] = support::MakeHostConfig(10, "D\\");
+    fake.files.files["D\\USERS.DAT"] =
+        support::MakeUsersFile({{.name = "Sysop"}, {.name = "Ann Lee", .ranked_count = 5}});
+    fake.files.files["velmoran.e"] = "Title\r\n";
+    fake.files.files["velmoran.n"] = "Tittel\r\n";
+    const std::vector<std::string> bulletins = {"b.E", "b.GRE", "b.N", "b.GRN"};
+    for (const std::string& name : bulletins) fake.files.files[name] = "yesterday's";
+    c.fault(fake.files);
+    EXPECT_EQ(driver::Run(Parameters({"K.CFG", "b", "/s"}), fake.services), 1);
+    const std::string& screen = fake.console.output;
+    const std::size_t end = screen.find(c.screen_end);
+    ASSERT_NE(end, std::string::npos) << screen;
+    // The cause line follows, and nothing else.
+    EXPECT_EQ(screen.find('\n', screen.find("  (", end)) + 2, screen.size()) << screen;
+    for (const std::string& name : bulletins) {
+      const bool in_place =
+          std::find(c.in_place.begin(), c.in_place.end(), name) != c.in_place.end();
+      EXPECT_EQ(fake.files.files[name] != "yesterday's", in_place) << name;
+    }
+  }
 }
 
 // The bulletins of a whole run on fakes whose USERS.DAT the host rewrites after the scan's

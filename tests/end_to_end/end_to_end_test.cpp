@@ -903,6 +903,24 @@ TEST(EndToEnd, WholeRunsWriteEveryLanguageAsTheSysOpOptionSays) {
   }
 }
 
+// Two language files of one letter (VELMORAN.E and velmoran.e, both found on Linux) make that
+// language's bulletins twice, the second replacing the first, as each language's always did:
+// the run puts the first in place before it makes the second.
+TEST(EndToEnd, TwoLanguageFilesOfOneLetterMakeItsBulletinsTwice) {
+  Board board;
+  PutFullBoard(board);
+  board.Put("velmoran.e", kEnglish);
+  const RunResult run = board.Run({"KESTRA.CFG", "Bullet", "/S"});
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  const std::string english = MakingAscii("BULLET.E") + MakingAnsi("BULLET.GRE");
+  // In the byte order of the names: VELMORAN.E, velmoran.e, velmoran.n.
+  EXPECT_NE(run.out.find(english + english + MakingAscii("BULLET.N") + MakingAnsi("BULLET.GRN")),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(board.Get("Bullet.E").size(), BulletinSize("Bullet.E"));
+  EXPECT_EQ(board.NamesStartingWith(".velmoran-"), std::vector<std::string>{});
+}
+
 // Whatever the editor saved, an excluded user is in neither bulletin, and a user not excluded
 // is in both: the bulletins are searched for the names as the host stores them.
 TEST(EndToEnd, ExcludedUsersAreInNeitherBulletinWhateverTheExclusionFilesEncoding) {

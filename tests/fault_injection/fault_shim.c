@@ -7,8 +7,8 @@
  *
  *   VELMORAN_FAULT_CALL   family to fail: open, opendir, read, write, fsync, rename, close,
  *                         closedir, fstat, fcntl, readdir, stat, readlink, unlink, fchmod, fchown,
- *                         or new (operator new and new[], which then throw std::bad_alloc)
- *   VELMORAN_FAULT_AT     which call of that family fails, counting from 1
+ *                         sync_file_range, or new (operator new and new[], which then throw
+ * std::bad_alloc) VELMORAN_FAULT_AT     which call of that family fails, counting from 1
  *   VELMORAN_FAULT_UNTIL  if set, every call from VELMORAN_FAULT_AT up to this one fails too (a
  *                         file system that always refuses a call)
  *   VELMORAN_FAULT_ERRNO  the errno it fails with
@@ -52,13 +52,15 @@ enum family {
   F_UNLINK,
   F_FCHMOD,
   F_FCHOWN,
+  F_SYNC_RANGE,
   F_NEW,
   F_COUNT
 };
 
 static const char* const family_names[F_COUNT] = {
-    "open",  "opendir", "read", "write",    "fsync",  "rename", "close",  "closedir", "fstat",
-    "fcntl", "readdir", "stat", "readlink", "unlink", "fchmod", "fchown", "new"};
+    "open",     "opendir",  "read",   "write",  "fsync",           "rename",
+    "close",    "closedir", "fstat",  "fcntl",  "readdir",         "stat",
+    "readlink", "unlink",   "fchmod", "fchown", "sync_file_range", "new"};
 
 static int armed;
 static int chosen = -1;
@@ -315,6 +317,13 @@ int fsync(int fd) {
 int fdatasync(int fd) {
   if (fault(F_FSYNC, "fdatasync", fd_path(fd))) return -1;
   return REAL(fdatasync, int (*)(int))(fd);
+}
+
+/* Only sets the writing off: counted apart from the syncs, which wait for it. */
+int sync_file_range(int fd, off64_t offset, off64_t count, unsigned int flags) {
+  if (fault(F_SYNC_RANGE, "sync_file_range", fd_path(fd))) return -1;
+  return REAL(sync_file_range, int (*)(int, off64_t, off64_t, unsigned int))(fd, offset, count,
+                                                                             flags);
 }
 
 /* --- names ------------------------------------------------------------------------------------ */

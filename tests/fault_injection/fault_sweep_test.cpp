@@ -45,8 +45,8 @@ constexpr unsigned kHangSeconds = 20;
 // The families the shim fails; the first ten must be reached by every run.
 const std::vector<std::string> kRequiredFamilies = {"open",  "read",  "write", "fsync",   "rename",
                                                     "close", "fstat", "fcntl", "readdir", "stat"};
-const std::vector<std::string> kOtherFamilies = {"opendir", "closedir", "readlink",
-                                                 "unlink",  "fchmod",   "fchown"};
+const std::vector<std::string> kOtherFamilies = {"opendir", "closedir", "readlink",       "unlink",
+                                                 "fchmod",  "fchown",   "sync_file_range"};
 const std::vector<std::string> kBulletins = {"BULLET.E", "BULLET.GRE", "BULLET.N", "BULLET.GRN"};
 
 std::string Upper(std::string text) {
@@ -336,8 +336,42 @@ class FaultSweep : public ::testing::Test {
       if (!reference.before.contains(name))
         bulletins.left_behind.push_back(name + " was left behind");
     }
+    CheckAnnounced(reference, point);
 
     return bulletins;
+  }
+
+  // Every bulletin the run announced ("Making ... : NAME") is in place when it ends, a stop
+  // included, unless the
+  // run reports that it could not write that one: then it, and each announced after it, is
+  // yesterday's.
+  static void CheckAnnounced(const Reference& reference, Point& point) {
+    const RunResult& result = point.result;
+    std::vector<std::string> announced;
+    std::string unwritten;
+    std::istringstream in(result.output);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("Making ", 0) == 0 && line.find(" : ") != std::string::npos) {
+        announced.push_back(line.substr(line.find(" : ") + 3));
+      }
+      for (const char* report : {"Cannot write ASCII-bulletin: ", "Cannot write ANSI-bulletin: "}) {
+        if (line.rfind(report, 0) == 0) unwritten = line.substr(std::strlen(report));
+      }
+    }
+    bool after_unwritten = false;
+    for (const std::string& name : announced) {
+      if (name == unwritten) after_unwritten = true;
+      const auto now = result.files.find(name);
+      if (now == result.files.end() || !reference.before.contains(name)) continue;
+      // A run that fell back to the dummy reset date made the bulletins of that date.
+      if (!after_unwritten && now->second != reference.clean.files.at(name) &&
+          now->second != reference.dummy_date_bulletins.at(name)) {
+        point.unsafe.push_back(name + " was announced but is not in place");
+      }
+      if (after_unwritten && now->second != reference.before.at(name)) {
+        point.unsafe.push_back(name + " was put in place after the one not written");
+      }
+    }
   }
 
   static void Judge(const Reference& reference, const fs::path& board, Point& point) {
@@ -628,12 +662,15 @@ std::string Plain(const std::string& path) {
 
 // A bulletin is published by renaming its complete temporary file over the old one. Unless
 // the temporary file's data reach the disk before the rename, a crash just after it can leave
-// the bulletin empty; unless the folder is synced after it, the rename itself can be lost.
-TEST_F(FaultSweep, EveryBulletinIsSyncedBeforeItsRenameAndItsFolderAfterIt) {
+// the bulletin empty; unless the folder is synced after the last rename into it, a rename can be
+// lost. The run stages its bulletins and puts them in place together: every temporary file
+// synced, then the renames, then each folder once.
+TEST_F(FaultSweep, EveryBulletinIsSyncedBeforeItsRenameAndItsFolderAfterTheLastRenameIntoIt) {
   const fs::path trace = root_ / "trace";
   const RunResult run = RunOnce(NewBoard("traced"), nullptr, trace);
   ASSERT_EQ(run.exit_code, 0) << run.output;
   const std::vector<TracedCall> calls = TraceOf(support::ReadFile(trace));
+  std::map<std::string, std::vector<TracedCall>::const_iterator> last_rename_into;
   for (const std::string& name : kBulletins) {
     SCOPED_TRACE(name);
     const auto rename = std::find_if(calls.begin(), calls.end(), [&](const TracedCall& call) {
@@ -649,16 +686,18 @@ TEST_F(FaultSweep, EveryBulletinIsSyncedBeforeItsRenameAndItsFolderAfterIt) {
       if (call->family == "write") synced = false;
     }
     EXPECT_TRUE(synced) << temp << " not synced after its last write and before its rename";
-    // fsync(folder) after the rename, before the next file is published.
     const std::string folder = Plain(fs::path(name).parent_path().string());
-    const auto next_rename =
-        std::find_if(std::next(rename), calls.end(),
-                     [](const TracedCall& call) { return call.family == "rename"; });
-    const bool folder_synced =
-        std::any_of(std::next(rename), next_rename, [&](const TracedCall& call) {
-          return call.family == "fsync" && Plain(call.path) == folder;
-        });
-    EXPECT_TRUE(folder_synced) << "the folder " << folder << " not synced after the rename";
+    auto& last = last_rename_into.try_emplace(folder, rename).first->second;
+    if (rename > last) last = rename;
+  }
+  // fsync(folder) after the last rename into it; the trace ends with the run.
+  for (const auto& entry : last_rename_into) {
+    const std::string& folder = entry.first;
+    EXPECT_TRUE(std::any_of(std::next(entry.second), calls.end(),
+                            [&](const TracedCall& call) {
+                              return call.family == "fsync" && Plain(call.path) == folder;
+                            }))
+        << "the folder " << folder << " not synced after the last rename into it";
   }
 }
 

@@ -245,6 +245,29 @@ TEST_F(PosixFilesTest, CreateReplacesTheOldFileWholeOnCloseAndKeepsItsPermission
   EXPECT_EQ(NamesIn(folder_.path()), std::vector<std::string>{"BULLET.E"});
 }
 
+// Close in its steps, as a publication of several files takes them: nothing is in place before
+// Replace, which puts the content with its permission bits in place; the folder to sync is the
+// link's target's.
+TEST_F(PosixFilesTest, CloseInStepsPutsTheFileInPlaceOnlyAtReplace) {
+  MakeFolder(folder_ / "real");
+  WriteFile(folder_ / "real/bulletin.e", "old", 0640);
+  ASSERT_EQ(symlink("real/bulletin.e", (folder_ / "BULLET.E").c_str()), 0);
+  Result<Opened> created = files_.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
+  ASSERT_NE(support::FileOf(created), nullptr);
+  File& file = *support::FileOf(created);
+  ASSERT_TRUE(WriteText(file, "new"));
+  ASSERT_TRUE(file.Complete());
+  ASSERT_TRUE(file.Sync());
+  EXPECT_EQ(ReadFile(folder_ / "real/bulletin.e"), "old");
+  EXPECT_EQ(file.Folder(), folder_ / "real");
+  ASSERT_TRUE(file.Replace());
+  EXPECT_EQ(ReadFile(folder_ / "real/bulletin.e"), "new");
+  EXPECT_EQ(PermissionsOf(folder_ / "real/bulletin.e"), 0640U);
+  EXPECT_EQ(NamesIn(folder_ / "real"), std::vector<std::string>{"bulletin.e"});
+  EXPECT_FALSE(file.Replace());
+  files_.SyncFolder(file.Folder());
+}
+
 // Set-user-ID, set-group-ID and sticky bits on the old file are someone's choice the run must
 // not publish: on a planted bulletin they would make a set-id file of the run's user.
 TEST_F(PosixFilesTest, OnlyThePermissionBitsCarryOver) {

@@ -249,5 +249,57 @@ TEST(UserTallyTest, TheSysOpEntersEveryListUnderTheIncludeOption) {
   EXPECT_EQ(totals_only.totals.counter_a, 9);
 }
 
+// The gate in front of the lists only saves time: many users with counters of every size, some
+// wrapped past 2^31 or below their value at the reset, and lists that rank one counter twice
+// and one not at all, give the tables that offering each user to each table, ungated, gives.
+TEST(UserTallyTest, TheGateInFrontOfTheListsChangesNoTable) {
+  const std::vector<model::TopList> lists = {
+      ListOf(model::Counter::kUploads), ListOf(model::Counter::kTimeOnLine),
+      ListOf(model::Counter::kUploads), ListOf(model::Counter::kCalls)};
+  Standings gated = StandingsFor(lists);
+  Standings every = StandingsFor(lists);
+  ExclusionList exclusions;
+  exclusions.Add("User 17");
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::uint32_t limit) {
+    seed = seed * 1664525U + 1013904223U;
+    return static_cast<std::int32_t>((seed >> 8) % limit);
+  };
+  for (int i = 0; i < 5000; ++i) {
+    const std::string name = "User " + std::to_string(i);
+    model::Totals counters{};
+    for (std::int32_t model::Totals::*field :
+         {&model::Totals::counter_a, &model::Totals::ranked_count, &model::Totals::online_minutes,
+          &model::Totals::counter_c, &model::Totals::counter_b}) {
+      // Mostly small values; now and then one near the ends of the 32-bit range.
+      counters.*field = next(8) == 0 ? std::numeric_limits<std::int32_t>::max() - next(1000)
+                                     : next(1U << (4 + i % 20));
+    }
+    counters.counter_b_at_reset =
+        next(4) == 0 ? model::WrappingAdd(counters.counter_b, next(50)) : next(100);
+    counters.online_minutes_at_reset = next(3) == 0 ? -next(1000) : next(10);
+    const model::User user{.name = name, .counters = counters};
+    TallyUser(gated, user, exclusions);
+    model::AddToTotals(every.totals, user.counters);
+    OfferToBoth(every, user.name, user.counters, exclusions);
+    for (ListStanding& list : every.lists) OfferToList(list, user.name, user.counters, exclusions);
+  }
+  const auto same = [](const model::TopTable& a, const model::TopTable& b) {
+    for (std::size_t i = 0; i < model::kTopPlaces; ++i) {
+      if (a[i].value != b[i].value || a[i].name.str() != b[i].name.str()) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(same(gated.all_time_top, every.all_time_top));
+  EXPECT_TRUE(same(gated.period_top, every.period_top));
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(same(gated.lists[i].all_time_top, every.lists[i].all_time_top));
+    EXPECT_TRUE(same(gated.lists[i].period_top, every.lists[i].period_top));
+  }
+  // Some users entered late: the tables are full and not of the first ten users.
+  EXPECT_NE(Names(gated.lists[0].period_top).size(), 0U);
+}
+
 }  // namespace
 }  // namespace ranking

@@ -83,10 +83,21 @@ class FakeReadFile : public platform::File {
   int reads_before_error_;  // -1: never
 };
 
+// The folder part of a name, its last "\", "/" or ":" included, and the rest.
+std::pair<std::string_view, std::string_view> SplitFolder(std::string_view name) {
+  const std::size_t end = name.find_last_of("\\/:");
+  if (end == std::string_view::npos) return {{}, name};
+  return {name.substr(0, end + 1), name.substr(end + 1)};
+}
+
 class FakeWriteFile : public platform::File {
  public:
-  FakeWriteFile(std::string name, std::string& target, bool close_fails)
-      : name_(std::move(name)), target_(target), close_fails_(close_fails) {}
+  FakeWriteFile(FakeFileSystem& files, std::string name, std::string& target, bool close_fails)
+      : files_(files),
+        name_(std::move(name)),
+        folder_(SplitFolder(name_).first.empty() ? "." : SplitFolder(name_).first),
+        target_(target),
+        close_fails_(close_fails) {}
 
   platform::Result<std::size_t> Read(std::span<std::uint8_t>) override {
     return SystemError(EBADF, name_, platform::DosError::kAccessDenied);
@@ -104,11 +115,34 @@ class FakeWriteFile : public platform::File {
     target_ = written_;
     return {};
   }
+  platform::Result<void> Complete() override {
+    files_.publishing.push_back("complete " + name_);
+    return {};
+  }
+  platform::Result<void> Sync() override {
+    if (close_fails_) return SystemError(ENOSPC, name_, platform::DosError::kWriteFault);
+    files_.publishing.push_back("sync " + name_);
+    synced_ = true;
+    return {};
+  }
+  platform::Result<void> Replace() override {
+    if (!synced_) return SystemError(EBADF, name_, platform::DosError::kWriteFault);
+    if (files_.replace_fails.count(name_) > 0) {
+      return SystemError(EIO, name_, platform::DosError::kWriteFault);
+    }
+    files_.publishing.push_back("replace " + name_);
+    target_ = written_;
+    return {};
+  }
+  const std::string& Folder() const override { return folder_; }
 
  private:
+  FakeFileSystem& files_;
   std::string name_;
+  std::string folder_;
   std::string& target_;
   bool close_fails_;
+  bool synced_ = false;
   std::string written_;
 };
 
@@ -117,13 +151,6 @@ bool TakeBusy(std::map<std::string, int>& busy, const std::string& name) {
   if (it == busy.end() || it->second <= 0) return false;
   --it->second;
   return true;
-}
-
-// The folder part of a name, its last "\", "/" or ":" included, and the rest.
-std::pair<std::string_view, std::string_view> SplitFolder(std::string_view name) {
-  const std::size_t end = name.find_last_of("\\/:");
-  if (end == std::string_view::npos) return {{}, name};
-  return {name.substr(0, end + 1), name.substr(end + 1)};
 }
 
 }  // namespace
@@ -157,7 +184,11 @@ platform::Result<platform::Opened> FakeFileSystem::Create(std::string_view path,
   const bool fails = close_fails.count(name) > 0 && close_fails.at(name);
   if (!fails) files[name];  // the entry must exist for the writer to fill it
   return std::unique_ptr<platform::File>(
-      std::make_unique<FakeWriteFile>(name, fails ? discarded : files[name], fails));
+      std::make_unique<FakeWriteFile>(*this, name, fails ? discarded : files[name], fails));
+}
+
+void FakeFileSystem::SyncFolder(const std::string& folder) {
+  publishing.push_back("sync folder " + folder);
 }
 
 platform::Result<void> FakeFileSystem::CheckRegularTarget(std::string_view path) {

@@ -40,8 +40,13 @@ class FakeFileSystem : public platform::FileSystem {
   std::map<std::string, platform::FileError> open_errors;
   // Names whose reads fail with an I/O error after this many successful reads.
   std::map<std::string, int> read_errors_after;
-  // Names whose created content cannot be completed (a full disk): Close fails.
+  // Names whose created content cannot be completed (a full disk): Close and Sync fail.
   std::map<std::string, bool> close_fails;
+  // Names whose created file cannot be put in place: Replace fails with an I/O error.
+  std::set<std::string> replace_fails;
+  // The steps of Close taken one at a time, in order: "complete NAME", "sync NAME", "replace NAME"
+  // and "sync folder FOLDER" (a name's folder part, "." for none).
+  std::vector<std::string> publishing;
   // Searches, by pattern, that fail with this error instead of searching.
   std::map<std::string, platform::FileError> find_errors;
   // The next N looks at an open file of a name see another process's write lock on it.
@@ -75,6 +80,7 @@ class FakeFileSystem : public platform::FileSystem {
                                                          std::uint8_t attribute_mask) override;
   // Refuses the names of not_regular as the real layer refuses a device.
   platform::Result<void> CheckRegularTarget(std::string_view path) override;
+  void SyncFolder(const std::string& folder) override;
 
   int AttemptsOn(std::string_view path) const;
   // Replaces a file's content in place, as a host writing it: files already open read the new

@@ -160,11 +160,22 @@ int HeldLockType(Sharing sharing) {
   return F_RDLCK;
 }
 
+}  // namespace
+
+void SyncFolder(const std::string& folder) {
+  UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.valid()) fsync(fd.get());
+}
+
+namespace {
+
 class WholeFileWriter : public File {
  public:
   // Made before the temporary file, so that nothing needs to be allocated once it exists.
   WholeFileWriter(std::string target_path, UniqueFd old_fd)
-      : target_path_(std::move(target_path)), old_fd_(std::move(old_fd)) {}
+      : target_path_(std::move(target_path)),
+        folder_(DirName(target_path_)),
+        old_fd_(std::move(old_fd)) {}
 
   // Takes over the temporary file; from here on the destructor removes it unless Close put it
   // in place.
@@ -216,28 +227,68 @@ class WholeFileWriter : public File {
   }
 
   Result<void> Close() override {
-    if (closed_) return SystemError(EBADF, target_path_, DosError::kWriteFault);
-    closed_ = true;
-    int error = 0;  // the errno of the step that failed
-    const bool ok = !write_error_ && Step(fsync(fd_.get()), error) && TakeOverPermissions(error) &&
-                    Step(rename(temp_path_.c_str(), target_path_.c_str()), error);
-    // The temporary file goes before anything is allocated, which could throw.
-    if (!ok) unlink(temp_path_.c_str());
-    fd_.Reset();
+    Result<void> replaced = Replace();
+    if (replaced) SyncFolder(folder_);
     old_fd_.Reset();
-    if (ok) {
-      SyncFolder();
+    return replaced;
+  }
+
+  Result<void> Complete() override {
+    if (closed_) return SystemError(EBADF, target_path_, DosError::kWriteFault);
+    if (completed_) return {};
+    int error = 0;  // the errno of the step that failed
+    // The permission bits before the sync, so that it takes them to the disk with the content.
+    if (!write_error_ && TakeOverPermissions(error)) {
+      completed_ = true;
+      // Only a hint: a write that fails fails the sync, which says so.
+      sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
       return {};
     }
+    Abandon();
     if (write_error_) return *write_error_;
     return SystemError(error, target_path_, DosError::kWriteFault);
   }
+
+  Result<void> Sync() override {
+    if (Result<void> completed = Complete(); !completed) return completed;
+    if (synced_) return {};
+    if (fsync(fd_.get()) != 0) {
+      const int error = errno;
+      Abandon();
+      return SystemError(error, target_path_, DosError::kWriteFault);
+    }
+    synced_ = true;
+    return {};
+  }
+
+  Result<void> Replace() override {
+    if (Result<void> synced = Sync(); !synced) return synced;
+    int error = 0;
+    if (!Step(rename(temp_path_.c_str(), target_path_.c_str()), error)) {
+      Abandon();
+      return SystemError(error, target_path_, DosError::kWriteFault);
+    }
+    closed_ = true;
+    fd_.Reset();
+    return {};
+  }
+
+  const std::string& Folder() const override { return folder_; }
 
  private:
   static bool Step(int result, int& error) {
     if (result == 0) return true;
     error = errno;
     return false;
+  }
+
+  // The content will not replace the target: the temporary file goes, before anything is
+  // allocated, which could throw, and the old file is let go as it was.
+  void Abandon() {
+    closed_ = true;
+    unlink(temp_path_.c_str());
+    fd_.Reset();
+    old_fd_.Reset();
   }
 
   // The new file keeps the old one's permission bits (a new name got 0666 less the umask when
@@ -250,19 +301,16 @@ class WholeFileWriter : public File {
     return Step(fchmod(fd_.get(), old.st_mode & 0777), error);
   }
 
-  // Makes the rename itself durable; the bulletin is already complete either way.
-  void SyncFolder() {
-    UniqueFd folder(open(DirName(target_path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.valid()) fsync(folder.get());
-  }
-
   UniqueFd fd_;
   std::string temp_path_;
   std::string target_path_;
-  UniqueFd old_fd_;  // holds the lock on the file being replaced
+  std::string folder_;  // the target's, whose entry the rename changes
+  UniqueFd old_fd_;     // holds the lock on the file being replaced
   std::uint64_t position_ = 0;
   std::optional<FileError> write_error_;  // the failed write that makes the content incomplete
   bool adopted_ = false;
+  bool completed_ = false;  // the permission bits taken over
+  bool synced_ = false;     // content and permission bits on the disk
   bool closed_ = false;
 };
 

@@ -53,6 +53,9 @@ struct TempFiles {
 };
 Result<Opened> CreateWholeFile(const std::string& linux_path, OpenMode mode, TempFiles& temp_files);
 
+// Makes the renames into `folder` durable; see FileSystem::SyncFolder.
+void SyncFolder(const std::string& folder);
+
 // The process id in a temporary file name of this program's own naming, else 0.
 pid_t PidOfTempName(std::string_view name);
 
