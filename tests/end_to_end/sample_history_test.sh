@@ -57,6 +57,31 @@ leader=$(sqlite3 "$db" "SELECT name FROM tables WHERE run = (SELECT max(id) FROM
   AND list = 'TOPMSG' AND kind = 'month' AND place = 1")
 [[ $leader == "Anne Berg" ]] || { echo "FAIL: the month's messages are led by '$leader'"; failed=1; }
 
+# A clock before the last recorded night: nothing is recorded or written, and the run says why.
+cp -r "$board" "$work/behind"
+status=0
+(cd "$work/behind" && VELMORAN_DRIVE_C="$PWD/C" faketime -f '2026-11-20 03:00:00' \
+  "$build_dir/velmoran" KESTRA.CFG BULLET /S >run.log 2>&1) || status=$?
+[[ $status -eq 1 ]] || { echo "FAIL: a clock behind ended with $status"; failed=1; }
+grep -q "^Clock is before the last recorded run, nothing recorded: history/velmoran.db$" \
+  "$work/behind/run.log" || { echo "FAIL: no word of the clock"; cat "$work/behind/run.log"; failed=1; }
+cmp -s "$work/behind/$db" "$db" || { echo "FAIL: a clock behind changed the history"; failed=1; }
+cmp -s "$work/behind/TOPUPW.E" TOPUPW.E || { echo "FAIL: a clock behind wrote bulletins"; failed=1; }
+
+# A damaged database is refused and left as it is: bytes in the middle of its pages overwritten.
+cp -r "$board" "$work/damaged"
+size=$(stat -c %s "$work/damaged/$db")
+printf 'damaged%.0s' $(seq 200) |
+  dd of="$work/damaged/$db" bs=1 seek=$((size / 2)) conv=notrunc status=none
+cp "$work/damaged/$db" "$work/damaged.db"
+status=0
+(cd "$work/damaged" && VELMORAN_DRIVE_C="$PWD/C" faketime -f '2026-11-30 03:00:00' \
+  "$build_dir/velmoran" KESTRA.CFG BULLET /S >run.log 2>&1) || status=$?
+[[ $status -eq 1 ]] || { echo "FAIL: a damaged history ended with $status"; failed=1; }
+grep -q "^History is damaged: history/velmoran.db$" "$work/damaged/run.log" ||
+  { echo "FAIL: no word of the damage"; cat "$work/damaged/run.log"; failed=1; }
+cmp -s "$work/damaged/$db" "$work/damaged.db" || { echo "FAIL: the damaged history was changed"; failed=1; }
+
 if command -v tidy >/dev/null; then
   if ! tidy -e -q web/index.html; then echo "FAIL: tidy finds fault with web/index.html"; failed=1; fi
 fi
