@@ -278,6 +278,9 @@ void SqliteHistory::OpenAndCheck() {
   sqlite3_busy_timeout(db_.handle(), kBusyTimeoutMs);
   // The default rollback journal, synced at every commit: a night is there whole or not at all.
   ExecOrFail("PRAGMA synchronous = FULL", StopKind::kHistoryNotOpened);
+  // A big board's night rewrites a snapshot of every user: with SQLite's default cache of 2 MB
+  // its pages would be written and read again many times over.
+  ExecOrFail("PRAGMA cache_size = -65536", StopKind::kHistoryNotOpened);
 
   ExecOrFail("BEGIN", StopKind::kHistoryNotOpened);
   const std::int64_t pages = Pragma("PRAGMA page_count");
