@@ -273,7 +273,9 @@ void SqliteHistory::OpenAndCheck() {
   if (!exists && !folder.empty() && !std::filesystem::exists(folder, error)) {
     std::filesystem::create_directory(folder, error);
   }
-  const int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
+  // The connection is used by this thread alone: without SQLite's mutexes, each of a big
+  // board's million rows costs a few calls less.
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (exists ? 0 : SQLITE_OPEN_CREATE);
   if (db_.Open(path_, flags) != SQLITE_OK) Fail(StopKind::kHistoryNotOpened, db_.Message());
   sqlite3_busy_timeout(db_.handle(), kBusyTimeoutMs);
   // The default rollback journal, synced at every commit: a night is there whole or not at all.
