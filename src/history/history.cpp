@@ -56,13 +56,15 @@ model::Totals Difference(const model::Totals& now, const model::Totals& then) {
 
 std::string Utf8(std::string_view cp865) { return textutil::Cp865ToUtf8(cp865); }
 
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // Names went in as UTF-8 made from code page 865, so they come back exactly; a name a SysOp
 // edited into something else comes back as near as the code page shows it.
 std::string Cp865(std::string_view utf8) {
-  if (std::all_of(utf8.begin(), utf8.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    return std::string(utf8);  // ASCII is the same in both
-  }
+  if (IsAscii(utf8)) return std::string(utf8);  // ASCII is the same in both
   auto exact = textutil::Utf8ToCp865Exactly(utf8);
   if (auto* bytes = std::get_if<std::string>(&exact)) return std::move(*bytes);
   const auto near = textutil::Utf8ToCp865(utf8);
@@ -235,7 +237,7 @@ class SqliteHistory final : public History {
   void OpenAndCheck();
   void Migrate();
   RunRow ReadRun(const Statement& s) const;
-  Snapshot ReadSnapshot(std::int64_t run) const;
+  void ReadSnapshots(const std::set<std::int64_t>& runs);
   void Resolve(const UserLog& users);
 
   std::string path_;
@@ -349,22 +351,38 @@ RunRow SqliteHistory::ReadRun(const Statement& s) const {
   return run;
 }
 
-Snapshot SqliteHistory::ReadSnapshot(std::int64_t run) const {
-  Snapshot snapshot;
-  ForEachRow(
-      "SELECT user, calls, messages, uploads, downloads, minutes FROM counters WHERE run = ?",
-      [&](Statement& s) { s.Bind(1, run); },
-      [&](const Statement& s) {
-        const auto id = static_cast<std::size_t>(s.Int(0));
-        if (id >= snapshot.present.size()) {
-          snapshot.present.resize(id + 1 + id / 4);
-          snapshot.counters.resize(id + 1 + id / 4);
-        }
-        snapshot.present[id] = true;
-        for (std::size_t c = 0; c < 5; ++c)
-          snapshot.counters[id][c] = s.Int32(static_cast<int>(1 + c));
-      });
-  return snapshot;
+void SqliteHistory::ReadSnapshots(const std::set<std::int64_t>& runs) {
+  // One scan in the key's order, the runs one after another; a plain loop, for a big board's
+  // snapshots are millions of rows.
+  std::string sql =
+      "SELECT run, user, calls, messages, uploads, downloads, minutes FROM counters WHERE run IN (";
+  for (const std::int64_t run : runs) {
+    sql += (run == *runs.begin() ? "" : ", ") + std::to_string(run);
+    Snapshot& snapshot = snapshots_[run];
+    snapshot.present.resize(static_cast<std::size_t>(next_user_id_));
+    snapshot.counters.resize(static_cast<std::size_t>(next_user_id_));
+  }
+  sql += ") ORDER BY run, user";
+  Statement statement(db_, sql);
+  Prepared(statement, StopKind::kHistoryNotOpened);
+  std::int64_t current = -1;
+  Snapshot* snapshot = nullptr;
+  int result = 0;
+  while ((result = statement.Step()) == SQLITE_ROW) {
+    const std::int64_t run = statement.Int(0);
+    if (run != current) {
+      current = run;
+      snapshot = &snapshots_[run];
+    }
+    const std::int64_t user = statement.Int(1);
+    // An id beyond the users' is not to be: the snapshot is not made to hold it.
+    if (user < 0 || user >= next_user_id_) continue;
+    const auto id = static_cast<std::size_t>(user);
+    snapshot->present[id] = true;
+    for (std::size_t c = 0; c < 5; ++c)
+      snapshot->counters[id][c] = statement.Int32(static_cast<int>(2 + c));
+  }
+  if (result != SQLITE_DONE) ReadFailed(result);
 }
 
 void SqliteHistory::Migrate() {
@@ -473,19 +491,31 @@ void SqliteHistory::Load() {
           table[static_cast<std::size_t>(place - 1)] = {model::TopName(Cp865(s.Text(4))),
                                                         s.Int32(5)};
         });
-    snapshots_.emplace(last_->id, ReadSnapshot(last_->id));
-    for (std::size_t k = 0; k < kKinds; ++k) {
-      if (open_[k].continuing && !snapshots_.contains(open_[k].first_run)) {
-        snapshots_.emplace(open_[k].first_run, ReadSnapshot(open_[k].first_run));
-      }
-    }
   }
-
-  ForEachRow("SELECT id, name, ordinal FROM users ORDER BY id", nullptr, [&](const Statement& s) {
-    const std::int64_t id = s.Int(0);
-    identities_.Add(Cp865(s.Text(1)), static_cast<std::uint32_t>(s.Int(2)), id);
-    next_user_id_ = std::max(next_user_id_, id + 1);
-  });
+  {
+    Statement s(db_, "SELECT id, name, ordinal FROM users ORDER BY id");
+    Prepared(s, StopKind::kHistoryNotOpened);
+    int result = 0;
+    while ((result = s.Step()) == SQLITE_ROW) {
+      const std::int64_t id = s.Int(0);
+      const std::string_view name = s.Text(1);
+      const auto ordinal = static_cast<std::uint32_t>(s.Int(2));
+      if (IsAscii(name)) {
+        identities_.Add(name, ordinal, id);
+      } else {
+        identities_.Add(Cp865(name), ordinal, id);
+      }
+      next_user_id_ = std::max(next_user_id_, id + 1);
+    }
+    if (result != SQLITE_DONE) ReadFailed(result);
+  }
+  if (last_) {
+    std::set<std::int64_t> runs = {last_->id};
+    for (std::size_t k = 0; k < kKinds; ++k) {
+      if (open_[k].continuing) runs.insert(open_[k].first_run);
+    }
+    ReadSnapshots(runs);
+  }
 
   ForEachRow("SELECT kind, period, list, counter, place, name, value FROM fame ORDER BY rowid",
              nullptr, [&](const Statement& s) {
