@@ -291,6 +291,10 @@ void SqliteHistory::OpenAndCheck() {
   if (pages == 0) {
     // A new file, or an empty one: the schema goes in before anything is read.
     ExecOrFail("COMMIT", StopKind::kHistoryNotOpened);
+    // Pages of 16 kilobytes: a big board's snapshot of a million users fills a quarter as many
+    // pages, each written, journaled and checked once. Without effect once the file has its
+    // first page.
+    ExecOrFail("PRAGMA page_size = 16384", StopKind::kHistoryNotOpened);
     ExecOrFail("BEGIN IMMEDIATE", StopKind::kHistoryNotWritten);
     // Another run may have made it meanwhile; a write transaction has already given an empty
     // file its first page, so the schema tells.
