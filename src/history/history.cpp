@@ -174,6 +174,122 @@ struct OpenPeriod {
 
 const model::TopTable kEmptyTable{};
 
+// Tonight's users' counters as a table of this connection alone, `tonight_counters (user,
+// calls, messages, uploads, downloads, minutes)`, in the order of `order`: a big board's
+// snapshot goes in as one INSERT ... SELECT, without a million statements bound and stepped.
+struct TonightRows {
+  const std::vector<SeenUser>* users = nullptr;
+  const std::vector<std::int64_t>* ids = nullptr;
+  const std::vector<std::uint32_t>* order = nullptr;
+};
+
+struct TonightCursor {
+  sqlite3_vtab_cursor base;
+  std::size_t row;
+};
+
+struct TonightTable {
+  sqlite3_vtab base;
+  const TonightRows* rows;
+};
+
+int TonightConnect(sqlite3* db, void* aux, int /*argc*/, const char* const* /*argv*/,
+                   sqlite3_vtab** table, char** /*error*/) {
+  const int result = sqlite3_declare_vtab(
+      db, "CREATE TABLE x (user, calls, messages, uploads, downloads, minutes)");
+  if (result != SQLITE_OK) return result;
+  auto* made = new TonightTable{};
+  made->rows = static_cast<const TonightRows*>(aux);
+  *table = &made->base;
+  return SQLITE_OK;
+}
+
+int TonightBestIndex(sqlite3_vtab* /*table*/, sqlite3_index_info* info) {
+  info->estimatedCost = 1e6;
+  return SQLITE_OK;
+}
+
+int TonightDisconnect(sqlite3_vtab* table) {
+  delete reinterpret_cast<TonightTable*>(table);
+  return SQLITE_OK;
+}
+
+int TonightOpen(sqlite3_vtab* /*table*/, sqlite3_vtab_cursor** cursor) {
+  auto* made = new TonightCursor{};
+  *cursor = &made->base;
+  return SQLITE_OK;
+}
+
+int TonightClose(sqlite3_vtab_cursor* cursor) {
+  delete reinterpret_cast<TonightCursor*>(cursor);
+  return SQLITE_OK;
+}
+
+const TonightRows& RowsOf(sqlite3_vtab_cursor* cursor) {
+  return *reinterpret_cast<TonightTable*>(cursor->pVtab)->rows;
+}
+
+int TonightFilter(sqlite3_vtab_cursor* cursor, int /*index*/, const char* /*index_text*/,
+                  int /*argc*/, sqlite3_value** /*argv*/) {
+  reinterpret_cast<TonightCursor*>(cursor)->row = 0;
+  return SQLITE_OK;
+}
+
+int TonightNext(sqlite3_vtab_cursor* cursor) {
+  ++reinterpret_cast<TonightCursor*>(cursor)->row;
+  return SQLITE_OK;
+}
+
+int TonightEof(sqlite3_vtab_cursor* cursor) {
+  const TonightRows& rows = RowsOf(cursor);
+  return rows.order == nullptr ||
+         reinterpret_cast<TonightCursor*>(cursor)->row >= rows.order->size();
+}
+
+int TonightColumn(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column) {
+  const TonightRows& rows = RowsOf(cursor);
+  const std::uint32_t i = (*rows.order)[reinterpret_cast<TonightCursor*>(cursor)->row];
+  if (column == 0) {
+    sqlite3_result_int64(context, (*rows.ids)[i]);
+  } else {
+    sqlite3_result_int64(context, (*rows.users)[i].counters[static_cast<std::size_t>(column - 1)]);
+  }
+  return SQLITE_OK;
+}
+
+int TonightRowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* rowid) {
+  *rowid = static_cast<sqlite3_int64>(reinterpret_cast<TonightCursor*>(cursor)->row);
+  return SQLITE_OK;
+}
+
+// Eponymous only (no xCreate): the table is there on the connection without a CREATE.
+const sqlite3_module kTonightModule = {
+    .iVersion = 0,
+    .xCreate = nullptr,
+    .xConnect = TonightConnect,
+    .xBestIndex = TonightBestIndex,
+    .xDisconnect = TonightDisconnect,
+    .xDestroy = TonightDisconnect,
+    .xOpen = TonightOpen,
+    .xClose = TonightClose,
+    .xFilter = TonightFilter,
+    .xNext = TonightNext,
+    .xEof = TonightEof,
+    .xColumn = TonightColumn,
+    .xRowid = TonightRowid,
+    .xUpdate = nullptr,
+    .xBegin = nullptr,
+    .xSync = nullptr,
+    .xCommit = nullptr,
+    .xRollback = nullptr,
+    .xFindFunction = nullptr,
+    .xRename = nullptr,
+    .xSavepoint = nullptr,
+    .xRelease = nullptr,
+    .xRollbackTo = nullptr,
+    .xShadowName = nullptr,
+};
+
 class SqliteHistory final : public History {
  public:
   SqliteHistory(const model::HistorySettings& settings, const model::RunTime& now)
@@ -264,6 +380,7 @@ class SqliteHistory final : public History {
   bool resolved_ = false;
   std::vector<std::int64_t> user_ids_;
   std::vector<bool> user_is_new_;
+  TonightRows tonight_rows_;
 };
 
 void SqliteHistory::OpenAndCheck() {
@@ -280,6 +397,10 @@ void SqliteHistory::OpenAndCheck() {
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (exists ? 0 : SQLITE_OPEN_CREATE);
   if (db_.Open(path_, flags) != SQLITE_OK) Fail(StopKind::kHistoryNotOpened, db_.Message());
   sqlite3_busy_timeout(db_.handle(), kBusyTimeoutMs);
+  if (sqlite3_create_module_v2(db_.handle(), "tonight_counters", &kTonightModule, &tonight_rows_,
+                               nullptr) != SQLITE_OK) {
+    Fail(StopKind::kHistoryNotOpened, db_.Message());
+  }
   // The default rollback journal, synced at every commit: a night is there whole or not at all.
   ExecOrFail("PRAGMA synchronous = FULL", StopKind::kHistoryNotOpened);
   // A big board's night rewrites a snapshot of every user: with SQLite's default cache of 2 MB
@@ -814,18 +935,15 @@ void SqliteHistory::Record(const Tonight& tonight, const model::HistoryView& vie
       std::sort(order.begin(), order.end(),
                 [&](std::uint32_t a, std::uint32_t b) { return user_ids_[a] < user_ids_[b]; });
     }
+    tonight_rows_ = {.users = &users, .ids = &user_ids_, .order = &order};
     Statement s(db_,
                 "INSERT INTO counters (run, user, calls, messages, uploads, downloads, minutes) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?)");
+                "SELECT ?, user, calls, messages, uploads, downloads, minutes "
+                "FROM tonight_counters");
     if (!s.ok()) WriteFailed();
     s.Bind(1, run_id);
-    for (const std::uint32_t i : order) {
-      s.Bind(2, user_ids_[i]);
-      for (std::size_t c = 0; c < 5; ++c) {
-        s.Bind(static_cast<int>(3 + c), std::int64_t{users[i].counters[c]});
-      }
-      Step(s);
-    }
+    Step(s);
+    tonight_rows_ = {};
   }
   std::set<std::int64_t> keep = {run_id};
   std::set<std::int64_t> obsolete;
