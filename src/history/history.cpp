@@ -476,38 +476,60 @@ RunRow SqliteHistory::ReadRun(const Statement& s) const {
   return run;
 }
 
+// Where the snapshots' rows go, one call per row from inside SQLite: a big board's snapshots
+// are millions of rows, each stepped and read column by column no more.
+struct SnapshotSink {
+  std::map<std::int64_t, Snapshot>* snapshots = nullptr;
+  std::int64_t users = 0;  // ids from 0 to this, one past the highest
+  std::int64_t run = -1;
+  Snapshot* snapshot = nullptr;
+};
+
+std::int32_t Int32Of(sqlite3_value* value) {
+  // Stored values are the host's 32-bit fields; their bits come back as they went in.
+  return static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(static_cast<std::uint64_t>(sqlite3_value_int64(value))));
+}
+
+void TakeCounters(sqlite3_context* context, int /*argc*/, sqlite3_value** argv) {
+  auto* sink = static_cast<SnapshotSink*>(sqlite3_user_data(context));
+  const std::int64_t run = sqlite3_value_int64(argv[0]);
+  if (run != sink->run) {
+    sink->run = run;
+    sink->snapshot = &(*sink->snapshots)[run];
+  }
+  const std::int64_t user = sqlite3_value_int64(argv[1]);
+  // An id beyond the users' is not to be: the snapshot is not made to hold it.
+  if (user >= 0 && user < sink->users) {
+    const auto id = static_cast<std::size_t>(user);
+    sink->snapshot->present[id] = true;
+    for (std::size_t c = 0; c < 5; ++c) {
+      sink->snapshot->counters[id][c] = Int32Of(argv[2 + c]);
+    }
+  }
+  sqlite3_result_int(context, 0);
+}
+
 void SqliteHistory::ReadSnapshots(const std::set<std::int64_t>& runs) {
-  // One scan in the key's order, the runs one after another; a plain loop, for a big board's
-  // snapshots are millions of rows.
   std::string sql =
-      "SELECT run, user, calls, messages, uploads, downloads, minutes FROM counters WHERE run IN (";
+      "SELECT sum(take_counters(run, user, calls, messages, uploads, downloads, minutes)) "
+      "FROM counters WHERE run IN (";
   for (const std::int64_t run : runs) {
     sql += (run == *runs.begin() ? "" : ", ") + std::to_string(run);
     Snapshot& snapshot = snapshots_[run];
     snapshot.present.resize(static_cast<std::size_t>(next_user_id_));
     snapshot.counters.resize(static_cast<std::size_t>(next_user_id_));
   }
-  sql += ") ORDER BY run, user";
-  Statement statement(db_, sql);
-  Prepared(statement, StopKind::kHistoryNotOpened);
-  std::int64_t current = -1;
-  Snapshot* snapshot = nullptr;
-  int result = 0;
-  while ((result = statement.Step()) == SQLITE_ROW) {
-    const std::int64_t run = statement.Int(0);
-    if (run != current) {
-      current = run;
-      snapshot = &snapshots_[run];
-    }
-    const std::int64_t user = statement.Int(1);
-    // An id beyond the users' is not to be: the snapshot is not made to hold it.
-    if (user < 0 || user >= next_user_id_) continue;
-    const auto id = static_cast<std::size_t>(user);
-    snapshot->present[id] = true;
-    for (std::size_t c = 0; c < 5; ++c)
-      snapshot->counters[id][c] = statement.Int32(static_cast<int>(2 + c));
+  sql += ")";
+  SnapshotSink sink{.snapshots = &snapshots_, .users = next_user_id_};
+  if (sqlite3_create_function_v2(db_.handle(), "take_counters", 7, SQLITE_UTF8, &sink, TakeCounters,
+                                 nullptr, nullptr, nullptr) != SQLITE_OK) {
+    Fail(StopKind::kHistoryNotOpened, db_.Message());
   }
-  if (result != SQLITE_DONE) ReadFailed(result);
+  ForEachRow(sql, nullptr, [](const Statement&) {});
+  // The sink goes with this call: so does the function.
+  sqlite3_create_function_v2(db_.handle(), "take_counters", 7, SQLITE_UTF8, nullptr, nullptr,
+                             nullptr, nullptr, nullptr);
 }
 
 void SqliteHistory::Migrate() {
