@@ -75,7 +75,10 @@ TEST(HistoryRefusalTest, AFileThatIsNoHistoryOrIsDamagedOrTooNewIsLeftAlone) {
        [](const std::string& path) {
          ThreeNights(path);
          std::string bytes = support::ReadFile(path);
-         const std::size_t page = 4096;
+         // The page size, big-endian at offset 16 of the file's header.
+         ASSERT_GT(bytes.size(), 100u);
+         const std::size_t page = (std::size_t{static_cast<unsigned char>(bytes[16])} << 8) |
+                                  static_cast<unsigned char>(bytes[17]);
          ASSERT_GT(bytes.size(), 3 * page);
          // The root page of `runs`: its page type byte becomes one no b-tree page has.
          bytes[page] = '\x55';
