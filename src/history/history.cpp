@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <set>
@@ -173,6 +174,40 @@ struct OpenPeriod {
 };
 
 const model::TopTable kEmptyTable{};
+
+// What PRAGMA integrity_check found (its first finding, "ok" for none), or SQLite's result and
+// words when it could not look.
+struct CheckResult {
+  int result = SQLITE_OK;
+  std::string text;
+};
+
+CheckResult CheckIntegrity(const std::string& path) {
+  CheckResult out;
+  Database db;
+  out.result = db.Open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+  if (out.result != SQLITE_OK) {
+    out.text = db.Message();
+    return out;
+  }
+  sqlite3_busy_timeout(db.handle(), kBusyTimeoutMs);
+  db.Exec("PRAGMA cache_size = -65536");
+  Statement check(db, "PRAGMA integrity_check(1)");
+  if (!check.ok()) {
+    out.result = check.prepare_result();
+    out.text = db.Message();
+    return out;
+  }
+  int result = 0;
+  while ((result = check.Step()) == SQLITE_ROW) {
+    if (out.text.empty()) out.text = std::string(check.Text(0));
+  }
+  if (result != SQLITE_DONE) {
+    out.result = result;
+    out.text = db.Message();
+  }
+  return out;
+}
 
 // Tonight's users' counters as a table of this connection alone, `tonight_counters (user,
 // calls, messages, uploads, downloads, minutes)`, in the order of `order`: a big board's
@@ -351,6 +386,9 @@ class SqliteHistory final : public History {
   }
 
   void OpenAndCheck();
+  // Stops the run if the integrity check found a fault; once it is done, at once.
+  void AwaitCheck();
+  void Read();
   void Migrate();
   RunRow ReadRun(const Statement& s) const;
   void ReadSnapshots(const std::set<std::int64_t>& runs);
@@ -361,6 +399,7 @@ class SqliteHistory final : public History {
   model::RunTime now_;
   Database db_;
   std::int64_t version_ = internal::kSchemaVersion;
+  std::future<CheckResult> check_;
 
   std::optional<RunRow> last_;
   std::array<std::string, kKinds> tonight_ids_;
@@ -455,11 +494,23 @@ void SqliteHistory::OpenAndCheck() {
         [&](Statement& s) { s.Bind(1, table); }, [&](const Statement& s) { found = s.Int(0); });
     if (found == 0) Fail(StopKind::kHistoryNotDatabase, "no table " + table);
   }
-  std::string finding;
-  ForEachRow("PRAGMA integrity_check(1)", nullptr, [&](const Statement& s) {
-    if (finding.empty()) finding = std::string(s.Text(0));
-  });
-  if (finding != "ok") Fail(StopKind::kHistoryDamaged, finding);
+  // The check reads every page; on its own connection it does so while this one reads what the
+  // run needs. This connection's read transaction holds the file as it is until both are done,
+  // and nothing is written, or taken from what was read, before the check has found no fault.
+  check_ = std::async(std::launch::async, CheckIntegrity, path_);
+}
+
+void SqliteHistory::AwaitCheck() {
+  if (!check_.valid()) return;
+  const CheckResult found = check_.get();
+  if (found.result != SQLITE_OK) {
+    switch (found.result & 0xFF) {
+      case SQLITE_NOTADB: Fail(StopKind::kHistoryNotDatabase, found.text);
+      case SQLITE_CORRUPT: Fail(StopKind::kHistoryDamaged, found.text);
+      default: Fail(StopKind::kHistoryNotOpened, found.text);
+    }
+  }
+  if (found.text != "ok") Fail(StopKind::kHistoryDamaged, found.text);
 }
 
 RunRow SqliteHistory::ReadRun(const Statement& s) const {
@@ -547,6 +598,18 @@ void SqliteHistory::Migrate() {
 
 void SqliteHistory::Load() {
   OpenAndCheck();
+  try {
+    Read();
+  } catch (...) {
+    // A damaged file is refused as damaged, whatever its reading ran into.
+    AwaitCheck();
+    throw;
+  }
+  AwaitCheck();
+  ExecOrFail("COMMIT", StopKind::kHistoryNotOpened);
+}
+
+void SqliteHistory::Read() {
   const std::string runs_columns = "id, time, week, month, year, " + std::string(kTotalsColumns);
   ForEachRow("SELECT " + runs_columns + " FROM runs ORDER BY id DESC LIMIT 1", nullptr,
              [&](const Statement& s) { last_ = ReadRun(s); });
@@ -555,6 +618,7 @@ void SqliteHistory::Load() {
          "last run " + TimeText(last_->time) + ", this run " + TimeText(now_));
   }
   if (version_ < internal::kSchemaVersion) {
+    AwaitCheck();
     ExecOrFail("COMMIT", StopKind::kHistoryNotOpened);
     Migrate();
   }
@@ -643,7 +707,9 @@ void SqliteHistory::Load() {
     Statement s(db_, "SELECT id, name, ordinal FROM users ORDER BY id");
     Prepared(s, StopKind::kHistoryNotOpened);
     int result = 0;
+    std::int64_t rows = 0;
     while ((result = s.Step()) == SQLITE_ROW) {
+      ++rows;
       const std::int64_t id = s.Int(0);
       const std::string_view name = s.Text(1);
       const auto ordinal = static_cast<std::uint32_t>(s.Int(2));
@@ -655,6 +721,9 @@ void SqliteHistory::Load() {
       next_user_id_ = std::max(next_user_id_, id + 1);
     }
     if (result != SQLITE_DONE) ReadFailed(result);
+    // The ids are 1 to the number of users; the snapshots are made to their size. Other ids
+    // than those are first checked.
+    if (next_user_id_ > rows + 1) AwaitCheck();
   }
   if (last_) {
     std::set<std::int64_t> runs = {last_->id};
@@ -697,7 +766,6 @@ void SqliteHistory::Load() {
           if (time) month_runs_.emplace_back(s.Int(0), *time);
         });
   }
-  ExecOrFail("COMMIT", StopKind::kHistoryNotOpened);
 }
 
 void SqliteHistory::Resolve(const UserLog& users) {
