@@ -82,6 +82,25 @@ grep -q "^History is damaged: history/velmoran.db$" "$work/damaged/run.log" ||
   { echo "FAIL: no word of the damage"; cat "$work/damaged/run.log"; failed=1; }
 cmp -s "$work/damaged/$db" "$work/damaged.db" || { echo "FAIL: the damaged history was changed"; failed=1; }
 
+# Runs killed at random moments, night after night: the database stays whole, and holds each
+# night that a run recorded, or did not, never a part of one.
+cp -r "$board" "$work/killed"
+for night in $(seq 1 20); do
+  day=$(date -d "2026-11-29 + $night days" +%F)
+  (cd "$work/killed" && VELMORAN_DRIVE_C="$PWD/C" exec faketime -f "$day 03:00:00" \
+    "$build_dir/velmoran" KESTRA.CFG BULLET /S >/dev/null 2>&1) &
+  sleep "0.0$((RANDOM % 10))$((RANDOM % 10))"
+  kill -9 $! 2>/dev/null || true
+  wait $! 2>/dev/null || true
+done
+[[ $(sqlite3 "$work/killed/$db" 'PRAGMA integrity_check') == ok ]] ||
+  { echo "FAIL: a killed run left the history damaged"; failed=1; }
+nights=$(sqlite3 "$work/killed/$db" 'SELECT count(*) FROM runs')
+places=$(sqlite3 "$work/killed/$db" "SELECT count(*) FROM runs r WHERE (SELECT count(*) FROM tables
+  t WHERE t.run = r.id) = 0")
+echo "killed runs: $((nights - 41)) of 20 recorded their night"
+[[ $nights -ge 41 && $places -eq 0 ]] || { echo "FAIL: $nights nights, $places without tables"; failed=1; }
+
 if command -v tidy >/dev/null; then
   if ! tidy -e -q web/index.html; then echo "FAIL: tidy finds fault with web/index.html"; failed=1; fi
 fi
