@@ -9,6 +9,8 @@ set -euo pipefail
 source_dir=$1 build_dir=$2
 command -v faketime >/dev/null || { echo "SKIP: needs faketime (Debian package faketime)"; exit 77; }
 command -v sqlite3 >/dev/null || { echo "SKIP: needs sqlite3 (Debian package sqlite3)"; exit 77; }
+# faketime preloads its library, which a sanitized build would refuse to run after.
+export ASAN_OPTIONS="verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmoran-history-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
