@@ -86,11 +86,14 @@ cmp -s "$work/damaged/$db" "$work/damaged.db" || { echo "FAIL: the damaged histo
 
 # Runs killed at random moments, night after night: the database stays whole, and holds each
 # night that a run recorded, or did not, never a part of one.
+# The fake clock is preloaded by hand: faketime itself, killed, would leave its semaphore behind
+# for a later faketime of the same process number to trip over.
 cp -r "$board" "$work/killed"
+libfaketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -n 1)
 for night in $(seq 1 20); do
   day=$(date -d "2026-11-29 + $night days" +%F)
-  (cd "$work/killed" && VELMORAN_DRIVE_C="$PWD/C" exec faketime -f "$day 03:00:00" \
-    "$build_dir/velmoran" KESTRA.CFG BULLET /S >/dev/null 2>&1) &
+  (cd "$work/killed" && VELMORAN_DRIVE_C="$PWD/C" LD_PRELOAD="$libfaketime" \
+    FAKETIME="$day 03:00:00" exec "$build_dir/velmoran" KESTRA.CFG BULLET /S >/dev/null 2>&1) &
   sleep "0.0$((RANDOM % 10))$((RANDOM % 10))"
   kill -9 $! 2>/dev/null || true
   wait $! 2>/dev/null || true
