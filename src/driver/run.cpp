@@ -326,7 +326,7 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
   input::ScanUserFile(dos, data_directory, tally);
   state.stamp =
       bulletin::BuildReportStamp(state.reset_date, state.standings.totals, platform.clock);
-  const std::string own_bulletin(command_line.Parameter(2));
+  const std::string& own_bulletin = command_line.Parameter(2);
   const history::Tonight tonight{.time = state.started,
                                  .reset_date = state.reset_date,
                                  .totals = state.standings.totals,

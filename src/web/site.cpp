@@ -41,7 +41,7 @@ a { color: var(--link); }
 nav ul { list-style: none; margin: 0.6rem 0; padding: 0; display: flex; flex-wrap: wrap;
   gap: 0.3rem 1.1rem; }
 .tables { display: grid; gap: 1.2rem 1.6rem;
-  grid-template-columns: repeat(auto-fill, minmax(min(100%, 17.5rem), 1fr)); }
+  grid-template-columns: repeat(auto-fill, minmax(min(100%, 21rem), 1fr)); }
 .tables.wide { grid-template-columns: repeat(auto-fill, minmax(min(100%, 27rem), 1fr)); }
 .scroll { overflow-x: auto; }
 table { border-collapse: collapse; width: 100%; font-size: 0.94rem; }
@@ -52,7 +52,7 @@ thead th { background: var(--head); font-weight: 600; }
 tbody tr:nth-child(even) { background: var(--band); }
 tfoot th, tfoot td { font-weight: 600; border-bottom: 0; }
 th[scope="row"], .n { text-align: right; font-variant-numeric: tabular-nums; }
-.name { overflow-wrap: anywhere; }
+.name { overflow-wrap: break-word; }
 .mv { white-space: nowrap; }
 .up { color: var(--up); }
 .down { color: var(--down); }

@@ -9,6 +9,8 @@ set -euo pipefail
 source_dir=$1 build_dir=$2
 command -v faketime >/dev/null || { echo "SKIP: needs faketime (Debian package faketime)"; exit 77; }
 command -v sqlite3 >/dev/null || { echo "SKIP: needs sqlite3 (Debian package sqlite3)"; exit 77; }
+# faketime preloads its library, which a sanitized build would refuse to run after.
+export ASAN_OPTIONS="verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmoran-history-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
@@ -81,6 +83,28 @@ status=0
 grep -q "^History is damaged: history/velmoran.db$" "$work/damaged/run.log" ||
   { echo "FAIL: no word of the damage"; cat "$work/damaged/run.log"; failed=1; }
 cmp -s "$work/damaged/$db" "$work/damaged.db" || { echo "FAIL: the damaged history was changed"; failed=1; }
+
+# Runs killed at random moments, night after night: the database stays whole, and holds each
+# night that a run recorded, or did not, never a part of one.
+# The fake clock is preloaded by hand: faketime itself, killed, would leave its semaphore behind
+# for a later faketime of the same process number to trip over.
+cp -r "$board" "$work/killed"
+libfaketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -n 1)
+for night in $(seq 1 20); do
+  day=$(date -d "2026-11-29 + $night days" +%F)
+  (cd "$work/killed" && VELMORAN_DRIVE_C="$PWD/C" LD_PRELOAD="$libfaketime" \
+    FAKETIME="$day 03:00:00" exec "$build_dir/velmoran" KESTRA.CFG BULLET /S >/dev/null 2>&1) &
+  sleep "0.0$((RANDOM % 10))$((RANDOM % 10))"
+  kill -9 $! 2>/dev/null || true
+  wait $! 2>/dev/null || true
+done
+[[ $(sqlite3 "$work/killed/$db" 'PRAGMA integrity_check') == ok ]] ||
+  { echo "FAIL: a killed run left the history damaged"; failed=1; }
+nights=$(sqlite3 "$work/killed/$db" 'SELECT count(*) FROM runs')
+places=$(sqlite3 "$work/killed/$db" "SELECT count(*) FROM runs r WHERE (SELECT count(*) FROM tables
+  t WHERE t.run = r.id) = 0")
+echo "killed runs: $((nights - 41)) of 20 recorded their night"
+[[ $nights -ge 41 && $places -eq 0 ]] || { echo "FAIL: $nights nights, $places without tables"; failed=1; }
 
 if command -v tidy >/dev/null; then
   if ! tidy -e -q web/index.html; then echo "FAIL: tidy finds fault with web/index.html"; failed=1; fi
