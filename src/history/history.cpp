@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
 #include <system_error>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "dosenv/run_end.h"
 #include "history/internal/flat_index.h"
@@ -79,9 +81,12 @@ struct RunRow {
   model::Totals totals;
 };
 
+// The users' counters at one kept run, each from the row of `counters` or `gone` that holds
+// then: the user's latest row up to that run.
 struct Snapshot {
   std::vector<Counters> counters;  // by user id
   std::vector<bool> present;
+  std::vector<std::uint32_t> from;  // the run of that row; 0 for a user without one
   const Counters* Find(std::int64_t id) const {
     const auto index = static_cast<std::size_t>(id);
     return index < present.size() && present[index] ? &counters[index] : nullptr;
@@ -393,6 +398,9 @@ class SqliteHistory final : public History {
   RunRow ReadRun(const Statement& s) const;
   void ReadSnapshots(const std::set<std::int64_t>& runs);
   void Resolve(const UserLog& users);
+  void KeepRowsThatHold(std::int64_t run, const std::set<std::int64_t>& baselines,
+                        const std::vector<std::uint32_t>& changed,
+                        const std::vector<std::uint32_t>& gone);
 
   std::string path_;
   model::WeekStart week_start_;
@@ -461,6 +469,7 @@ void SqliteHistory::OpenAndCheck() {
     if (Pragma("SELECT count(*) FROM sqlite_master") == 0) {
       ExecOrFail(internal::kSchemaVersion1, StopKind::kHistoryNotWritten);
       ExecOrFail(internal::kFameTable, StopKind::kHistoryNotWritten);
+      ExecOrFail(internal::kGoneTable, StopKind::kHistoryNotWritten);
       const std::string pragmas =
           "PRAGMA application_id = " + std::to_string(internal::kApplicationId) +
           "; PRAGMA user_version = " + std::to_string(internal::kSchemaVersion);
@@ -487,6 +496,7 @@ void SqliteHistory::OpenAndCheck() {
   std::vector<std::string> tables = {"runs",   "boards", "names",    "places",
                                      "tables", "users",  "counters", "periods"};
   if (version_ >= 2) tables.push_back("fame");
+  if (version_ >= 3) tables.push_back("gone");
   for (const std::string& table : tables) {
     std::int64_t found = 0;
     ForEachRow(
@@ -527,13 +537,33 @@ RunRow SqliteHistory::ReadRun(const Statement& s) const {
   return run;
 }
 
-// Where the snapshots' rows go, one call per row from inside SQLite: a big board's snapshots
-// are millions of rows, each stepped and read column by column no more.
+// Where the rows of `counters` go, one call per row from inside SQLite: a big board's rows
+// are millions, each stepped and read column by column no more. They come in the order of
+// their runs; each sets the user's counters at every kept run from its own on, as does each
+// row of `gone`, taken in between in the order of its run.
 struct SnapshotSink {
-  std::map<std::int64_t, Snapshot>* snapshots = nullptr;
+  std::vector<std::pair<std::int64_t, Snapshot*>> kept;  // by run
+  std::vector<std::pair<std::int64_t, std::int64_t>> gone;  // run and user, by run
+  std::size_t next_gone = 0;
   std::int64_t users = 0;  // ids from 0 to this, one past the highest
   std::int64_t run = -1;
-  Snapshot* snapshot = nullptr;
+
+  void Set(std::int64_t row_run, std::int64_t user, const Counters* counters) {
+    // An id beyond the users' is not to be: the snapshots are not made to hold it.
+    if (user < 0 || user >= users) return;
+    const auto id = static_cast<std::size_t>(user);
+    for (auto& [kept_run, snapshot] : kept) {
+      if (kept_run < row_run) continue;
+      snapshot->present[id] = counters != nullptr;
+      if (counters != nullptr) snapshot->counters[id] = *counters;
+      snapshot->from[id] = static_cast<std::uint32_t>(row_run);
+    }
+  }
+  void GoneBefore(std::int64_t row_run) {
+    for (; next_gone < gone.size() && gone[next_gone].first < row_run; ++next_gone) {
+      Set(gone[next_gone].first, gone[next_gone].second, nullptr);
+    }
+  }
 };
 
 std::int32_t Int32Of(sqlite3_value* value) {
@@ -547,47 +577,51 @@ void TakeCounters(sqlite3_context* context, int /*argc*/, sqlite3_value** argv) 
   const std::int64_t run = sqlite3_value_int64(argv[0]);
   if (run != sink->run) {
     sink->run = run;
-    sink->snapshot = &(*sink->snapshots)[run];
+    sink->GoneBefore(run);
   }
-  const std::int64_t user = sqlite3_value_int64(argv[1]);
-  // An id beyond the users' is not to be: the snapshot is not made to hold it.
-  if (user >= 0 && user < sink->users) {
-    const auto id = static_cast<std::size_t>(user);
-    sink->snapshot->present[id] = true;
-    for (std::size_t c = 0; c < 5; ++c) {
-      sink->snapshot->counters[id][c] = Int32Of(argv[2 + c]);
-    }
-  }
+  Counters counters{};
+  for (std::size_t c = 0; c < 5; ++c) counters[c] = Int32Of(argv[2 + c]);
+  sink->Set(run, sqlite3_value_int64(argv[1]), &counters);
   sqlite3_result_int(context, 0);
 }
 
 void SqliteHistory::ReadSnapshots(const std::set<std::int64_t>& runs) {
-  std::string sql =
-      "SELECT sum(take_counters(run, user, calls, messages, uploads, downloads, minutes)) "
-      "FROM counters WHERE run IN (";
+  SnapshotSink sink;
+  sink.users = next_user_id_;
   for (const std::int64_t run : runs) {
-    sql += (run == *runs.begin() ? "" : ", ") + std::to_string(run);
     Snapshot& snapshot = snapshots_[run];
     snapshot.present.resize(static_cast<std::size_t>(next_user_id_));
     snapshot.counters.resize(static_cast<std::size_t>(next_user_id_));
+    snapshot.from.resize(static_cast<std::size_t>(next_user_id_));
+    sink.kept.emplace_back(run, &snapshot);
   }
-  sql += ")";
-  SnapshotSink sink{.snapshots = &snapshots_, .users = next_user_id_};
+  ForEachRow("SELECT run, user FROM gone ORDER BY run, user", nullptr,
+             [&](const Statement& s) { sink.gone.emplace_back(s.Int(0), s.Int(1)); });
   if (sqlite3_create_function_v2(db_.handle(), "take_counters", 7, SQLITE_UTF8, &sink, TakeCounters,
                                  nullptr, nullptr, nullptr) != SQLITE_OK) {
     Fail(StopKind::kHistoryNotOpened, db_.Message());
   }
-  ForEachRow(sql, nullptr, [](const Statement&) {});
+  // Every row: each holds at one kept run at least, the others are deleted as they stop to.
+  ForEachRow(
+      "SELECT sum(take_counters(run, user, calls, messages, uploads, downloads, minutes)) "
+      "FROM counters ORDER BY run, user",
+      nullptr, [](const Statement&) {});
   // The sink goes with this call: so does the function.
   sqlite3_create_function_v2(db_.handle(), "take_counters", 7, SQLITE_UTF8, nullptr, nullptr,
                              nullptr, nullptr, nullptr);
+  sink.GoneBefore(std::numeric_limits<std::int64_t>::max());
 }
 
 void SqliteHistory::Migrate() {
   ExecOrFail("BEGIN IMMEDIATE", StopKind::kHistoryNotWritten);
-  if (Pragma("PRAGMA user_version") == 1) {
-    ExecOrFail(internal::kFameTable, StopKind::kHistoryNotWritten);
-    ExecOrFail(internal::kFillFame, StopKind::kHistoryNotWritten);
+  const std::int64_t found = Pragma("PRAGMA user_version");
+  if (found < internal::kSchemaVersion) {
+    if (found < 2) {
+      ExecOrFail(internal::kFameTable, StopKind::kHistoryNotWritten);
+      ExecOrFail(internal::kFillFame, StopKind::kHistoryNotWritten);
+    }
+    ExecOrFail(internal::kGoneTable, StopKind::kHistoryNotWritten);
+    ExecOrFail(internal::kFillGone, StopKind::kHistoryNotWritten);
     const std::string pragma = "PRAGMA user_version = " + std::to_string(internal::kSchemaVersion);
     ExecOrFail(pragma.c_str(), StopKind::kHistoryNotWritten);
   }
@@ -729,6 +763,9 @@ void SqliteHistory::Read() {
     std::set<std::int64_t> runs = {last_->id};
     for (std::size_t k = 0; k < kKinds; ++k) {
       if (open_[k].continuing) runs.insert(open_[k].first_run);
+      // A period that closes tonight lets go of its first run's counters: they are read so
+      // that the rows that held only for it are known.
+      if (closes_tonight_[k] && closed_[k]) runs.insert(closed_[k]->first_run);
     }
     ReadSnapshots(runs);
   }
@@ -1015,17 +1052,35 @@ void SqliteHistory::Record(const Tonight& tonight, const model::HistoryView& vie
       Step(s);
     }
   }
+  std::vector<std::uint32_t> changed;  // tonight's users whose counters get a row
+  std::vector<std::uint32_t> gone;     // ids in the last run's counters not in the file tonight
+  {
+    const Snapshot* last = last_ ? &snapshots_.at(last_->id) : nullptr;
+    std::vector<bool> seen(static_cast<std::size_t>(next_user_id_));
+    for (std::size_t i = 0; i < users.size(); ++i) {
+      const auto id = static_cast<std::size_t>(user_ids_[i]);
+      seen[id] = true;
+      const Counters* before = last != nullptr && !user_is_new_[i] ? last->Find(user_ids_[i])
+                                                                   : nullptr;
+      if (before == nullptr || *before != users[i].counters) {
+        changed.push_back(static_cast<std::uint32_t>(i));
+      }
+    }
+    if (last != nullptr) {
+      for (std::size_t id = 0; id < last->present.size(); ++id) {
+        if (last->present[id] && !seen[id]) gone.push_back(static_cast<std::uint32_t>(id));
+      }
+    }
+  }
   {
     // In the order of the key, so that the b-tree grows at its end.
-    std::vector<std::uint32_t> order(users.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-    if (!std::is_sorted(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (!std::is_sorted(changed.begin(), changed.end(), [&](std::uint32_t a, std::uint32_t b) {
           return user_ids_[a] < user_ids_[b];
         })) {
-      std::sort(order.begin(), order.end(),
+      std::sort(changed.begin(), changed.end(),
                 [&](std::uint32_t a, std::uint32_t b) { return user_ids_[a] < user_ids_[b]; });
     }
-    tonight_rows_ = {.users = &users, .ids = &user_ids_, .order = &order};
+    tonight_rows_ = {.users = &users, .ids = &user_ids_, .order = &changed};
     Statement s(db_,
                 "INSERT INTO counters (run, user, calls, messages, uploads, downloads, minutes) "
                 "SELECT ?, user, calls, messages, uploads, downloads, minutes "
@@ -1035,9 +1090,7 @@ void SqliteHistory::Record(const Tonight& tonight, const model::HistoryView& vie
     Step(s);
     tonight_rows_ = {};
   }
-  std::set<std::int64_t> keep = {run_id};
-  std::set<std::int64_t> obsolete;
-  if (last_) obsolete.insert(last_->id);
+  std::set<std::int64_t> baselines;  // the first runs of the periods open after tonight
   {
     Statement update(db_, "UPDATE periods SET last_run = ? WHERE kind = ? AND id = ?");
     Statement insert(db_,
@@ -1048,14 +1101,14 @@ void SqliteHistory::Record(const Tonight& tonight, const model::HistoryView& vie
       if (open_[k].continuing) {
         update.Bind(1, run_id).Bind(2, kind).Bind(3, tonight_ids_[k]);
         Step(update);
-        keep.insert(open_[k].first_run);
+        baselines.insert(open_[k].first_run);
       } else {
         insert.Bind(1, kind).Bind(2, tonight_ids_[k]).Bind(3, run_id).Bind(4, run_id);
         Step(insert);
-        if (closed_[k] && closes_tonight_[k]) obsolete.insert(closed_[k]->first_run);
       }
     }
   }
+  KeepRowsThatHold(run_id, baselines, changed, gone);
   {
     Statement s(db_,
                 "INSERT INTO fame (kind, period, list, counter, place, name, value) "
@@ -1069,16 +1122,95 @@ void SqliteHistory::Record(const Tonight& tonight, const model::HistoryView& vie
       Step(s);
     }
   }
-  {
-    Statement s(db_, "DELETE FROM counters WHERE run = ?");
-    if (!s.ok()) WriteFailed();
-    for (const std::int64_t run : obsolete) {
-      if (keep.contains(run)) continue;
-      s.Bind(1, run);
-      Step(s);
+  if (db_.Exec("COMMIT") != SQLITE_OK) WriteFailed();
+}
+
+// After tonight's rows of `counters`: a user's row that holds at no kept run any more (the
+// periods' first runs and tonight) is deleted, and tonight's rows of `gone` go in where they
+// hold. The rows each user had are those that held at the kept runs read at opening.
+void SqliteHistory::KeepRowsThatHold(std::int64_t run, const std::set<std::int64_t>& baselines,
+                                     const std::vector<std::uint32_t>& changed,
+                                     const std::vector<std::uint32_t>& gone) {
+  Statement add_gone(db_, "INSERT INTO gone (run, user) VALUES (?, ?)");
+  Statement drop_counters(db_, "DELETE FROM counters WHERE run = ? AND user = ?");
+  Statement drop_gone(db_, "DELETE FROM gone WHERE run = ? AND user = ?");
+  if (!add_gone.ok() || !drop_counters.ok() || !drop_gone.ok()) WriteFailed();
+  if (!last_) return;  // the first night: tonight's rows are all there are
+
+  const Snapshot& last = snapshots_.at(last_->id);
+  const std::size_t known = last.present.size();  // tonight's new ids have no rows before
+  enum : std::uint8_t { kNoRow, kCountersRow, kGoneRow };
+  std::vector<std::uint8_t> tonight(known, kNoRow);
+  for (const std::uint32_t i : changed) {
+    const auto id = static_cast<std::size_t>(user_ids_[i]);
+    if (id < known) tonight[id] = kCountersRow;
+  }
+  for (const std::uint32_t id : gone) tonight[id] = kGoneRow;
+
+  struct Row {
+    std::uint32_t run;
+    bool gone;
+    bool operator==(const Row&) const = default;
+  };
+  std::vector<const Snapshot*> kept_baselines;
+  for (const std::int64_t baseline : baselines) kept_baselines.push_back(&snapshots_.at(baseline));
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> counters_out;  // run, user
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> gone_out;
+  std::vector<std::uint32_t> gone_in;
+  const auto tonight_run = static_cast<std::uint32_t>(run);
+  std::vector<Row> before;
+  std::vector<Row> after;
+  for (std::size_t id = 0; id < known; ++id) {
+    before.clear();
+    after.clear();
+    const auto row_of = [&](const Snapshot& snapshot) {
+      return Row{snapshot.from[id], !snapshot.present[id]};
+    };
+    for (const auto& [kept_run, snapshot] : snapshots_) {
+      if (snapshot.from[id] != 0) before.push_back(row_of(snapshot));
+    }
+    if (before.empty()) continue;
+    for (const Snapshot* snapshot : kept_baselines) {
+      if (snapshot->from[id] != 0) after.push_back(row_of(*snapshot));
+    }
+    if (tonight[id] != kNoRow) {
+      after.push_back({tonight_run, tonight[id] == kGoneRow});
+    } else if (last.from[id] != 0) {
+      after.push_back(row_of(last));
+    }
+    std::sort(after.begin(), after.end(), [](Row a, Row b) { return a.run < b.run; });
+    // A user gone before his first row that is kept is as good as no row at all.
+    std::size_t first = 0;
+    while (first < after.size() && after[first].gone) ++first;
+    const auto kept = [&](Row row) {
+      return std::find(after.begin() + static_cast<std::ptrdiff_t>(first), after.end(), row) !=
+             after.end();
+    };
+    std::sort(before.begin(), before.end(), [](Row a, Row b) { return a.run < b.run; });
+    before.erase(std::unique(before.begin(), before.end()), before.end());
+    for (const Row row : before) {
+      if (kept(row)) continue;
+      (row.gone ? gone_out : counters_out).emplace_back(row.run, static_cast<std::uint32_t>(id));
+    }
+    if (tonight[id] == kGoneRow && kept({tonight_run, true})) {
+      gone_in.push_back(static_cast<std::uint32_t>(id));
     }
   }
-  if (db_.Exec("COMMIT") != SQLITE_OK) WriteFailed();
+  // In the order of the keys, so that each b-tree is walked once.
+  const auto drop = [&](Statement& statement,
+                        std::vector<std::pair<std::uint32_t, std::uint32_t>>& rows) {
+    std::sort(rows.begin(), rows.end());
+    for (const auto& [row_run, user] : rows) {
+      statement.Bind(1, std::int64_t{row_run}).Bind(2, std::int64_t{user});
+      Step(statement);
+    }
+  };
+  drop(drop_counters, counters_out);
+  drop(drop_gone, gone_out);
+  for (const std::uint32_t user : gone_in) {
+    add_gone.Bind(1, run).Bind(2, std::int64_t{user});
+    Step(add_gone);
+  }
 }
 
 }  // namespace

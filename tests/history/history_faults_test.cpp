@@ -88,9 +88,9 @@ TEST(HistoryRefusalTest, AFileThatIsNoHistoryOrIsDamagedOrTooNewIsLeftAlone) {
       {"a newer schema",
        [](const std::string& path) {
          ThreeNights(path);
-         history_test::Execute(path, "PRAGMA user_version = 3");
+         history_test::Execute(path, "PRAGMA user_version = 4");
        },
-       StopKind::kHistoryTooNew, "schema 3, this program knows 2"},
+       StopKind::kHistoryTooNew, "schema 4, this program knows 3"},
       {"a clock behind the last run", [](const std::string& path) { ThreeNights(path); },
        StopKind::kHistoryClockBehind, "last run 2026-12-24 03:00:00, this run 2026-12-20 03:00:00"},
   };

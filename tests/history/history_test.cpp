@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "history/internal/schema.h"
 #include "history_fixture.h"
 #include "support/temp_folder.h"
@@ -191,6 +196,97 @@ TEST_F(HistoryTest, TheMonthsRaceFollowsTheTopFiveNightByNight) {
             (std::vector<std::optional<std::int32_t>>{std::nullopt, 2, 3}));
 }
 
+// Fifty nights over weeks, a month's and a year's end, users who keep their counters, change
+// them, leave for some nights and come back, or leave for good: what is stored gives every
+// user's counters at each kept run as that night had them, holds no row that serves no kept
+// run, adds a row only for a user whose counters changed, and the week's table grows from it.
+TEST_F(HistoryTest, AUsersCountersAreStoredOnceWhileTheyStayTheSameAndHoldAtEveryKeptRun) {
+  const char* const names[] = {"Ann Lee", "Bo Ek",    "Cy Moe",   "Di Fry",
+                               "Ed Holm", "Fay Lund", "Gus Berg", "Hal Sten"};
+  std::vector<std::map<std::string, std::int32_t>> fed;  // by night: who was there, his calls
+  std::map<std::string, std::int32_t> calls;
+  for (int n = 0; n < 50; ++n) {
+    std::vector<BoardUser> users;
+    std::map<std::string, std::int32_t> tonight;
+    std::size_t changed_last_night = 0;
+    for (int i = 0; i < 8; ++i) {
+      if (i == 5 && n >= 10 && n < 15) continue;  // away for five nights, then back
+      if (i == 6 && n >= 30) continue;            // deleted
+      if (n == 0 || (i * 7 + n) % 3 == 0) calls[names[i]] += 1 + i;
+      tonight[names[i]] = calls[names[i]];
+      users.push_back({.name = names[i], .calls = calls[names[i]]});
+    }
+    for (const auto& [name, value] : tonight) {
+      // A row tonight: counters that changed, or a user who was not there last night.
+      if (fed.empty() || !fed.back().contains(name) || fed.back().at(name) != value) {
+        ++changed_last_night;
+      }
+    }
+    fed.push_back(tonight);
+    // Night n is the n-th day after November 20th, at three in the morning.
+    std::tm moment{};
+    moment.tm_year = 2026 - 1900;
+    moment.tm_mon = 10;
+    moment.tm_mday = 20 + n;
+    moment.tm_hour = 12;
+    std::mktime(&moment);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d 03:00:00", &moment);
+    SCOPED_TRACE(text);
+    const model::HistoryView view = Night(text, users);
+
+    const std::vector<std::string> kept = Query(
+        path_,
+        "SELECT first_run FROM periods WHERE last_run = (SELECT max(id) FROM runs) "
+        "UNION SELECT max(id) FROM runs");
+    for (const std::string& run : kept) {
+      SCOPED_TRACE("kept run " + run);
+      std::vector<std::string> expected;
+      for (const auto& [name, value] : fed[static_cast<std::size_t>(std::stoi(run) - 1)]) {
+        expected.push_back(name + "=" + std::to_string(value));
+      }
+      EXPECT_EQ(Query(path_,
+                      "SELECT u.name || '=' || c.calls FROM users u JOIN "
+                      "(SELECT user, max(run) AS run FROM (SELECT run, user FROM counters "
+                      "UNION ALL SELECT run, user FROM gone) WHERE run <= " +
+                          run +
+                          " GROUP BY user) latest ON latest.user = u.id "
+                          "JOIN counters c ON c.user = latest.user AND c.run = latest.run "
+                          "ORDER BY u.name"),
+                expected);
+    }
+    EXPECT_EQ(Query(path_,
+                    "WITH kept(run) AS (SELECT first_run FROM periods WHERE last_run = "
+                    "(SELECT max(id) FROM runs) UNION SELECT max(id) FROM runs), "
+                    "spans AS (SELECT run, lead(run) OVER (PARTITION BY user ORDER BY run) AS next "
+                    "FROM (SELECT run, user FROM counters UNION ALL SELECT run, user FROM gone)) "
+                    "SELECT count(*) FROM spans s WHERE NOT EXISTS (SELECT 1 FROM kept k "
+                    "WHERE k.run >= s.run AND (s.next IS NULL OR k.run < s.next))"),
+              std::vector<std::string>{"0"});
+    EXPECT_EQ(Query(path_, "SELECT count(*) FROM counters WHERE run = (SELECT max(id) FROM runs)"),
+              std::vector<std::string>{std::to_string(changed_last_night)});
+
+    // The week's table: each user's growth since the week's first run, from 0 if he was not
+    // there then.
+    const std::string week_first = Query(path_,
+                                         "SELECT first_run FROM periods WHERE kind = 'week' "
+                                         "AND last_run = (SELECT max(id) FROM runs)")
+                                       .at(0);
+    const auto& baseline = fed[static_cast<std::size_t>(std::stoi(week_first) - 1)];
+    std::map<std::string, std::int32_t> growth;
+    for (const auto& [name, value] : tonight) {
+      const auto then = baseline.find(name);
+      const std::int32_t grown = value - (then == baseline.end() ? 0 : then->second);
+      if (grown > 0) growth[name] = grown;
+    }
+    std::map<std::string, std::int32_t> shown;
+    for (const model::TopPlace& place : OpenTable(view, PeriodKind::kWeek)) {
+      if (!place.name.empty()) shown[place.name.str()] = place.value;
+    }
+    EXPECT_EQ(shown, growth);
+  }
+}
+
 // A version-1 history (no hall of fame) as a SysOp's database of the last release holds it.
 TEST_F(HistoryTest, AnOlderSchemaIsMigratedWithItsClosedMonthsInTheHallOfFame) {
   const std::string v1 = std::string(internal::kSchemaVersion1) + R"(
@@ -213,11 +309,39 @@ TEST_F(HistoryTest, AnOlderSchemaIsMigratedWithItsClosedMonthsInTheHallOfFame) {
   )";
   ASSERT_TRUE(history_test::Execute(path_, v1));
   const model::HistoryView view = Night("2026-12-02 03:00:00", {{.name = "Ann Lee", .calls = 9}});
-  EXPECT_EQ(Query(path_, "PRAGMA user_version"), std::vector<std::string>{"2"});
+  EXPECT_EQ(Query(path_, "PRAGMA user_version"), std::vector<std::string>{"3"});
   ASSERT_EQ(view.fame.size(), 1u);
   EXPECT_EQ(view.fame[0].period, "2026-11");
   EXPECT_EQ(view.fame[0].name, "Ann Lee");
   EXPECT_EQ(Show(OpenTable(view, PeriodKind::kMonth)), "Ann Lee=2");
+  EXPECT_EQ(Query(path_, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+}
+
+// A version-2 history kept every user at every kept run: a user missing from the last one is
+// marked gone there, so that he is not taken for last night's user with his old counters.
+TEST_F(HistoryTest, AVersion2HistoryKeepsWhoWasMissingFromTheLastRun) {
+  const std::string v2 = std::string(internal::kSchemaVersion1) + internal::kFameTable + R"(
+    PRAGMA application_id = 1447841096;
+    PRAGMA user_version = 2;
+    INSERT INTO runs VALUES (1, '2026-12-01 03:00:00', '2026-01-01', '2026-11-30', '2026-12',
+                             '2026', 2, 0,0,30,0,0,0,0,0,0,0);
+    INSERT INTO runs VALUES (2, '2026-12-02 03:00:00', '2026-01-01', '2026-11-30', '2026-12',
+                             '2026', 1, 0,0,12,0,0,0,0,0,0,0);
+    INSERT INTO periods VALUES ('week', '2026-11-30', 1, 2), ('month', '2026-12', 1, 2),
+                               ('year', '2026', 1, 2);
+    INSERT INTO users VALUES (1, 'Ann Lee', 0), (2, 'Bo Ek', 0);
+    INSERT INTO counters VALUES (1, 1, 10, 0, 0, 0, 0), (1, 2, 20, 0, 0, 0, 0),
+                                (2, 1, 12, 0, 0, 0, 0);
+  )";
+  ASSERT_TRUE(history_test::Execute(path_, v2));
+  // Bo Ek is back with fewer calls than at the week's first run: the same account as before he
+  // went missing, whose growth is below zero.
+  const model::HistoryView view = Night(
+      "2026-12-03 03:00:00", {{.name = "Ann Lee", .calls = 15}, {.name = "Bo Ek", .calls = 5}});
+  EXPECT_EQ(Query(path_, "PRAGMA user_version"), std::vector<std::string>{"3"});
+  EXPECT_EQ(Query(path_, "SELECT count(*) FROM users WHERE name = 'Bo Ek'"),
+            std::vector<std::string>{"1"});
+  EXPECT_EQ(Show(OpenTable(view, PeriodKind::kWeek)), "Ann Lee=5");
   EXPECT_EQ(Query(path_, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
 }
 

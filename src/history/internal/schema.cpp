@@ -96,4 +96,22 @@ WHERE p.kind IN ('month', 'year') AND t.place <= 3
 ORDER BY p.last_run, p.kind = 'year', t.list, t.place;
 )";
 
+const char* const kGoneTable = R"(
+CREATE TABLE gone (
+  run INTEGER NOT NULL,
+  user INTEGER NOT NULL,
+  PRIMARY KEY (run, user)
+) WITHOUT ROWID;
+)";
+
+// Each kept run against the kept run before it: a user there and not here is gone here.
+const char* const kFillGone = R"(
+INSERT INTO gone (run, user)
+SELECT k.next, c.user
+FROM (SELECT run, lead(run) OVER (ORDER BY run) AS next FROM (SELECT DISTINCT run FROM counters)) k
+JOIN counters c ON c.run = k.run
+WHERE k.next IS NOT NULL
+  AND NOT EXISTS (SELECT 1 FROM counters d WHERE d.run = k.next AND d.user = c.user);
+)";
+
 }  // namespace history::internal
