@@ -542,7 +542,7 @@ RunRow SqliteHistory::ReadRun(const Statement& s) const {
 // their runs; each sets the user's counters at every kept run from its own on, as does each
 // row of `gone`, taken in between in the order of its run.
 struct SnapshotSink {
-  std::vector<std::pair<std::int64_t, Snapshot*>> kept;  // by run
+  std::vector<std::pair<std::int64_t, Snapshot*>> kept;     // by run
   std::vector<std::pair<std::int64_t, std::int64_t>> gone;  // run and user, by run
   std::size_t next_gone = 0;
   std::int64_t users = 0;  // ids from 0 to this, one past the highest
@@ -1060,8 +1060,8 @@ void SqliteHistory::Record(const Tonight& tonight, const model::HistoryView& vie
     for (std::size_t i = 0; i < users.size(); ++i) {
       const auto id = static_cast<std::size_t>(user_ids_[i]);
       seen[id] = true;
-      const Counters* before = last != nullptr && !user_is_new_[i] ? last->Find(user_ids_[i])
-                                                                   : nullptr;
+      const Counters* before =
+          last != nullptr && !user_is_new_[i] ? last->Find(user_ids_[i]) : nullptr;
       if (before == nullptr || *before != users[i].counters) {
         changed.push_back(static_cast<std::uint32_t>(i));
       }

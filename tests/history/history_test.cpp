@@ -235,10 +235,10 @@ TEST_F(HistoryTest, AUsersCountersAreStoredOnceWhileTheyStayTheSameAndHoldAtEver
     SCOPED_TRACE(text);
     const model::HistoryView view = Night(text, users);
 
-    const std::vector<std::string> kept = Query(
-        path_,
-        "SELECT first_run FROM periods WHERE last_run = (SELECT max(id) FROM runs) "
-        "UNION SELECT max(id) FROM runs");
+    const std::vector<std::string> kept =
+        Query(path_,
+              "SELECT first_run FROM periods WHERE last_run = (SELECT max(id) FROM runs) "
+              "UNION SELECT max(id) FROM runs");
     for (const std::string& run : kept) {
       SCOPED_TRACE("kept run " + run);
       std::vector<std::string> expected;
