@@ -3,8 +3,9 @@
 // 1,000,000 users with every counter's list, a few nights are recorded first; then one night's
 // Open, View and Record are timed, and the database's bytes per night (runs and tables) and per
 // user snapshot are measured with SQLite's dbstat table. With --year, a year of nightly runs on
-// the 10,000-user board, and the file's size at its end.
-//   velmoran-history-benchmark [--year]
+// the 10,000-user board, and the file's size at its end. With --every-night, every user calls on
+// every night, the most a night can change.
+//   velmoran-history-benchmark [--year] [--every-night]
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -33,7 +34,10 @@ const std::vector<model::TopList> kLists = {
     {.counter = model::Counter::kDownloads, .bulletin = "DOWN", .texts = {}, .periods = {}},
     {.counter = model::Counter::kTimeOnLine, .bulletin = "TIME", .texts = {}, .periods = {}}};
 
-// A board whose users call on some nights: user i calls on night n when (i + n) % 10 == 0.
+// A board whose users call on some nights: user i calls on night n when (i + n) % 10 == 0, or on
+// every night.
+bool every_night = false;
+
 struct Board {
   std::vector<std::string> names;
   std::vector<model::Totals> counters;
@@ -55,7 +59,7 @@ struct Board {
   }
   void Night(int n) {
     for (std::size_t i = 0; i < counters.size(); ++i) {
-      if ((i + static_cast<std::size_t>(n)) % 10 != 0) continue;
+      if (!every_night && (i + static_cast<std::size_t>(n)) % 10 != 0) continue;
       model::Totals& c = counters[i];
       c.ranked_count += 1 + static_cast<std::int32_t>(i % 3);
       c.counter_a += static_cast<std::int32_t>(i % 5);
@@ -177,6 +181,12 @@ int main(int argc, char** argv) {
   const fs::path folder =
       fs::temp_directory_path() / ("velmoran-history-bench-" + std::to_string(::getpid()));
   fs::create_directories(folder);
+  bool year = false;
+  for (int a = 1; a < argc; ++a) {
+    const std::string arg = argv[a];
+    year = year || arg == "--year";
+    every_night = every_night || arg == "--every-night";
+  }
   try {
     const char* only = std::getenv("VELMORAN_BENCH_USERS");
     if (only != nullptr) {
@@ -185,7 +195,7 @@ int main(int argc, char** argv) {
       Measure(folder, 10000, 5);
       Measure(folder, 1000000, 5);
     }
-    if (argc > 1 && std::string(argv[1]) == "--year") {
+    if (year) {
       const std::string path = (folder / "year.db").string();
       Board board(10000);
       double slowest = 0;

@@ -300,7 +300,8 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
   // Before anything else is read: a settings file at fault stops the run with nothing done.
   state.settings = input::ReadSettings(dos, options.settings_path, command_line.Parameter(2));
   state.standings = ranking::StandingsFor(state.lists());
-  // Checked before anything is read, so that a history at fault stops a run that did nothing.
+  // Opened before anything is read, so that a history at fault stops a run that did nothing; its
+  // integrity check goes on during the scan and is awaited by the view, before any file is made.
   if (state.settings && state.settings->history) {
     state.started = ReadRunTime(platform.clock);
     state.history = history::History::Open(*state.settings->history, state.started);

@@ -393,6 +393,8 @@ class SqliteHistory final : public History {
   void OpenAndCheck();
   // Stops the run if the integrity check found a fault; once it is done, at once.
   void AwaitCheck();
+  // The check awaited and the reading's transaction ended: before anything read is used.
+  void EndReading();
   void Read();
   void Migrate();
   RunRow ReadRun(const Statement& s) const;
@@ -408,6 +410,7 @@ class SqliteHistory final : public History {
   Database db_;
   std::int64_t version_ = internal::kSchemaVersion;
   std::future<CheckResult> check_;
+  bool read_ended_ = false;
 
   std::optional<RunRow> last_;
   std::array<std::string, kKinds> tonight_ids_;
@@ -505,8 +508,9 @@ void SqliteHistory::OpenAndCheck() {
     if (found == 0) Fail(StopKind::kHistoryNotDatabase, "no table " + table);
   }
   // The check reads every page; on its own connection it does so while this one reads what the
-  // run needs. This connection's read transaction holds the file as it is until both are done,
-  // and nothing is written, or taken from what was read, before the check has found no fault.
+  // run needs and the run reads the user file. This connection's read transaction holds the
+  // file as it is until both are done, and nothing is written, or taken from what was read,
+  // before the check has found no fault.
   check_ = std::async(std::launch::async, CheckIntegrity, path_);
 }
 
@@ -639,6 +643,11 @@ void SqliteHistory::Load() {
     AwaitCheck();
     throw;
   }
+}
+
+void SqliteHistory::EndReading() {
+  if (read_ended_) return;
+  read_ended_ = true;
   AwaitCheck();
   ExecOrFail("COMMIT", StopKind::kHistoryNotOpened);
 }
@@ -828,6 +837,7 @@ void SqliteHistory::Resolve(const UserLog& users) {
 }
 
 model::HistoryView SqliteHistory::View(const Tonight& tonight, std::string_view race_list) {
+  EndReading();
   Resolve(tonight.users);
   const std::vector<ListKey> lists = ListsOf(tonight.own_bulletin, tonight.lists);
   model::HistoryView view;
@@ -968,6 +978,7 @@ model::HistoryView SqliteHistory::View(const Tonight& tonight, std::string_view 
 }
 
 void SqliteHistory::Record(const Tonight& tonight, const model::HistoryView& view) {
+  EndReading();
   Resolve(tonight.users);
   if (db_.Exec("BEGIN IMMEDIATE") != SQLITE_OK) WriteFailed();
   {
@@ -1158,6 +1169,7 @@ void SqliteHistory::KeepRowsThatHold(std::int64_t run, const std::set<std::int64
   std::vector<std::pair<std::uint32_t, std::uint32_t>> gone_out;
   std::vector<std::uint32_t> gone_in;
   const auto tonight_run = static_cast<std::uint32_t>(run);
+  std::map<std::uint32_t, std::size_t> counters_rows;  // by run
   std::vector<Row> before;
   std::vector<Row> after;
   for (std::size_t id = 0; id < known; ++id) {
@@ -1189,6 +1201,7 @@ void SqliteHistory::KeepRowsThatHold(std::int64_t run, const std::set<std::int64
     std::sort(before.begin(), before.end(), [](Row a, Row b) { return a.run < b.run; });
     before.erase(std::unique(before.begin(), before.end()), before.end());
     for (const Row row : before) {
+      if (!row.gone) ++counters_rows[row.run];
       if (kept(row)) continue;
       (row.gone ? gone_out : counters_out).emplace_back(row.run, static_cast<std::uint32_t>(id));
     }
@@ -1205,6 +1218,20 @@ void SqliteHistory::KeepRowsThatHold(std::int64_t run, const std::set<std::int64
       Step(statement);
     }
   };
+  // A run whose every row goes, as the last run's do when every user's counters changed, goes
+  // in one walk of its part of the b-tree.
+  Statement drop_run(db_, "DELETE FROM counters WHERE run = ?");
+  if (!drop_run.ok()) WriteFailed();
+  std::map<std::uint32_t, std::size_t> counters_out_of;
+  for (const auto& row : counters_out) ++counters_out_of[row.first];
+  std::erase_if(counters_out, [&](const std::pair<std::uint32_t, std::uint32_t>& row) {
+    return counters_out_of[row.first] == counters_rows[row.first];
+  });
+  for (const auto& [row_run, count] : counters_out_of) {
+    if (count != counters_rows[row_run]) continue;
+    drop_run.Bind(1, std::int64_t{row_run});
+    Step(drop_run);
+  }
   drop(drop_counters, counters_out);
   drop(drop_gone, gone_out);
   for (const std::uint32_t user : gone_in) {

@@ -71,9 +71,10 @@ struct Tonight {
 class History {
  public:
   // Opens the database at `path` (created with its folder's parent existing, when missing),
-  // refuses a file that is no database, a damaged one (integrity check) or one of a newer
-  // schema, migrates an older one in one transaction, and reads what tonight needs. Refuses a
-  // `now` before the last recorded run: nothing is recorded then.
+  // refuses a file that is no database or one of a newer schema, migrates an older one in one
+  // transaction, and reads what tonight needs. Refuses a `now` before the last recorded run:
+  // nothing is recorded then. The integrity check goes on beside the run until View or Record,
+  // which refuse a damaged file before anything read is used.
   static std::unique_ptr<History> Open(const model::HistorySettings& settings,
                                        const model::RunTime& now);
   virtual ~History() = default;
