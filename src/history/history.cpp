@@ -1164,6 +1164,7 @@ void SqliteHistory::KeepRowsThatHold(std::int64_t run, const std::set<std::int64
     bool operator==(const Row&) const = default;
   };
   std::vector<const Snapshot*> kept_baselines;
+  kept_baselines.reserve(baselines.size());
   for (const std::int64_t baseline : baselines) kept_baselines.push_back(&snapshots_.at(baseline));
   std::vector<std::pair<std::uint32_t, std::uint32_t>> counters_out;  // run, user
   std::vector<std::pair<std::uint32_t, std::uint32_t>> gone_out;
