@@ -86,8 +86,9 @@ cmp -s "$work/damaged/$db" "$work/damaged.db" || { echo "FAIL: the damaged histo
 
 # Runs killed at random moments, night after night: the database stays whole, and holds each
 # night that a run recorded, or did not, never a part of one.
-# The fake clock is preloaded by hand: faketime itself, killed, would leave its semaphore behind
-# for a later faketime of the same process number to trip over.
+# The fake clock is preloaded by hand, and what a killed run's fake clock leaves in /dev/shm
+# (its shared memory and semaphore, named by its process number) is removed after it: a later
+# fake clock of the same number would trip over them.
 cp -r "$board" "$work/killed"
 libfaketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -n 1)
 for night in $(seq 1 20); do
@@ -95,8 +96,10 @@ for night in $(seq 1 20); do
   (cd "$work/killed" && VELMORAN_DRIVE_C="$PWD/C" LD_PRELOAD="$libfaketime" \
     FAKETIME="$day 03:00:00" exec "$build_dir/velmoran" KESTRA.CFG BULLET /S >/dev/null 2>&1) &
   sleep "0.0$((RANDOM % 10))$((RANDOM % 10))"
-  kill -9 $! 2>/dev/null || true
-  wait $! 2>/dev/null || true
+  killed=$!
+  kill -9 $killed 2>/dev/null || true
+  wait $killed 2>/dev/null || true
+  rm -f "/dev/shm/faketime_shm_$killed" "/dev/shm/sem.faketime_sem_$killed"
 done
 [[ $(sqlite3 "$work/killed/$db" 'PRAGMA integrity_check') == ok ]] ||
   { echo "FAIL: a killed run left the history damaged"; failed=1; }
