@@ -874,10 +874,12 @@ model::HistoryView SqliteHistory::View(const Tonight& tonight, std::string_view 
   const std::vector<SeenUser>& users = tonight.users.users();
   for (std::size_t i = 0; i < users.size(); ++i) {
     if (users[i].rank == RankAs::kNever) continue;
+    GrowthTables::NameOf name_of;  // made once for all the periods' tables
     for (std::size_t k = 0; k < kKinds; ++k) {
       if (baselines[k] == nullptr) continue;
       const Counters* baseline = user_is_new_[i] ? nullptr : baselines[k]->Find(user_ids_[i]);
-      growth[k].Offer(users[i], baseline != nullptr ? *baseline : zero, tonight.exclusions);
+      growth[k].Offer(users[i], baseline != nullptr ? *baseline : zero, tonight.exclusions,
+                      name_of);
     }
   }
   for (std::size_t k = 0; k < kKinds; ++k) {

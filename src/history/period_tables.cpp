@@ -29,10 +29,10 @@ std::vector<ListKey> ListsOf(std::string_view own_bulletin,
 }
 
 void GrowthTables::Offer(const SeenUser& user, const Counters& baseline,
-                         const ranking::ExclusionList& exclusions) {
+                         const ranking::ExclusionList& exclusions, NameOf& name_of) {
   if (user.rank == RankAs::kNever) return;
-  std::optional<model::TopName> name;
-  std::optional<model::TopName> key;
+  std::optional<model::TopName>& name = name_of.name;
+  std::optional<model::TopName>& key = name_of.key;
   for (std::size_t i = 0; i < tables_.size(); ++i) {
     const auto counter = static_cast<std::size_t>((*lists_)[i].counter);
     const std::int32_t growth = model::WrappingSub(user.counters[counter], baseline[counter]);

@@ -42,8 +42,19 @@ class GrowthTables {
   explicit GrowthTables(const std::vector<ListKey>& lists)
       : lists_(&lists), tables_(lists.size()), last_keys_(lists.size()) {}
 
+  // A user's ranked name and its tie key, made when first needed and kept for his other
+  // periods' offers.
+  struct NameOf {
+    std::optional<model::TopName> name;
+    std::optional<model::TopName> key;
+  };
   void Offer(const SeenUser& user, const Counters& baseline,
-             const ranking::ExclusionList& exclusions);
+             const ranking::ExclusionList& exclusions, NameOf& name_of);
+  void Offer(const SeenUser& user, const Counters& baseline,
+             const ranking::ExclusionList& exclusions) {
+    NameOf name_of;
+    Offer(user, baseline, exclusions, name_of);
+  }
   const std::vector<model::TopTable>& tables() const { return tables_; }
 
  private:
