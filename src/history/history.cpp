@@ -344,28 +344,43 @@ class SqliteHistory final : public History {
     dosenv::EndRun(kind, path_, std::nullopt, std::move(where));
   }
   // A failed read: what SQLite found decides the stop.
-  [[noreturn]] void ReadFailed(int result) const {
+  [[noreturn]] void ReadFailed(int result) const { ReadFailed(db_, result); }
+  [[noreturn]] void ReadFailed(const Database& db, int result) const {
     switch (result & 0xFF) {
-      case SQLITE_NOTADB: Fail(StopKind::kHistoryNotDatabase, db_.Message());
-      case SQLITE_CORRUPT: Fail(StopKind::kHistoryDamaged, db_.Message());
-      default: Fail(StopKind::kHistoryNotOpened, db_.Message());
+      case SQLITE_NOTADB: Fail(StopKind::kHistoryNotDatabase, db.Message());
+      case SQLITE_CORRUPT: Fail(StopKind::kHistoryDamaged, db.Message());
+      default: Fail(StopKind::kHistoryNotOpened, db.Message());
     }
   }
-  void Prepared(const Statement& statement, StopKind kind) const {
+  void Prepared(const Statement& statement, StopKind kind) const { Prepared(db_, statement, kind); }
+  void Prepared(const Database& db, const Statement& statement, StopKind kind) const {
     if (!statement.ok()) {
-      if (kind == StopKind::kHistoryNotOpened) ReadFailed(statement.prepare_result());
-      Fail(kind, db_.Message());
+      if (kind == StopKind::kHistoryNotOpened) ReadFailed(db, statement.prepare_result());
+      Fail(kind, db.Message());
     }
   }
   // Runs a query, handing each row on.
   void ForEachRow(std::string_view sql, const std::function<void(Statement&)>& bind,
                   const std::function<void(const Statement&)>& row) const {
-    Statement statement(db_, sql);
-    Prepared(statement, StopKind::kHistoryNotOpened);
+    ForEachRowOn(db_, sql, bind, row);
+  }
+  void ForEachRowOn(const Database& db, std::string_view sql,
+                    const std::function<void(Statement&)>& bind,
+                    const std::function<void(const Statement&)>& row) const {
+    Statement statement(db, sql);
+    Prepared(db, statement, StopKind::kHistoryNotOpened);
     if (bind) bind(statement);
     int result = 0;
     while ((result = statement.Step()) == SQLITE_ROW) row(statement);
-    if (result != SQLITE_DONE) ReadFailed(result);
+    if (result != SQLITE_DONE) ReadFailed(db, result);
+  }
+  // A read-only connection of a thread of its own. The main connection's read transaction,
+  // begun before, keeps the file as it is until every reading is done.
+  void OpenReader(Database& db) const {
+    if (db.Open(path_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX) != SQLITE_OK) {
+      Fail(StopKind::kHistoryNotOpened, db.Message());
+    }
+    sqlite3_busy_timeout(db.handle(), kBusyTimeoutMs);
   }
   std::int64_t Pragma(const char* sql) const {
     std::int64_t value = 0;
@@ -398,6 +413,7 @@ class SqliteHistory final : public History {
   void Read();
   void Migrate();
   RunRow ReadRun(const Statement& s) const;
+  void ReadIdentities();
   void ReadSnapshots(const std::set<std::int64_t>& runs);
   void Resolve(const UserLog& users);
   void KeepRowsThatHold(std::int64_t run, const std::set<std::int64_t>& baselines,
@@ -431,6 +447,11 @@ class SqliteHistory final : public History {
   std::vector<std::int64_t> user_ids_;
   std::vector<bool> user_is_new_;
   TonightRows tonight_rows_;
+
+  // The identities and the kept runs' counters, read beside the check and the scan; last, so
+  // that they are waited for before what they fill goes.
+  std::future<void> identities_read_;
+  std::future<void> snapshots_read_;
 };
 
 void SqliteHistory::OpenAndCheck() {
@@ -589,6 +610,25 @@ void TakeCounters(sqlite3_context* context, int /*argc*/, sqlite3_value** argv) 
   sqlite3_result_int(context, 0);
 }
 
+void SqliteHistory::ReadIdentities() {
+  Database db;
+  OpenReader(db);
+  Statement s(db, "SELECT id, name, ordinal FROM users ORDER BY id");
+  Prepared(db, s, StopKind::kHistoryNotOpened);
+  int result = 0;
+  while ((result = s.Step()) == SQLITE_ROW) {
+    const std::int64_t id = s.Int(0);
+    const std::string_view name = s.Text(1);
+    const auto ordinal = static_cast<std::uint32_t>(s.Int(2));
+    if (IsAscii(name)) {
+      identities_.Add(name, ordinal, id);
+    } else {
+      identities_.Add(Cp865(name), ordinal, id);
+    }
+  }
+  if (result != SQLITE_DONE) ReadFailed(db, result);
+}
+
 void SqliteHistory::ReadSnapshots(const std::set<std::int64_t>& runs) {
   SnapshotSink sink;
   sink.users = next_user_id_;
@@ -599,20 +639,20 @@ void SqliteHistory::ReadSnapshots(const std::set<std::int64_t>& runs) {
     snapshot.from.resize(static_cast<std::size_t>(next_user_id_));
     sink.kept.emplace_back(run, &snapshot);
   }
-  ForEachRow("SELECT run, user FROM gone ORDER BY run, user", nullptr,
-             [&](const Statement& s) { sink.gone.emplace_back(s.Int(0), s.Int(1)); });
-  if (sqlite3_create_function_v2(db_.handle(), "take_counters", 7, SQLITE_UTF8, &sink, TakeCounters,
+  Database db;
+  OpenReader(db);
+  ForEachRowOn(db, "SELECT run, user FROM gone ORDER BY run, user", nullptr,
+               [&](const Statement& s) { sink.gone.emplace_back(s.Int(0), s.Int(1)); });
+  // The function lives as long as the connection, which goes with the sink.
+  if (sqlite3_create_function_v2(db.handle(), "take_counters", 7, SQLITE_UTF8, &sink, TakeCounters,
                                  nullptr, nullptr, nullptr) != SQLITE_OK) {
-    Fail(StopKind::kHistoryNotOpened, db_.Message());
+    Fail(StopKind::kHistoryNotOpened, db.Message());
   }
   // Every row: each holds at one kept run at least, the others are deleted as they stop to.
-  ForEachRow(
-      "SELECT sum(take_counters(run, user, calls, messages, uploads, downloads, minutes)) "
-      "FROM counters ORDER BY run, user",
-      nullptr, [](const Statement&) {});
-  // The sink goes with this call: so does the function.
-  sqlite3_create_function_v2(db_.handle(), "take_counters", 7, SQLITE_UTF8, nullptr, nullptr,
-                             nullptr, nullptr, nullptr);
+  ForEachRowOn(db,
+               "SELECT sum(take_counters(run, user, calls, messages, uploads, downloads, minutes)) "
+               "FROM counters ORDER BY run, user",
+               nullptr, [](const Statement&) {});
   sink.GoneBefore(std::numeric_limits<std::int64_t>::max());
 }
 
@@ -649,6 +689,8 @@ void SqliteHistory::EndReading() {
   if (read_ended_) return;
   read_ended_ = true;
   AwaitCheck();
+  if (identities_read_.valid()) identities_read_.get();
+  if (snapshots_read_.valid()) snapshots_read_.get();
   ExecOrFail("COMMIT", StopKind::kHistoryNotOpened);
 }
 
@@ -747,27 +789,20 @@ void SqliteHistory::Read() {
         });
   }
   {
-    Statement s(db_, "SELECT id, name, ordinal FROM users ORDER BY id");
-    Prepared(s, StopKind::kHistoryNotOpened);
-    int result = 0;
     std::int64_t rows = 0;
-    while ((result = s.Step()) == SQLITE_ROW) {
-      ++rows;
-      const std::int64_t id = s.Int(0);
-      const std::string_view name = s.Text(1);
-      const auto ordinal = static_cast<std::uint32_t>(s.Int(2));
-      if (IsAscii(name)) {
-        identities_.Add(name, ordinal, id);
-      } else {
-        identities_.Add(Cp865(name), ordinal, id);
-      }
-      next_user_id_ = std::max(next_user_id_, id + 1);
-    }
-    if (result != SQLITE_DONE) ReadFailed(result);
+    std::int64_t highest = 0;
+    ForEachRow("SELECT count(*), ifnull(max(id), 0) FROM users", nullptr, [&](const Statement& s) {
+      rows = s.Int(0);
+      highest = s.Int(1);
+    });
+    next_user_id_ = std::max<std::int64_t>(highest + 1, 1);
     // The ids are 1 to the number of users; the snapshots are made to their size. Other ids
     // than those are first checked.
-    if (next_user_id_ > rows + 1) AwaitCheck();
+    if (highest > rows) AwaitCheck();
   }
+  // A big board's users and their counters are most of what is read: each on a connection of
+  // its own, beside the check and the run's scan; the view waits for them.
+  identities_read_ = std::async(std::launch::async, [this] { ReadIdentities(); });
   if (last_) {
     std::set<std::int64_t> runs = {last_->id};
     for (std::size_t k = 0; k < kKinds; ++k) {
@@ -776,7 +811,7 @@ void SqliteHistory::Read() {
       // that the rows that held only for it are known.
       if (closes_tonight_[k] && closed_[k]) runs.insert(closed_[k]->first_run);
     }
-    ReadSnapshots(runs);
+    snapshots_read_ = std::async(std::launch::async, [this, runs] { ReadSnapshots(runs); });
   }
 
   ForEachRow("SELECT kind, period, list, counter, place, name, value FROM fame ORDER BY rowid",
