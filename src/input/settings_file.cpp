@@ -46,7 +46,8 @@ constexpr std::array<NamedCounter, 5> kCounters = {{
 }};
 
 // toml++ 3.3.0 asks whether a character beyond ASCII is a blank by a table that, for U+00A1 to
-// U+0499, U+2D6E to U+3167 and U+FB06 to U+FEFE, runs into __builtin_unreachable (its issue
+// U+0499, U+2C5E to U+3057 (but U+3000) and U+FB26 to U+FEFE, runs into __builtin_unreachable
+// (blocks 0, 11 and 63 of 1,018 code points from U+00A0 that its switch leaves out; its issue
 // 190): a letter such as "å" outside a string, or first on a line that a multi-line string
 // continues, would be undefined behaviour. The parser gets those characters as ones its table
 // answers: U+00A1 to U+0499 (which hold code page 865's letters) shifted into the private-use
@@ -59,8 +60,8 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 char32_t ShieldedCodePoint(char32_t c) {
   if (c >= kShiftedFirst && c <= kShiftedLast) return c + kShift;
-  const bool unanswered = (c >= 0x2D6E && c <= 0x3167 && c != 0x3000) ||
-                          (c >= 0xFB06 && c <= 0xFEFE) ||
+  const bool unanswered = (c >= 0x2C5E && c <= 0x3057 && c != 0x3000) ||
+                          (c >= 0xFB26 && c <= 0xFEFE) ||
                           (c >= kShiftedFirst + kShift && c <= kShiftedLast + kShift);
   return unanswered ? kReplacement : c;
 }

@@ -244,7 +244,10 @@ TEST(SettingsFile, NationalLettersAnywhereAreReadOrRefusedCleanly) {
 
   const char* const refused[] = {"p\xC3\xA5koblet = 1\n", "title = \xC3\xA5se\n",
                                  "a = \"\"\"\\\n\xC2\xA7\xE3\x80\x81\xEF\xBB\x80\"\"\" x\n",
-                                 "\xE3\x80\x81 = 1\n", "a = 1 \xEF\xAC\x86\n"};
+                                 "\xE3\x80\x81 = 1\n", "a = 1 \xEF\xAC\x86\n",
+                                 // U+2C5E, U+2CFC and U+3057; U+FB26 and U+FEFE
+                                 "\xE2\xB1\x9E = 1\n", "\xE2\xB3\xBC = 1\n", "\xE3\x81\x97 = 1\n",
+                                 "a = 1 \xEF\xAC\xA6\n", "a = 1 \xEF\xBB\xBE\n"};
   for (const char* text : refused) {
     SCOPED_TRACE(text);
     const auto parsed = Parse(text);
