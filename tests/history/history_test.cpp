@@ -208,7 +208,7 @@ TEST_F(HistoryTest, AUsersCountersAreStoredOnceWhileTheyStayTheSameAndHoldAtEver
   for (int n = 0; n < 50; ++n) {
     std::vector<BoardUser> users;
     std::map<std::string, std::int32_t> tonight;
-    std::size_t changed_last_night = 0;
+    std::size_t rows_tonight = 0;
     for (int i = 0; i < 8; ++i) {
       if (i == 5 && n >= 10 && n < 15) continue;  // away for five nights, then back
       if (i == 6 && n >= 30) continue;            // deleted
@@ -219,7 +219,7 @@ TEST_F(HistoryTest, AUsersCountersAreStoredOnceWhileTheyStayTheSameAndHoldAtEver
     for (const auto& [name, value] : tonight) {
       // A row tonight: counters that changed, or a user who was not there last night.
       if (fed.empty() || !fed.back().contains(name) || fed.back().at(name) != value) {
-        ++changed_last_night;
+        ++rows_tonight;
       }
     }
     fed.push_back(tonight);
@@ -264,7 +264,7 @@ TEST_F(HistoryTest, AUsersCountersAreStoredOnceWhileTheyStayTheSameAndHoldAtEver
                     "WHERE k.run >= s.run AND (s.next IS NULL OR k.run < s.next))"),
               std::vector<std::string>{"0"});
     EXPECT_EQ(Query(path_, "SELECT count(*) FROM counters WHERE run = (SELECT max(id) FROM runs)"),
-              std::vector<std::string>{std::to_string(changed_last_night)});
+              std::vector<std::string>{std::to_string(rows_tonight)});
 
     // The week's table: each user's growth since the week's first run, from 0 if he was not
     // there then.
