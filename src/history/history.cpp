@@ -613,20 +613,16 @@ void TakeCounters(sqlite3_context* context, int /*argc*/, sqlite3_value** argv) 
 void SqliteHistory::ReadIdentities() {
   Database db;
   OpenReader(db);
-  Statement s(db, "SELECT id, name, ordinal FROM users ORDER BY id");
-  Prepared(db, s, StopKind::kHistoryNotOpened);
-  int result = 0;
-  while ((result = s.Step()) == SQLITE_ROW) {
-    const std::int64_t id = s.Int(0);
-    const std::string_view name = s.Text(1);
-    const auto ordinal = static_cast<std::uint32_t>(s.Int(2));
-    if (IsAscii(name)) {
-      identities_.Add(name, ordinal, id);
-    } else {
-      identities_.Add(Cp865(name), ordinal, id);
-    }
-  }
-  if (result != SQLITE_DONE) ReadFailed(db, result);
+  ForEachRowOn(db, "SELECT id, name, ordinal FROM users ORDER BY id", nullptr,
+               [&](const Statement& s) {
+                 const std::string_view name = s.Text(1);
+                 const auto ordinal = static_cast<std::uint32_t>(s.Int(2));
+                 if (IsAscii(name)) {
+                   identities_.Add(name, ordinal, s.Int(0));
+                 } else {
+                   identities_.Add(Cp865(name), ordinal, s.Int(0));
+                 }
+               });
 }
 
 void SqliteHistory::ReadSnapshots(const std::set<std::int64_t>& runs) {
