@@ -38,6 +38,7 @@ constexpr int kBusyTimeoutMs = 10000;
 constexpr std::size_t kNights = 90;
 constexpr std::size_t kRacePlaces = 5;
 constexpr std::size_t kFamePlaces = 3;
+constexpr std::size_t kClosedForFeed = 12;
 constexpr std::size_t kKinds = model::kPeriodKinds.size();
 
 // The ten fields of Totals, in the order of the columns of `runs`.
@@ -169,6 +170,7 @@ struct ClosedPeriod {
   std::int64_t first_run = 0;
   model::Totals growth;
   std::map<std::pair<std::string, model::Counter>, model::TopTable> tables;
+  std::int64_t last_run = 0;
 };
 
 struct OpenPeriod {
@@ -432,6 +434,7 @@ class SqliteHistory final : public History {
   std::array<std::string, kKinds> tonight_ids_;
   std::array<OpenPeriod, kKinds> open_;
   std::array<std::optional<ClosedPeriod>, kKinds> closed_;
+  std::array<std::vector<ClosedPeriod>, kKinds> recent_closed_;  // newest first
   std::array<bool, kKinds> closes_tonight_{};
   std::map<std::int64_t, Snapshot> snapshots_;
   std::map<TableKey, model::TopTable> previous_tables_;
@@ -735,22 +738,30 @@ void SqliteHistory::Read() {
       open_[k].first_time = run.time;
       open_[k].first_totals = run.totals;
     }
-    std::optional<std::pair<std::int64_t, std::int64_t>> closed_runs;
-    std::string closed_id;
+    // The last closed period, and for the feed the closed weeks and months before it.
+    const std::size_t wanted = kind == model::PeriodKind::kYear ? 1 : kClosedForFeed;
     ForEachRow(
         "SELECT id, first_run, last_run FROM periods WHERE kind = ? AND id <> ? "
-        "ORDER BY last_run DESC LIMIT 1",
-        [&](Statement& s) { s.Bind(1, PeriodKindName(kind)).Bind(2, tonight_ids_[k]); },
+        "ORDER BY last_run DESC LIMIT ?",
+        [&](Statement& s) {
+          s.Bind(1, PeriodKindName(kind)).Bind(2, tonight_ids_[k]);
+          s.Bind(3, static_cast<std::int64_t>(wanted));
+        },
         [&](const Statement& s) {
-          closed_id = std::string(s.Text(0));
-          closed_runs = {s.Int(1), s.Int(2)};
+          recent_closed_[k].push_back({.span = {.kind = kind,
+                                                .id = std::string(s.Text(0)),
+                                                .first_run = {},
+                                                .last_run = {}},
+                                       .first_run = s.Int(1),
+                                       .growth = {},
+                                       .tables = {},
+                                       .last_run = s.Int(2)});
         });
-    if (closed_runs) {
-      const RunRow& first = run_by_id(closed_runs->first);
-      const RunRow& last = run_by_id(closed_runs->second);
-      ClosedPeriod closed;
-      closed.span = {.kind = kind, .id = closed_id, .first_run = first.time, .last_run = last.time};
-      closed.first_run = first.id;
+    for (ClosedPeriod& closed : recent_closed_[k]) {
+      const RunRow& first = run_by_id(closed.first_run);
+      const RunRow& last = run_by_id(closed.last_run);
+      closed.span.first_run = first.time;
+      closed.span.last_run = last.time;
       closed.growth = Difference(last.totals, first.totals);
       ForEachRow(
           "SELECT list, counter, place, name, value FROM tables WHERE run = ? AND kind = ?",
@@ -764,8 +775,8 @@ void SqliteHistory::Read() {
             table[static_cast<std::size_t>(place - 1)] = {model::TopName(Cp865(s.Text(3))),
                                                           s.Int32(4)};
           });
-      closed_[k] = std::move(closed);
     }
+    if (!recent_closed_[k].empty()) closed_[k] = recent_closed_[k].front();
   }
 
   if (last_) {
@@ -951,6 +962,25 @@ model::HistoryView SqliteHistory::View(const Tonight& tonight, std::string_view 
     }
   }
 
+  // The feed's closed weeks and months, newest first: each with the tables it had then.
+  for (const std::size_t k : {std::size_t{0}, std::size_t{1}}) {
+    for (const ClosedPeriod& closed : recent_closed_[k]) {
+      model::PeriodStandings standings{.span = closed.span, .growth = closed.growth, .tables = {}};
+      for (const auto& [key, places] : closed.tables) {
+        standings.tables.push_back({.list = key.first,
+                                    .counter = key.second,
+                                    .kind = TableKindOf(closed.span.kind),
+                                    .places = places,
+                                    .movement = {},
+                                    .users = {}});
+      }
+      view.closed.push_back(std::move(standings));
+    }
+  }
+  std::stable_sort(view.closed.begin(), view.closed.end(),
+                   [](const model::PeriodStandings& a, const model::PeriodStandings& b) {
+                     return a.span.last_run > b.span.last_run;
+                   });
   view.fame = fame_;
   for (const model::PeriodStandings& closed : view.last_closed) {
     const std::size_t k = static_cast<std::size_t>(closed.span.kind);

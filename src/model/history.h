@@ -56,6 +56,9 @@ struct RunTable {
   TableKind kind = TableKind::kAllTime;
   TopTable places;
   TableMovement movement;
+  // Each place's user as the history knows him across nights (0 for an empty place, or where
+  // the history does not tell): two places of one name are two users.
+  std::array<std::int64_t, kTopPlaces> users{};
 };
 
 // A week, month or year as the history has seen it. The id names it: the week's first day
@@ -104,10 +107,13 @@ struct HistoryView {
   std::vector<RunTable> tables;              // tonight's, every list's all-time and since reset
   std::vector<PeriodStandings> open;         // this week, month, year (tonight's standings)
   std::vector<PeriodStandings> last_closed;  // last week, month, year, where there is one
-  std::vector<FameEntry> fame;               // every closed month and year, oldest first
-  std::vector<NightTotals> nights;           // the last 90 nights, oldest first, tonight last
-  std::vector<RunTime> month_nights;         // this month's runs, oldest first
-  std::vector<RaceLine> month_race;          // this month's top five of the list `race_list`
+  // The closed weeks and months, up to 12 of each, newest first (by their last run), each
+  // with the tables it had: what the feed tells of.
+  std::vector<PeriodStandings> closed;
+  std::vector<FameEntry> fame;        // every closed month and year, oldest first
+  std::vector<NightTotals> nights;    // the last 90 nights, oldest first, tonight last
+  std::vector<RunTime> month_nights;  // this month's runs, oldest first
+  std::vector<RaceLine> month_race;   // this month's top five of the list `race_list`
   std::string race_list;
 };
 

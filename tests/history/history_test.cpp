@@ -196,6 +196,23 @@ TEST_F(HistoryTest, TheMonthsRaceFollowsTheTopFiveNightByNight) {
             (std::vector<std::optional<std::int32_t>>{std::nullopt, 2, 3}));
 }
 
+// What the feed tells of: every closed week and month with the tables it had, newest first.
+TEST_F(HistoryTest, TheClosedWeeksAndMonthsComeNewestFirstWithTheirTables) {
+  Night("2026-11-30 03:00:00", {{.name = "A A", .calls = 1}});
+  Night("2026-12-01 03:00:00", {{.name = "A A", .calls = 4}});
+  Night("2026-12-08 03:00:00", {{.name = "A A", .calls = 6}, {.name = "B B", .calls = 9}});
+  Night("2026-12-09 03:00:00", {{.name = "A A", .calls = 8}, {.name = "B B", .calls = 12}});
+  const model::HistoryView view =
+      Night("2026-12-15 03:00:00", {{.name = "A A", .calls = 7}, {.name = "B B", .calls = 10}});
+  std::vector<std::string> closed;
+  for (const model::PeriodStandings& period : view.closed) {
+    closed.push_back(period.span.id + ":" +
+                     (period.tables.empty() ? "" : Show(period.tables[0].places)));
+  }
+  EXPECT_EQ(closed,
+            (std::vector<std::string>{"2026-12-07:B B=3 A A=2", "2026-11-30:A A=3", "2026-11:"}));
+}
+
 // Fifty nights over weeks, a month's and a year's end, users who keep their counters, change
 // them, leave for some nights and come back, or leave for good: what is stored gives every
 // user's counters at each kept run as that night had them, holds no row that serves no kept
