@@ -748,14 +748,11 @@ void SqliteHistory::Read() {
           s.Bind(3, static_cast<std::int64_t>(wanted));
         },
         [&](const Statement& s) {
-          recent_closed_[k].push_back({.span = {.kind = kind,
-                                                .id = std::string(s.Text(0)),
-                                                .first_run = {},
-                                                .last_run = {}},
-                                       .first_run = s.Int(1),
-                                       .growth = {},
-                                       .tables = {},
-                                       .last_run = s.Int(2)});
+          ClosedPeriod& closed = recent_closed_[k].emplace_back();
+          closed.span.kind = kind;
+          closed.span.id = std::string(s.Text(0));
+          closed.first_run = s.Int(1);
+          closed.last_run = s.Int(2);
         });
     for (ClosedPeriod& closed : recent_closed_[k]) {
       const RunRow& first = run_by_id(closed.first_run);
