@@ -70,6 +70,10 @@ class DosFile {
   platform::Result<void> Sync();
   platform::Result<void> Replace();
   const std::string& Folder() const;
+  // A created file put in place with mode 0644 (platform::File::MarkForThePublic).
+  void MarkForThePublic() {
+    if (handle_) handle_->MarkForThePublic();
+  }
   // Lets the file go without asking how: for a file that was read, whose close has nothing the
   // run would act on. A created file let go is left unfinished, and the old one stays. A DosFile
   // that goes without Close lets its file go alike.

@@ -31,6 +31,7 @@ void Publication::Stage(dosenv::Dos& dos, const WholeFile& file, std::string_vie
   platform::Result<dosenv::DosFile> created =
       dosenv::CreateRetrying(dos, file.path, platform::kReadWriteDenyWrite, dosenv::kBulletinRetry);
   if (!created) dosenv::EndRun(file.cannot_create, file.path, created.error());
+  if (file.for_the_public) created->MarkForThePublic();
   // Everything the entry needs is allocated before the progress line: once a file is announced,
   // only its write may keep it from being published.
   staged_.reserve(staged_.size() + 1);

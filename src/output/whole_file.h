@@ -28,6 +28,9 @@ struct WholeFile {
   // Refused before any create unless the name is a regular file or a new one: renamed over
   // /dev/stdout, a file would replace the log the console is appended to.
   bool regular_file_only = false;
+  // A file for everyone to read, the web page's: mode 0644 whatever the run's umask and the old
+  // file's bits (a web server reads it, only the owner writes it).
+  bool for_the_public = false;
 };
 
 // Files created, announced and written one after the other, and put in place together by

@@ -122,6 +122,9 @@ class File {
   virtual Result<void> Replace() { return Close(); }
   // The folder a created file goes into, its links followed; empty for a file that was read.
   virtual const std::string& Folder() const;
+  // A created file for everyone to read (the web page's): put in place with mode 0644, whatever
+  // the umask and the old file's bits. Before Complete; nothing for a file that was read.
+  virtual void MarkForThePublic() {}
 };
 
 // What one open or create attempt found: the file, or another process holding it, which a

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,22 @@ TEST(PublicationTest, ASecondFileOfANameStagedPublishesTheFirstBeforeItIsCreated
       (std::vector<std::string>{"complete a.txt", "sync a.txt", "replace a.txt", "sync folder .",
                                 "complete a.txt", "sync a.txt", "replace a.txt", "sync folder ."}));
   EXPECT_EQ(fake.console.output, "Making a.txt\nMaking a.txt\n");
+}
+
+// Only a file marked for the public (the web page's) asks the platform for mode 0644.
+TEST(PublicationTest, AFileForThePublicIsMarkedSoBeforeItIsWritten) {
+  support::FakePlatform fake;
+  dosenv::Dos dos{fake.services};
+  Publication publication;
+  for (const bool for_the_public : {true, false}) {
+    WholeFile file = kFile;
+    file.path = for_the_public ? "index.html" : "out.txt";
+    file.for_the_public = for_the_public;
+    publication.Stage(dos, file, "new");
+  }
+  publication.Publish(dos);
+  EXPECT_EQ(fake.files.for_the_public, std::set<std::string>{"index.html"});
+  EXPECT_EQ(fake.files.files["index.html"], "new");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -297,6 +298,33 @@ TEST_F(PosixFilesTest, CreateOfANewNameUsesTheUmaskAndAnUnwrittenCreateLeavesAnE
   EXPECT_EQ(ReadFile(folder_ / "BULLET.GRE"), "");
   EXPECT_EQ(PermissionsOf(folder_ / "BULLET.GRE"), 0640U);
   EXPECT_EQ(NamesIn(folder_.path()), std::vector<std::string>{"BULLET.GRE"});
+}
+
+// A web page's file: a web server reads it, nobody but its owner writes it, whatever the umask
+// and whatever bits the old file had.
+TEST_F(PosixFilesTest, AFileForThePublicIsPutInPlaceWithMode0644) {
+  struct Case {
+    mode_t umask;
+    std::optional<mode_t> old_mode;  // nullopt: a new name
+  };
+  const Case cases[] = {{0, std::nullopt}, {077, std::nullopt}, {022, 0600},
+                        {0, 0666},         {027, 0640},         {0, 06777}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "umask " << std::oct << c.umask << " old " << c.old_mode.value_or(0));
+    const std::string page = folder_ / "index.html";
+    std::remove(page.c_str());
+    if (c.old_mode) WriteFile(page, "old", *c.old_mode);
+    const mode_t old_umask = umask(c.umask);
+    Result<Opened> created = files_.Create("C:\\index.html", support::kReadWriteDenyWrite);
+    umask(old_umask);
+    ASSERT_NE(support::FileOf(created), nullptr);
+    support::FileOf(created)->MarkForThePublic();
+    ASSERT_TRUE(WriteText(*support::FileOf(created), "page"));
+    ASSERT_TRUE(support::FileOf(created)->Close());
+    EXPECT_EQ(ReadFile(page), "page");
+    EXPECT_EQ(PermissionsOf(page), 0644U);
+  }
 }
 
 TEST_F(PosixFilesTest, AFileDroppedWithoutCloseLeavesTheOldFileAndNoTemporaryFile) {

@@ -135,6 +135,7 @@ class FakeWriteFile : public platform::File {
     return {};
   }
   const std::string& Folder() const override { return folder_; }
+  void MarkForThePublic() override { files_.for_the_public.insert(name_); }
 
  private:
   FakeFileSystem& files_;

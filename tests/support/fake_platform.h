@@ -44,6 +44,8 @@ class FakeFileSystem : public platform::FileSystem {
   std::map<std::string, bool> close_fails;
   // Names whose created file cannot be put in place: Replace fails with an I/O error.
   std::set<std::string> replace_fails;
+  // Names whose created file was marked for the public (File::MarkForThePublic).
+  std::set<std::string> for_the_public;
   // The steps of Close taken one at a time, in order: "complete NAME", "sync NAME", "replace NAME"
   // and "sync folder FOLDER" (a name's folder part, "." for none).
   std::vector<std::string> publishing;

@@ -34,6 +34,8 @@ constexpr std::string_view kTempPrefix = ".velmoran-";
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr int kTempRandomDigits = 16;
 constexpr time_t kLeftoverAfterSeconds = 60;
+// A file for everyone to read, the web page's: a web server reads it, only its owner writes it.
+constexpr mode_t kPublicFileMode = 0644;
 
 std::string TempName(std::uint64_t random) {
   std::string digits(kTempRandomDigits, '0');
@@ -275,6 +277,8 @@ class WholeFileWriter : public File {
 
   const std::string& Folder() const override { return folder_; }
 
+  void MarkForThePublic() override { for_the_public_ = true; }
+
  private:
   static bool Step(int result, int& error) {
     if (result == 0) return true;
@@ -295,6 +299,7 @@ class WholeFileWriter : public File {
   // the temporary file was made); its owner and group were given at the create. Set-id and
   // sticky bits stay behind: on a file someone else may have made they would be his to choose.
   bool TakeOverPermissions(int& error) {
+    if (for_the_public_) return Step(fchmod(fd_.get(), kPublicFileMode), error);
     if (!old_fd_.valid()) return true;
     struct stat old {};
     if (!Step(fstat(old_fd_.get(), &old), error)) return false;
@@ -309,8 +314,9 @@ class WholeFileWriter : public File {
   std::uint64_t position_ = 0;
   std::optional<FileError> write_error_;  // the failed write that makes the content incomplete
   bool adopted_ = false;
-  bool completed_ = false;  // the permission bits taken over
-  bool synced_ = false;     // content and permission bits on the disk
+  bool for_the_public_ = false;  // 0644 whatever the old file's bits
+  bool completed_ = false;       // the permission bits taken over
+  bool synced_ = false;          // content and permission bits on the disk
   bool closed_ = false;
 };
 

@@ -33,7 +33,8 @@ namespace platform::internal {
 // it, else the group alone (the run's user is a member of it); when not even the group can be
 // kept the attempt fails (kGroupNotKept), since a bulletin that the host can no longer read is
 // worse than yesterday's. On Close it gets the old file's permission bits, 0777 only: never a
-// set-user-ID, set-group-ID or sticky bit that someone else put on the old file.
+// set-user-ID, set-group-ID or sticky bit that someone else put on the old file; a file marked
+// for the public (File::MarkForThePublic) gets 0644 instead, new or not.
 // The temporary file's name is ".velmoran-<pid>-<random>.tmp", <random> 16 hex digits that
 // nobody can foresee, so that names planted beforehand cannot block the run; one that exists
 // is passed over for another.
