@@ -159,8 +159,8 @@ class FileSystem {
   virtual Result<void> CheckRegularTarget(std::string_view path) = 0;
   // What tells two names, as the program builds them, of one file: equal keys name the same
   // file. Here the ASCII letters upper-cased, as DOS compares names; a file system on a Linux
-  // disk maps the drive and looks the folders up case-blind first. nullopt when the name names
-  // no place (a drive without mapping).
+  // disk maps the drive and looks the folders up case-blind first, and upper-cases only what is
+  // not on the disk. nullopt when the name names no place (a drive without mapping).
   virtual std::optional<std::string> SameFileKey(std::string_view path);
   // Makes the folder (a Linux path) unless it is there; its parent must be. Here every folder
   // is there.

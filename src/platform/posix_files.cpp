@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -45,6 +46,12 @@ std::uint8_t AttributesOf(std::string_view name, const struct stat& st) {
   return attributes;
 }
 
+void UpcaseAscii(std::string& text, std::size_t from) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
+  }
+}
+
 }  // namespace
 
 PosixFileSystem::PosixFileSystem(EnvLookup getenv) : getenv_(std::move(getenv)) {}
@@ -59,16 +66,20 @@ Result<std::string> PosixFileSystem::LinuxPathOf(std::string_view path) const {
 }
 
 std::optional<std::string> PosixFileSystem::SameFileKey(std::string_view path) {
-  const Result<std::string> linux_path = LinuxPathOf(path);
-  if (!linux_path) return std::nullopt;
+  if (HoldsNul(path)) return std::nullopt;
+  const std::optional<std::string> mapped = DosPathToLinux(path, getenv_);
+  if (!mapped) return std::nullopt;
+  const Result<internal::ResolvedPath> resolved = internal::ResolveCaseParts(*mapped);
+  if (!resolved) return std::nullopt;
+  // What is not on the disk yet will be found case-blind once it is made, folders as files.
+  std::string named = resolved->path;
+  UpcaseAscii(named, resolved->found);
   std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(*linux_path, error);
+  std::filesystem::path absolute = std::filesystem::absolute(named, error);
   if (error) return std::nullopt;
   absolute = absolute.lexically_normal();
   std::string last = absolute.filename().string();
-  for (char& c : last) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  UpcaseAscii(last, 0);
   return (absolute.parent_path() / last).string();
 }
 

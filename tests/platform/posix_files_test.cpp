@@ -191,6 +191,39 @@ TEST_F(PosixFilesTest, CaseLookupTakesTheFirstNameInByteOrderAndKeepsNewNamesAsG
   EXPECT_EQ(unmapped.error().cause.drive, 'D');
 }
 
+// Two names of one file have one key, whether its folders are there or not: a folder made
+// later is found case-blind, as the file is. Folders on the disk keep their own names.
+TEST_F(PosixFilesTest, SameFileKeyTellsNamesOfOneFileWhereverTheirFoldersAreMissing) {
+  MakeFolder(folder_ / "Bbs");
+  MakeFolder(folder_ / "abc");
+  MakeFolder(folder_ / "ABC");
+  struct Case {
+    std::string a;
+    std::string b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"C:\\BBS\\TOP", folder_ / "Bbs/top", true},
+      {"C:\\NODIR\\BULL", "c:/nodir/bull", true},
+      {folder_ / "nodir/bull", "C:\\NODIR\\BULL", true},
+      {"C:\\Bbs\\New\\Top", "c:\\bbs\\NEW\\TOP", true},
+      {"C:\\NODIR\\SUB\\..\\BULL", "c:\\nodir\\bull", true},
+      {"C:\\BBS\\TOP\\X\\BULL", "c:\\bbs\\top\\x\\bull", true},
+      {"C:\\NODIR\\BULL", "C:\\NODIR\\BULL2", false},
+      {"C:\\NODIR\\BULL", "C:\\OTHER\\BULL", false},
+      {"C:\\abc\\TOP", "C:\\ABC\\TOP", false},  // two folders, each with its exact name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a + " and " + c.b);
+    const std::optional<std::string> a = files_.SameFileKey(c.a);
+    const std::optional<std::string> b = files_.SameFileKey(c.b);
+    ASSERT_TRUE(a.has_value());
+    ASSERT_TRUE(b.has_value());
+    EXPECT_EQ(*a == *b, c.same) << *a << " and " << *b;
+  }
+  EXPECT_EQ(files_.SameFileKey("D:\\TOP"), std::nullopt);  // a drive without mapping
+}
+
 TEST_F(PosixFilesTest, LongPathsAreNotCut) {
   std::string dos_path = "C:";
   std::string linux_folder = folder_.path();

@@ -36,8 +36,15 @@ Result<std::vector<std::string>> ReadNames(const std::string& folder) {
 }
 
 Result<std::string> ResolveCase(const std::string& path) {
+  Result<ResolvedPath> resolved = ResolveCaseParts(path);
+  if (!resolved) return std::move(resolved).error();
+  return std::move(resolved->path);
+}
+
+Result<ResolvedPath> ResolveCaseParts(const std::string& path) {
   std::string resolved = (!path.empty() && path.front() == '/') ? "/" : "";
   bool looking_up = true;
+  std::size_t found = 0;
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = path.find('/', start);
@@ -50,6 +57,7 @@ Result<std::string> ResolveCase(const std::string& path) {
     struct stat st {};
     if (looking_up && component != "." && component != ".." && lstat(candidate.c_str(), &st) != 0) {
       if (errno == ENOTDIR) {
+        found = resolved.size();
         looking_up = false;  // below a file nothing exists; the open says "path not found"
       } else if (errno != ENOENT) {
         return SystemError(errno, candidate);
@@ -66,13 +74,15 @@ Result<std::string> ResolveCase(const std::string& path) {
         if (match) {
           candidate = Join(resolved, *match);
         } else {
+          found = resolved.size();
           looking_up = false;
         }
       }
     }
     resolved = std::move(candidate);
   }
-  return resolved;
+  if (looking_up) found = resolved.size();
+  return ResolvedPath{std::move(resolved), found};
 }
 
 }  // namespace platform::internal

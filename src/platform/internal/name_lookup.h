@@ -3,6 +3,7 @@
 // looked up without regard to ASCII letter case, as DOS and its emulators do.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,13 @@ Result<std::vector<std::string>> ReadNames(const std::string& folder);
 // as given, so that a new file gets the program's name. A folder that cannot be searched or
 // read is an error, not a missing name.
 Result<std::string> ResolveCase(const std::string& path);
+
+// ResolveCase's path, and how much of it is on the disk: path[0, found) names what exists,
+// the rest stays as given.
+struct ResolvedPath {
+  std::string path;
+  std::size_t found = 0;
+};
+Result<ResolvedPath> ResolveCaseParts(const std::string& path);
 
 }  // namespace platform::internal
