@@ -159,6 +159,16 @@ std::string UpcasedAscii(std::string_view name) {
   return upper;
 }
 
+// A bulletin name as DOS reads it, which takes \ and / for one another and letters in either
+// case: two names of one spelling are one name, whatever the file system answers for them.
+std::string DosSpelling(std::string_view name) {
+  std::string spelling = UpcasedAscii(name);
+  for (char& c : spelling) {
+    if (c == '\\') c = '/';
+  }
+  return spelling;
+}
+
 SettingsError At(const toml::source_region& where, std::string what) {
   return {where.begin.line, where.begin.column, std::move(what)};
 }
@@ -432,9 +442,8 @@ class Checks {
     return has_folder || Fail(table->source(), "[web] needs a \"folder\"");
   }
 
-  // The race names a list by its bulletin, or the run's own by parameter 2: as written, in any
-  // letter case, or any name of the same file. It is kept upper-cased, as the history names
-  // the lists.
+  // The race names a list by its bulletin, or the run's own by parameter 2: spelt alike, or any
+  // name of the same file. It is kept upper-cased, as the history names the lists.
   bool Race(const std::optional<std::string>& race, const toml::source_region& race_at,
             const std::vector<ParsedList>& lists, std::string_view own_bulletin,
             const BulletinKey& key_of, std::string& out) {
@@ -444,7 +453,7 @@ class Checks {
     }
     const std::optional<std::string> race_key = key_of(*race);
     const auto names = [&](std::string_view bulletin) {
-      if (UpcasedAscii(bulletin) == UpcasedAscii(*race)) return true;
+      if (DosSpelling(bulletin) == DosSpelling(*race)) return true;
       return race_key.has_value() && key_of(bulletin) == race_key;
     };
     if (names(own_bulletin)) {
@@ -462,27 +471,31 @@ class Checks {
   }
 
   // No two lists, no two period bulletins, and none of them and the run's own bulletins, may
-  // write one file.
+  // write one file, nor be spelt alike.
   bool BulletinNames(const std::vector<ParsedList>& lists, std::string_view own_bulletin,
                      const BulletinKey& key_of) {
     struct Taken {
+      std::string spelling;
       std::optional<std::string> key;
       std::string owner;  // "list 2's", "list 2's week bulletin"
     };
+    const Taken own{DosSpelling(own_bulletin), key_of(own_bulletin), ""};
     std::vector<Taken> taken;
-    const std::optional<std::string> own_key = key_of(own_bulletin);
     const auto take = [&](const std::string& name, const toml::source_region& at,
                           std::string owner) {
-      std::optional<std::string> key = key_of(name);
-      if (key && key == own_key) {
+      Taken mine{DosSpelling(name), key_of(name), std::move(owner)};
+      const auto same = [&mine](const Taken& other) {
+        return mine.spelling == other.spelling || (mine.key && mine.key == other.key);
+      };
+      if (same(own)) {
         return Fail(at, std::string("bulletin ") + Quoted(name) + " is the run's own, parameter 2");
       }
       for (const Taken& other : taken) {
-        if (key && key == other.key) {
+        if (same(other)) {
           return Fail(at, std::string("bulletin ") + Quoted(name) + " is " + other.owner + " too");
         }
       }
-      taken.push_back({std::move(key), std::move(owner)});
+      taken.push_back(std::move(mine));
       return true;
     };
     for (std::size_t i = 0; i < lists.size(); ++i) {

@@ -33,7 +33,8 @@ struct SettingsError {
 std::string SettingsErrorPlace(const SettingsError& error);
 
 // Tells whether two bulletin base names name one file (FileSystem::SameFileKey); nullopt when a
-// name names no place, which the bulletin's own create then reports.
+// name names no place, which the bulletin's own create then reports. Names spelt alike (in
+// either letter case, \ or /) are one name whatever their keys.
 using BulletinKey = std::function<std::optional<std::string>(std::string_view)>;
 
 // The settings in `text` (UTF-8), read from `path`. `own_bulletin` is parameter 2, which no list

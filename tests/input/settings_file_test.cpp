@@ -206,6 +206,47 @@ TEST(SettingsFile, EachFaultIsNamedWithItsLineAndColumn) {
   }
 }
 
+// Names that differ only in letter case, or in \ for /, are one name whatever the file system
+// answers: a drive without mapping gives no key, and two Linux folders whose names differ only
+// in case are one folder to the host, which reads the bulletins as DOS does.
+TEST(SettingsFile, BulletinsSpeltAlikeAreOneNameWhateverTheirKeys) {
+  const BulletinKey no_key = [](std::string_view) -> std::optional<std::string> {
+    return std::nullopt;
+  };
+  const BulletinKey as_written = [](std::string_view name) -> std::optional<std::string> {
+    return std::string(name);
+  };
+  const std::string history = "[history]\npath = \"h.db\"\n";
+  const std::string list = "[[lists]]\ncounter = \"time\"\nbulletin = \"X:\\\\TOP\"\n";
+  struct Case {
+    std::string text;
+    std::string message;  // empty: read, and the race is parameter 2
+  };
+  const Case cases[] = {
+      {"[[lists]]\ncounter = \"time\"\nbulletin = \"nodir/bull\"\n",
+       "line 3 column 12: bulletin \"nodir/bull\" is the run's own, parameter 2"},
+      {list + "[[lists]]\ncounter = \"calls\"\nbulletin = \"x:/top\"\n",
+       "line 6 column 12: bulletin \"x:/top\" is list 1's too"},
+      {history + list + "[lists.week]\nbulletin = \"x:\\\\Top\"\n",
+       "line 7 column 12: bulletin \"x:\\Top\" is list 1's too"},
+      {history + "[web]\nfolder = \"w\"\nrace = \"nodir/bull\"\n" + list, ""},
+  };
+  for (const BulletinKey& key_of : {no_key, as_written}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.text);
+      const auto parsed = ParseSettings(c.text, "velmoran.toml", "NODIR\\BULL", key_of);
+      if (c.message.empty()) {
+        ASSERT_TRUE(std::holds_alternative<model::Settings>(parsed))
+            << SettingsErrorPlace(std::get<SettingsError>(parsed));
+        EXPECT_EQ(std::get<model::Settings>(parsed).web->race_list, "NODIR\\BULL");
+      } else {
+        ASSERT_TRUE(std::holds_alternative<SettingsError>(parsed));
+        EXPECT_EQ(SettingsErrorPlace(std::get<SettingsError>(parsed)), c.message);
+      }
+    }
+  }
+}
+
 TEST(SettingsFile, ASyntaxErrorIsToml_sOwnWordsAtItsPlace) {
   const auto parsed = Parse("[[lists]]\ncounter = uploads\n");
   ASSERT_TRUE(std::holds_alternative<SettingsError>(parsed));
