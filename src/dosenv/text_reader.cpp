@@ -2,6 +2,7 @@
 // DOS text-file line reading.
 #include "dosenv/text_reader.h"
 
+#include <cstddef>
 #include <utility>
 
 namespace dosenv {
@@ -29,6 +30,15 @@ bool TextReader::Fill() {
 std::span<const std::uint8_t> TextReader::FirstBlock() {
   if (filled_ == 0 && !ended_) Fill();
   return std::span<const std::uint8_t>(buffer_.data(), filled_);
+}
+
+void TextReader::SkipMark(std::string_view mark) {
+  const std::span<const std::uint8_t> first = FirstBlock();
+  if (first.size() < mark.size()) return;
+  for (std::size_t i = 0; i < mark.size(); ++i) {
+    if (first[i] != static_cast<std::uint8_t>(mark[i])) return;
+  }
+  position_ = mark.size();
 }
 
 int TextReader::Peek() {

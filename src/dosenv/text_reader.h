@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "dosenv/shared_open.h"
 
@@ -44,6 +45,9 @@ class TextReader {
   // and what follows it included, for a caller that must tell a text from a binary file. Empty
   // for an empty file and after a read error (Failed()).
   std::span<const std::uint8_t> FirstBlock();
+  // Before the first line is read: when the file starts with `mark` (a byte-order mark), takes
+  // it, so that the first line starts, and is cut, after it.
+  void SkipMark(std::string_view mark);
 
  private:
   // The next byte without taking it, or -1 at the end of the file.

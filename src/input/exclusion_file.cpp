@@ -75,13 +75,13 @@ ExclusionFileReading ReadExclusionFile(dosenv::Dos& dos, std::optional<std::stri
     return reading;
   }
   dosenv::TextReader reader(*file, dosenv::LineEnds::kDosOrLinux);
+  // The mark goes before the first line is read, so that the line is cut as every other is.
+  reader.SkipMark(kUtf8ByteOrderMark);
   std::size_t number = 0;
   // The end test follows the read, so an empty file still gives one (empty) line.
   do {
-    std::string line = reader.ReadLine(kExclusionLineCapacity);
+    const std::string line = reader.ReadLine(kExclusionLineCapacity);
     ++number;
-    if (number == 1 && line.starts_with(kUtf8ByteOrderMark))
-      line.erase(0, kUtf8ByteOrderMark.size());
     if (const std::optional<std::string> name = AsCp865Name(line, reading, number)) add_line(*name);
   } while (!reader.Eof());
   file->Release();

@@ -45,7 +45,9 @@ struct ExclusionFileReading {
 // A SysOp on Linux may save the file in UTF-8, while the host's names are code page 865: a line
 // that is UTF-8 and holds a character beyond ASCII is handed on in code page 865; one with a
 // character that the code page cannot show is not handed on, but listed in unusable_lines. Every
-// other line is handed on as its bytes stand. A UTF-8 byte-order mark at the start is skipped.
+// other line is handed on as its bytes stand. A UTF-8 byte-order mark at the start is skipped
+// before the first line is read, so that line's 255 characters count from after it; a UTF-8
+// character that the cut of a line splits is left out.
 //
 // A file that exists but cannot be opened or read to its end ends the run
 // (kExclusionFileUnreadable), a link to nothing among them: publishing names the SysOp meant to

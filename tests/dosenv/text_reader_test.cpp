@@ -137,6 +137,41 @@ TEST(TextReaderTest, TheFirstBlockIsTheFilesFirstBytesAsTheyStand) {
   }
 }
 
+// A byte-order mark is skipped only where the file starts with all of it, and the first line is
+// cut after it as any other line is.
+TEST(TextReaderTest, AMarkAtTheStartIsSkippedBeforeTheFirstLineIsRead) {
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    const char* what;
+    std::string content;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"the mark, then a line longer than the cut", mark + "abcdef\r\nxy", {"abcd", "xy"}},
+      {"the mark alone", mark, {""}},
+      {"no mark", "abcdef", {"abcd"}},
+      {"part of the mark", "\xEF\xBB", {"\xEF\xBB"}},
+      {"the mark after the start", "x" + mark + "y", {"x" + mark}},
+      {"the mark on the second line", "a\r\n" + mark + "b", {"a", mark + "b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::FakePlatform fake;
+    fake.files.files["F"] = c.content;
+    Dos dos{fake.services};
+    platform::Result<DosFile> file =
+        OpenRetrying(dos, "F", platform::kReadDenyNone, kLanguageFileRetry);
+    ASSERT_TRUE(file);
+    TextReader reader(*file);
+    reader.SkipMark(mark);
+    std::vector<std::string> lines;
+    do {
+      lines.push_back(reader.ReadLine(4));
+    } while (!reader.Eof());
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
 TEST(TextReaderTest, ReadingPastTheEndGivesEmptyLines) {
   support::FakePlatform fake;
   fake.files.files["F"] = "one\r\n";

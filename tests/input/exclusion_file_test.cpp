@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dosenv/dos.h"
@@ -282,17 +283,45 @@ TEST(ExclusionFileTest, Utf8LinesBecomeCodePage865AndCodePage865LinesStayAsTheyA
 }
 
 // A line is cut at 255 bytes, which may fall inside a character of a UTF-8 line; only its
-// first 30 characters count, and they must come out right.
+// first 30 characters count, and they must come out right. The first line's cut counts from
+// after a byte-order mark, and falls where a later line's does.
 TEST(ExclusionFileTest, AUtf8LineCutInsideACharacterIsStillUtf8) {
-  std::string long_utf8 = "Bjørn";  // 6 bytes
-  while (long_utf8.size() < 254) long_utf8 += "ø";
-  ASSERT_EQ(long_utf8.size(), 254U);
-  ExclusionFixture fixture;
-  fixture.AddFile(kDefault, long_utf8 + "ø\r\nAnn Lee\r\n");
-  const std::vector<std::string> lines = fixture.Read();
-  ASSERT_EQ(lines.size(), 2U);
-  EXPECT_EQ(lines[0], "Bj\x9Brn" + std::string(124, '\x9B'));
-  EXPECT_EQ(lines[1], "Ann Lee");
+  const auto of_bytes = [](std::string utf8, std::size_t bytes) {
+    while (utf8.size() < bytes) utf8 += "ø";
+    return utf8;
+  };
+  struct Line {
+    const char* what;
+    std::string utf8;
+    std::string name;  // in code page 865
+  };
+  const Line lines[] = {
+      // Cut inside the last ø; after a mark counted in, 252 bytes would be whole.
+      {"the cut inside a character", of_bytes("Bjørn", 256), "Bj\x9Brn" + std::string(124, '\x9B')},
+      // Cut after a whole ø; 252 bytes would end inside one.
+      {"the cut between characters", of_bytes("Bjørn ", 257),
+       "Bj\x9Brn " + std::string(124, '\x9B')},
+  };
+  const std::string mark = "\xEF\xBB\xBF";
+  for (const Line& line : lines) {
+    SCOPED_TRACE(line.what);
+    ASSERT_GT(line.utf8.size(), 255U);
+    const std::pair<const char*, std::string> places[] = {
+        {"first", line.utf8 + "\r\nAnn Lee\r\n"},
+        {"first, after a byte-order mark", mark + line.utf8 + "\nAnn Lee\n"},
+        {"second", "Ann Lee\r\n" + line.utf8 + "\r\n"},
+    };
+    for (const auto& [place, content] : places) {
+      SCOPED_TRACE(place);
+      ExclusionFixture fixture;
+      fixture.AddFile(kDefault, content);
+      std::vector<std::string> names = fixture.Read();
+      ASSERT_EQ(names.size(), 2U);
+      std::erase(names, "Ann Lee");
+      EXPECT_EQ(names, std::vector<std::string>{line.name});
+      EXPECT_EQ(fixture.Note(std::nullopt), "");
+    }
+  }
 }
 
 // A link whose target is missing is found by a directory search, but opens as "no such file":
