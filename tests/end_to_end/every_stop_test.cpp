@@ -70,6 +70,27 @@ std::vector<StopCase> StopCases() {
                      "\"drive-c/bbs/top\" is list 1's too"),
        .exit_code = 1,
        .options = {.environment = {"VELMORAN_SETTINGS=lists.toml"}}},
+      // Spelt alike, they are one name while their folder is missing too.
+      {.name = "settings list with the run's own bulletin name in a missing folder",
+       .arrange =
+           [](Board& b) {
+             b.Put("velmoran.toml",
+                   "[[lists]]\ncounter = \"uploads\"\nbulletin = \"NODIR/BULL\"\n");
+           },
+       .parameters = {"KESTRA.CFG", "nodir/bull", "/S"},
+       .out = Framed("Error in settings file velmoran.toml line 3 column 12: bulletin "
+                     "\"NODIR/BULL\" is the run's own, parameter 2"),
+       .exit_code = 1},
+      {.name = "settings lists of one bulletin name in a missing folder",
+       .arrange =
+           [](Board& b) {
+             b.Put("velmoran.toml",
+                   "[[lists]]\ncounter = \"time\"\nbulletin = \"nodir/top\"\n"
+                   "[[lists]]\ncounter = \"uploads\"\nbulletin = \"NoDir\\\\Top\"\n");
+           },
+       .out = Framed("Error in settings file velmoran.toml line 6 column 12: bulletin "
+                     "\"NoDir\\Top\" is list 1's too"),
+       .exit_code = 1},
       {.name = "configuration missing, named as typed",
        .parameters = {"C:\\Bbs\\Kestra.cfg", "BULLET", "/S"},
        .out = Framed("KESTRA-Configuration file C:\\Bbs\\Kestra.cfg not found!",

@@ -126,6 +126,8 @@ TEST(EndToEnd, ExcludedUsersAreInNeitherBulletinWhateverTheExclusionFilesEncodin
   // The ANSI bulletin shows fewer characters of a name than this.
   const std::string maria = "Maria Elisabeth Kristi";
   const std::string maria_utf8 = "Maria Elisabeth Kristiansen-\xC3\x98verb\xC3\xB8";
+  std::string maria_long_utf8 = maria_utf8 + " ";  // 37 bytes, then 220 of ø
+  for (int i = 0; i < 110; ++i) maria_long_utf8 += "\xC3\xB8";
   struct Case {
     const char* name;
     std::string exclusions;  // VELMORAN.EXC
@@ -146,6 +148,11 @@ TEST(EndToEnd, ExcludedUsersAreInNeitherBulletinWhateverTheExclusionFilesEncodin
        "Bj\xC3\xB8rn \xC3\x85s\r\n" +
            maria_utf8 + "\r\n",
        {bjorn, maria}},
+      // Only the first 30 characters count; after the mark the cut at 255 bytes falls between
+      // two ø, where 252 bytes would end inside one.
+      {"UTF-8 with a byte-order mark before a line longer than the cut",
+       "\xEF\xBB\xBF" + maria_long_utf8 + "\nDina Holm\n",
+       {maria, "Dina Holm"}},
       {"mixed: code page 865 and UTF-8", DosLines({bjorn}) + maria_utf8 + "\n", {bjorn, maria}},
       {"UTF-8 with a name code page 865 cannot show",
        "\xC5\x81ukasz Nowak\nBj\xC3\xB8rn \xC3\x85s\n",
