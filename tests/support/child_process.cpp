@@ -4,6 +4,7 @@
 #include "support/child_process.h"
 
 #include <fcntl.h>
+#include <glob.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,9 +12,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "support/files.h"
 
@@ -47,7 +50,74 @@ bool TakeIdentity(const Identity& identity) {
          setgid(identity.gid) == 0 && setuid(identity.uid) == 0;
 }
 
+// Removes the shared memory and the semaphore libfaketime made in /dev/shm for process `pid`.
+// Only async-signal-safe calls, so that a child may call it between fork and exec.
+void RemoveFixedClockNames(pid_t pid) {
+  char digits[24];
+  std::size_t count = 0;
+  for (auto n = static_cast<unsigned long>(pid); count == 0 || n > 0; n /= 10) {
+    digits[count++] = static_cast<char>('0' + n % 10);
+  }
+  for (const char* prefix : {"/dev/shm/faketime_shm_", "/dev/shm/sem.faketime_sem_"}) {
+    char path[64];
+    std::size_t at = 0;
+    for (const char* c = prefix; *c != '\0'; ++c) path[at++] = *c;
+    for (std::size_t i = count; i > 0; --i) path[at++] = digits[i - 1];
+    path[at] = '\0';
+    unlink(path);
+  }
+}
+
+// `environment` with the entries of `clock`: the library first in LD_PRELOAD, FAKETIME, and
+// NO_FAKE_STAT when asked; whatever else of libfaketime's it held is dropped.
+std::vector<std::string> WithFixedClock(std::vector<std::string> environment,
+                                        const FixedClock& clock) {
+  std::string preload = FixedClockLibrary();
+  std::erase_if(environment, [&preload](const std::string& entry) {
+    if (entry.rfind("LD_PRELOAD=", 0) == 0) {
+      preload += ":" + entry.substr(std::strlen("LD_PRELOAD="));
+      return true;
+    }
+    return entry.rfind("FAKETIME", 0) == 0 || entry.rfind("NO_FAKE_STAT=", 0) == 0;
+  });
+  environment.push_back("LD_PRELOAD=" + preload);
+  environment.push_back("FAKETIME=" + clock.at);
+  if (clock.real_file_times) environment.push_back("NO_FAKE_STAT=1");
+  return environment;
+}
+
+std::vector<std::string> EnvironmentOfThisProcess() {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+  return environment;
+}
+
 }  // namespace
+
+const std::string& FixedClockLibrary() {
+  static const std::string library = [] {
+    std::string found;
+    glob_t matches{};
+    if (glob("/usr/lib/*/faketime/libfaketime.so.1", 0, nullptr, &matches) == 0 &&
+        matches.gl_pathc > 0) {
+      found = matches.gl_pathv[0];
+    }
+    globfree(&matches);
+    return found;
+  }();
+  return library;
+}
+
+std::string CannotFixTheClock() {
+  if (!FixedClockLibrary().empty()) return "";
+  return "needs libfaketime.so.1 under /usr/lib/*/faketime/ (Debian package libfaketime)";
+}
+
+std::ostream& operator<<(std::ostream& out, const ChildResult& result) {
+  return out << "exit code " << result.exit_code << "\n--- standard output ---\n"
+             << result.out << "\n--- standard error ---\n"
+             << result.err;
+}
 
 StartedChild StartChild(const ChildCommand& command) {
   StartedChild child;
@@ -58,9 +128,19 @@ StartedChild StartChild(const ChildCommand& command) {
   std::vector<std::string> args = command.argv;
   std::vector<std::string> env;
   if (command.environment) env = *command.environment;
+  if (command.fixed_clock) {
+    if (const std::string why = CannotFixTheClock(); !why.empty()) {
+      ADD_FAILURE() << "a fixed clock " << why;
+      return child;
+    }
+    if (!command.environment) env = EnvironmentOfThisProcess();
+    env = WithFixedClock(std::move(env), *command.fixed_clock);
+    child.fixed_clock_ = true;
+  }
   std::vector<char*> argv = NullTerminated(args);
   std::vector<char*> envp = NullTerminated(env);
-  char** const child_environment = command.environment ? envp.data() : environ;
+  char** const child_environment =
+      command.environment || command.fixed_clock ? envp.data() : environ;
   const std::string out_path = child.outputs_ / "out";
   const std::string err_path = child.outputs_ / "err";
 
@@ -93,6 +173,8 @@ StartedChild StartChild(const ChildCommand& command) {
         if (setrlimit(RLIMIT_STACK, &limit) != 0) _exit(kCannotSetUp);
       }
       if (command.hang_seconds > 0) alarm(command.hang_seconds);  // the alarm survives the exec
+      // A killed namesake's, while the child still has the rights to remove them.
+      if (command.fixed_clock) RemoveFixedClockNames(getpid());
       if (command.identity && !TakeIdentity(*command.identity)) _exit(kCannotSetUp);
       execve(argv[0], argv.data(), child_environment);
       _exit(kCannotExec);
@@ -106,6 +188,7 @@ StartedChild StartChild(const ChildCommand& command) {
 }
 
 ChildResult StartedChild::Collect(int wait_status) const {
+  if (fixed_clock_ && WIFSIGNALED(wait_status)) RemoveFixedClockNames(pid_);
   ChildResult result;
   result.exit_code = ExitCodeOfStatus(wait_status);
   result.out = ReadFile(outputs_ / "out");

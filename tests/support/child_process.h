@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,25 @@ struct Identity {
   gid_t gid = 0;
   std::vector<gid_t> groups;
 };
+
+// A clock that stands still for a child: libfaketime preloaded into it (LD_PRELOAD), never the
+// faketime wrapper, with FAKETIME set to `at`, as `faketime -f` gave. The library makes
+// /dev/shm/faketime_shm_<pid> and sem.faketime_sem_<pid> in the child and removes them when the
+// child exits; a killed child leaves them, and a later child of the same pid would fail on them
+// ("sem_open: File exists"). So the child removes stale ones of its pid before its exec, and
+// Collect removes a killed child's.
+struct FixedClock {
+  std::string at;  // "YYYY-MM-DD HH:MM:SS", in the child's TZ
+  // NO_FAKE_STAT=1: a file's times as the system keeps them; else the library shows every file
+  // changed at `at`, as `faketime -f` does.
+  bool real_file_times = false;
+};
+
+// The library of a fixed clock, the first libfaketime.so.1 under /usr/lib/*/faketime/, looked
+// for once; empty when libfaketime is not installed.
+const std::string& FixedClockLibrary();
+// Why a child cannot have a fixed clock here (no libfaketime), or "" when it can.
+std::string CannotFixTheClock();
 
 struct ChildCommand {
   std::vector<std::string> argv;  // argv[0] is the program's path; PATH is not searched
@@ -41,6 +61,8 @@ struct ChildCommand {
   // start a job; out or err stays empty for a closed 1 or 2.
   std::vector<int> closed_descriptors;
   std::optional<Identity> identity;  // the user the child runs as; nullopt: this process's
+  // The clock the child sees; nullopt: the system's. Its entries go into the environment above.
+  std::optional<FixedClock> fixed_clock;
 };
 
 struct ChildResult {
@@ -48,6 +70,10 @@ struct ChildResult {
   std::string out;
   std::string err;  // empty when error_into_output
 };
+
+// The exit code and both outputs, each headed, for the message of a failed check of a run:
+// EXPECT_EQ(run.exit_code, 0) << run;
+std::ostream& operator<<(std::ostream& out, const ChildResult& result);
 
 // A child started with StartChild. Its input is /dev/null; its output goes to files of its
 // own, so that a child that writes much never blocks on a pipe nobody reads yet. It starts with
@@ -62,6 +88,7 @@ class StartedChild {
  private:
   friend StartedChild StartChild(const ChildCommand& command);
   pid_t pid_ = -1;
+  bool fixed_clock_ = false;
   TempFolder outputs_{"velmoran-child"};
 };
 
