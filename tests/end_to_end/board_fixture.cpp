@@ -30,9 +30,6 @@ using support::UserSpec;
 
 const std::string kVelmoran = std::string(VELMORAN_BINARY_DIR) + "/velmoran";
 const std::string kViewer = std::string(VELMORAN_BINARY_DIR) + "/velmoran-view";
-const std::string kFaketime = "/usr/bin/faketime";
-
-bool HaveFaketime() { return access(kFaketime.c_str(), X_OK) == 0; }
 
 // --- expected console text ------------------------------------------------------------------
 
@@ -134,15 +131,15 @@ std::vector<std::string> Board::NamesStartingWith(std::string_view prefix) const
 RunResult Board::RunProgram(const std::string& program, const std::vector<std::string>& parameters,
                             const RunOptions& options) const {
   support::ChildCommand child;
-  // Frozen (-f): started at kRunTime the clock would keep the real fraction of a second, and
-  // now and then the footer would show the next second. The run's waits are all one poll.
-  if (options.fake_time) child.argv = {kFaketime, "-f", kRunTime};
+  // Frozen: started at kRunTime the clock would keep the real fraction of a second, and now and
+  // then the footer would show the next second. The run's waits are all one poll.
+  if (options.fake_time) {
+    child.fixed_clock = support::FixedClock{kRunTime, options.real_file_times};
+  }
   child.argv.push_back(program);
   child.argv.insert(child.argv.end(), parameters.begin(), parameters.end());
-  // faketime needs date(1) from PATH.
   child.environment = support::ProgramEnvironment();
   child.environment->push_back("VELMORAN_DRIVE_C=" + (run_dir() / "drive-c").string());
-  if (options.real_file_times) child.environment->push_back("NO_FAKE_STAT=1");
   child.environment->insert(child.environment->end(), options.environment.begin(),
                             options.environment.end());
   child.folder = run_dir();

@@ -26,12 +26,8 @@ namespace fs = std::filesystem;
 
 extern const std::string kVelmoran;  // the built program
 extern const std::string kViewer;    // the built velmoran-view
-extern const std::string kFaketime;
 // Every field of the footer's date and time has two digits of its own.
 inline constexpr char kRunTime[] = "2026-12-21 23:59:07";
-
-// True when faketime is there to run under (RunOptions::fake_time).
-bool HaveFaketime();
 
 // --- expected console text ------------------------------------------------------------------
 
@@ -57,8 +53,11 @@ extern const std::string kNorwegian;  // VELMORAN.N
 extern const std::string kOldBulletin;
 
 struct RunOptions {
-  bool fake_time = false;  // under faketime, the clock stopped at kRunTime: the footer is known
-  // Under faketime, the files' own change times as the system keeps them, not the fake clock's.
+  // The clock frozen at kRunTime (support::FixedClock), so that the footer is known; a test
+  // that asks for it skips where support::CannotFixTheClock() says why.
+  bool fake_time = false;
+  // Under the frozen clock, the files' own change times as the system keeps them, not the
+  // frozen clock's.
   bool real_file_times = false;
   rlim_t file_size_limit = RLIM_INFINITY;
   rlim_t stack_limit = RLIM_INFINITY;

@@ -41,7 +41,7 @@ TEST(EndToEnd, AConsoleWhoseReaderHasGoneNeverStopsTheRun) {
     close(pipe_ends[0]);  // the reader is gone before the first line
     const RunResult run = board.Run(kRunParameters, {.output_fd = pipe_ends[1]});
     close(pipe_ends[1]);
-    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    EXPECT_EQ(run.exit_code, c.exit_code) << run;
     EXPECT_EQ(board.NamesStartingWith("BULLET"),
               (std::vector<std::string>{"BULLET.E", "BULLET.GRE"}));
     EXPECT_EQ(board.NamesStartingWith(".velmoran-"), std::vector<std::string>{});
@@ -71,7 +71,7 @@ TEST(EndToEnd, StandardDescriptorsClosedAtTheStartNeverTakeABulletinsPlace) {
     board.Put("BULLET.E", kOldBulletin);
     const RunResult run =
         board.Run(kRunParameters, {.file_size_limit = 1000, .closed_descriptors = c.closed});
-    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_EQ(run.exit_code, 1) << run;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(board.Get("BULLET.E"), kOldBulletin);
     EXPECT_EQ(board.NamesStartingWith(".velmoran-"), std::vector<std::string>{});
@@ -114,7 +114,7 @@ TEST(EndToEnd, TheFiguresFileIsARegularFileOrNothingIsWritten) {
     const LogFile log(board.run_dir() / "console.log", "log start\n");
     const RunResult run = board.Run(
         kRunParameters, {.environment = {"VELMORAN_JSON=" + c.variable}, .output_fd = log.fd()});
-    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    EXPECT_EQ(run.exit_code, c.exit_code) << run;
     EXPECT_EQ(log.Read(), "log start\n" + kWritten + c.out);
     EXPECT_EQ(board.NamesStartingWith(".velmoran-"), std::vector<std::string>{});
     if (c.exit_code == 0) {
@@ -164,7 +164,7 @@ TEST(EndToEnd, OnTheJournalTheLinesOfAFailureCarryTheErrorPriority) {
     const RunResult run = board.Run(
         c.parameters,
         {.environment = {"JOURNAL_STREAM=" + DeviceAndInode(stream)}, .output_fd = output.fd()});
-    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    EXPECT_EQ(run.exit_code, c.exit_code) << run;
     EXPECT_EQ(output.Read(), InRunFolder(c.out, board));
   }
 }

@@ -317,7 +317,7 @@ TEST_P(EveryStop, HasItsMessageAndExitCode) {
   PutSmallBoard(board);
   c.arrange(board);
   const RunResult run = board.Run(c.parameters, c.options);
-  EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+  EXPECT_EQ(run.exit_code, c.exit_code) << run;
   std::string expected_out = c.out;
   const std::string run_dir = board.run_dir().string();
   for (std::size_t at = expected_out.find("$RUN"); at != std::string::npos;
@@ -348,7 +348,8 @@ TEST_P(EveryStop, HasItsMessageAndExitCode) {
   journal_options.environment.push_back("JOURNAL_STREAM=" +
                                         DeviceAndInode(on_journal.root() / "journal"));
   journal_options.output_fd = journal.fd();
-  EXPECT_EQ(on_journal.Run(c.parameters, journal_options).exit_code, c.exit_code);
+  const RunResult journal_run = on_journal.Run(c.parameters, journal_options);
+  EXPECT_EQ(journal_run.exit_code, c.exit_code) << journal_run;
   ExpectJournalCopy(InRunFolder(c.out, on_journal), journal.Read(), c.exit_code != 0);
 }
 

@@ -154,7 +154,7 @@ TEST(EndToEnd, BulletinsOfOtherUsersKeepTheirGroupAndTheirLinksAreNotFollowed) {
     c.arrange(board);
     const RunResult run_result = board.Run({"KESTRA.CFG", "BULLET", "/S"},
                                            {.environment = c.environment, .run_as = users.run});
-    EXPECT_EQ(run_result.exit_code, c.exit_code) << run_result.err;
+    EXPECT_EQ(run_result.exit_code, c.exit_code) << run_result;
     EXPECT_EQ(run_result.out, c.out);
     EXPECT_EQ(board.NamesStartingWith(".velmoran-"), std::vector<std::string>{});
     if (c.bulletin_e_file == nullptr) {

@@ -27,12 +27,14 @@ TEST(EndToEnd, UnderAnyStackLimitARunWorksOrEndsForLackOfMemory) {
     board.Put("BULLET.GRE", kOldBulletin);
     const RunOptions options{.stack_limit = kib * 1024};
     bool starts = true;
+    RunResult version;
     for (int attempt = 0; attempt < 3 && starts; ++attempt) {
-      starts = board.Run({"--version"}, options).exit_code == 0;
+      version = board.Run({"--version"}, options);
+      starts = version.exit_code == 0;
     }
     if (!starts) {
       // Below what the system's loader needs on this machine: no program starts reliably.
-      EXPECT_LT(kib, 64U);
+      EXPECT_LT(kib, 64U) << version;
       continue;
     }
     const RunResult run = board.Run({"KESTRA.CFG", "BULLET", "/S"}, options);
@@ -44,7 +46,7 @@ TEST(EndToEnd, UnderAnyStackLimitARunWorksOrEndsForLackOfMemory) {
       EXPECT_LT(kib, 256U);
       continue;
     }
-    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    ASSERT_EQ(run.exit_code, 0) << run;
     ++worked;
     EXPECT_EQ(board.Get("BULLET.E").size(), 1604U);
     EXPECT_EQ(board.Get("BULLET.GRE").size(), 2195U);

@@ -143,7 +143,7 @@ constexpr int kRunsWhileRewritten = 60;
 #endif
 
 TEST(EndToEnd, RunsWhileTheHostRewritesUsersDatPublishTheOldFileOrTheNew) {
-  if (!HaveFaketime()) GTEST_SKIP() << "needs " << kFaketime << " (Debian package faketime)";
+  if (const std::string why = support::CannotFixTheClock(); !why.empty()) GTEST_SKIP() << why;
   const std::vector<std::string> parameters = {"KESTRA.CFG", "BULLET", "/S"};
   const fs::path users = Board::DataDir() / "users.dat";
   std::string expected[2];
@@ -151,7 +151,8 @@ TEST(EndToEnd, RunsWhileTheHostRewritesUsersDatPublishTheOldFileOrTheNew) {
     Board clean;
     PutSmallBoard(clean);
     clean.Put(users, NightlyUsersFile(night));
-    ASSERT_EQ(clean.Run(parameters, {.fake_time = true}).exit_code, 0);
+    const RunResult run = clean.Run(parameters, {.fake_time = true});
+    ASSERT_EQ(run.exit_code, 0) << run;
     expected[night] = clean.Get("BULLET.E") + clean.Get("BULLET.GRE");
   }
   ASSERT_NE(expected[0], expected[1]);
@@ -166,22 +167,22 @@ TEST(EndToEnd, RunsWhileTheHostRewritesUsersDatPublishTheOldFileOrTheNew) {
   for (int run_number = 0; run_number < kRunsWhileRewritten; ++run_number) {
     SCOPED_TRACE(run_number);
     const std::string before = board.Get("BULLET.E") + board.Get("BULLET.GRE");
-    // A run tells a rewrite by the file's change time, which faketime would otherwise stop.
+    // A run tells a rewrite by the file's change time, which the fixed clock would otherwise stop.
     const RunResult run = board.Run(parameters, {.fake_time = true, .real_file_times = true});
     if (run.exit_code == 1) {
       // On a loaded machine the host may hold its lock through every retry, or rewrite the file
       // during every reading: nothing is published.
       EXPECT_TRUE(run.out.find("Maximum number of retries exceeded") != std::string::npos ||
                   run.out.find("USERS.DAT kept changing while it was read") != std::string::npos)
-          << run.out;
+          << run;
       EXPECT_EQ(board.Get("BULLET.E") + board.Get("BULLET.GRE"), before);
       continue;
     }
-    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    ASSERT_EQ(run.exit_code, 0) << run;
     ++published_runs;
     if (run.out.find("USERS.DAT changed while it was read") != std::string::npos) ++read_again;
     const std::string published = board.Get("BULLET.E") + board.Get("BULLET.GRE");
-    EXPECT_TRUE(published == expected[0] || published == expected[1]) << run.out;
+    EXPECT_TRUE(published == expected[0] || published == expected[1]) << run;
   }
   EXPECT_GT(published_runs, 0);
   // The runs never held a lock the host asked for.
@@ -212,7 +213,8 @@ std::vector<std::string> BulletinsOf(const std::string (&files)[2]) {
     Board clean;
     PutSmallBoard(clean);
     clean.Put(Board::DataDir() / "users.dat", users);
-    EXPECT_EQ(clean.Run({"KESTRA.CFG", "BULLET", "/S"}, {.fake_time = true}).exit_code, 0);
+    const RunResult run = clean.Run({"KESTRA.CFG", "BULLET", "/S"}, {.fake_time = true});
+    EXPECT_EQ(run.exit_code, 0) << run;
     bulletins.push_back(clean.Get("BULLET.E") + clean.Get("BULLET.GRE"));
   }
   EXPECT_NE(bulletins[0], bulletins[1]);
@@ -244,13 +246,13 @@ RunsWhileRewritten RunWhileRewritten(const Board& board, const std::vector<std::
       EXPECT_NE(run.out.find("\nUSERS.DAT kept changing while it was read\n"
                              "Please re-run VELMORAN at a quieter hour\n"),
                 std::string::npos)
-          << run.out;
+          << run;
       EXPECT_EQ(after, before);
       continue;
     }
-    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_EQ(run.exit_code, 0) << run;
     ++runs.published;
-    EXPECT_TRUE(after == expected[0] || after == expected[1]) << run.out << run.err;
+    EXPECT_TRUE(after == expected[0] || after == expected[1]) << run;
   }
   return runs;
 }
@@ -308,7 +310,7 @@ class UnlockedCopier {
 };
 
 TEST(EndToEnd, RunsWhileAProgramWithoutLocksRewritesUsersDatPublishTheOldFileTheNewOrNothing) {
-  if (!HaveFaketime()) GTEST_SKIP() << "needs " << kFaketime << " (Debian package faketime)";
+  if (const std::string why = support::CannotFixTheClock(); !why.empty()) GTEST_SKIP() << why;
   const std::string files[2] = {BigUsersFile(0, 1000), BigUsersFile(1, 1000)};
   const std::vector<std::string> expected = BulletinsOf(files);
   Board board;
@@ -330,7 +332,7 @@ TEST(EndToEnd, RunsWhileABatchFileUnderDosboxCopiesOverUsersDatPublishTheOldFile
   const std::string dosbox = "/usr/bin/dosbox";
   if (access(dosbox.c_str(), X_OK) != 0)
     GTEST_SKIP() << "needs " << dosbox << " (Debian package dosbox)";
-  if (!HaveFaketime()) GTEST_SKIP() << "needs " << kFaketime << " (Debian package faketime)";
+  if (const std::string why = support::CannotFixTheClock(); !why.empty()) GTEST_SKIP() << why;
   const std::string files[2] = {BigUsersFile(0, 10'000), BigUsersFile(1, 10'000)};
   const std::vector<std::string> expected = BulletinsOf(files);
   Board board;
@@ -379,7 +381,7 @@ TEST(EndToEnd, RunsWhileABatchFileUnderDosboxCopiesOverUsersDatPublishTheOldFile
   };
   const RunsWhileRewritten runs = RunWhileRewritten(board, expected, emulator_done, 4);
   if (!ended) ended = support::WaitFor(started);
-  EXPECT_EQ(ended->exit_code, 0) << ended->out;
+  EXPECT_EQ(ended->exit_code, 0) << *ended;
   // The copies were made: the last was of B.DAT.
   EXPECT_EQ(board.Get(Board::DataDir() / "users.dat"), files[kCopies % 2 == 0 ? 0 : 1]);
   EXPECT_GT(runs.published, 0);

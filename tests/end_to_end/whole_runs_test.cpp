@@ -38,7 +38,7 @@ void PutFullBoard(const Board& board) {
 }
 
 TEST(EndToEnd, WholeRunsWriteEveryLanguageAsTheSysOpOptionSays) {
-  if (!HaveFaketime()) GTEST_SKIP() << "needs " << kFaketime << " (Debian package faketime)";
+  if (const std::string why = support::CannotFixTheClock(); !why.empty()) GTEST_SKIP() << why;
   struct Case {
     const char* name;
     std::vector<std::string> parameters;
@@ -76,7 +76,7 @@ TEST(EndToEnd, WholeRunsWriteEveryLanguageAsTheSysOpOptionSays) {
     PutFullBoard(board);
     const RunResult run =
         board.Run(c.parameters, {.fake_time = true, .environment = c.environment});
-    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.exit_code, 0) << run;
     // The console shows the names upper-cased; the files keep the base name as typed.
     std::string making;
     for (const char* letter : {"E", "N"}) {
@@ -109,7 +109,7 @@ TEST(EndToEnd, TwoLanguageFilesOfOneLetterMakeItsBulletinsTwice) {
   PutFullBoard(board);
   board.Put("velmoran.e", kEnglish);
   const RunResult run = board.Run({"KESTRA.CFG", "Bullet", "/S"});
-  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_EQ(run.exit_code, 0) << run;
   const std::string english = MakingAscii("BULLET.E") + MakingAnsi("BULLET.GRE");
   // In the byte order of the names: VELMORAN.E, velmoran.e, velmoran.n.
   EXPECT_NE(run.out.find(english + english + MakingAscii("BULLET.N") + MakingAnsi("BULLET.GRN")),
@@ -167,7 +167,7 @@ TEST(EndToEnd, ExcludedUsersAreInNeitherBulletinWhateverTheExclusionFilesEncodin
     board.Remove("velmoran.n");
     board.Put("VELMORAN.EXC", c.exclusions);
     const RunResult run = board.Run({"KESTRA.CFG", "BULLET", "/N"});
-    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    ASSERT_EQ(run.exit_code, 0) << run;
     EXPECT_EQ(run.out,
               kBanner + c.note + "Reading C:\\BBS\\DATA\\USERS.DAT\n....\n\n" + kEnglishBulletins);
     for (const std::string bulletin : {"BULLET.E", "BULLET.GRE"}) {
@@ -185,7 +185,7 @@ TEST(EndToEnd, ExcludedUsersAreInNeitherBulletinWhateverTheExclusionFilesEncodin
 // seven-digit figures, counters of eight and nine digits. No figure may lose a digit. One user
 // has put line ends, an end-of-file byte and a screen clear into his name: they show as "?".
 TEST(EndToEnd, FiguresOfAnOldBoardShowEveryDigit) {
-  if (!HaveFaketime()) GTEST_SKIP() << "needs " << kFaketime << " (Debian package faketime)";
+  if (const std::string why = support::CannotFixTheClock(); !why.empty()) GTEST_SKIP() << why;
   const std::vector<UserSpec> users = support::OldBoardUsers();
   Board board;
   board.Put("KESTRA.CFG", MakeHostConfig(10, "C:\\BBS\\DATA\\"));
@@ -194,21 +194,21 @@ TEST(EndToEnd, FiguresOfAnOldBoardShowEveryDigit) {
   board.Put("VELMORAN.EXC", DosLines({"NOBODY"}));
   board.Put("VELMORAN.E", kEnglish);
   const RunResult run = board.Run({"KESTRA.CFG", "Bullet", "/S"}, {.fake_time = true});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.exit_code, 0) << run;
   EXPECT_EQ(run.out, kBanner + kScan + MakingAscii("BULLET.E") + MakingAnsi("BULLET.GRE"));
   EXPECT_TRUE(support::MatchesSnapshot("end_to_end_old_board.E.txt", board.Get("Bullet.E")));
   EXPECT_TRUE(support::MatchesSnapshot("end_to_end_old_board.GRE.ans", board.Get("Bullet.GRE")));
 }
 
 TEST(EndToEnd, ViewerShowsAWrittenAnsiBulletinInUtf8) {
-  if (!HaveFaketime()) GTEST_SKIP() << "needs " << kFaketime << " (Debian package faketime)";
+  if (const std::string why = support::CannotFixTheClock(); !why.empty()) GTEST_SKIP() << why;
   Board board;
   PutFullBoard(board);
-  ASSERT_EQ(board.Run({"KESTRA.CFG", "Bullet", "/S", "sysop.exc"}, {.fake_time = true}).exit_code,
-            0);
+  const RunResult run = board.Run({"KESTRA.CFG", "Bullet", "/S", "sysop.exc"}, {.fake_time = true});
+  ASSERT_EQ(run.exit_code, 0) << run;
   // Into a file the viewer leaves colours out unless asked.
   const RunResult view = board.RunProgram(kViewer, {"--color=always", "Bullet.GRN"});
-  ASSERT_EQ(view.exit_code, 0) << view.err;
+  ASSERT_EQ(view.exit_code, 0) << view;
   // Box lines and Norwegian letters in UTF-8, LF line ends, every colour sequence kept.
   EXPECT_TRUE(support::MatchesSnapshot("end_to_end_include.GRN.utf8", view.out));
   const auto escapes = [](const std::string& s) { return std::count(s.begin(), s.end(), '\x1b'); };

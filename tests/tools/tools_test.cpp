@@ -104,7 +104,7 @@ TEST(Mkboard, WritesEveryFieldAtItsOffsetAndNothingElse) {
               {"--config", "out/KESTRA.CFG", "--data-dir", "C:\\BBS\\DATA\\", "--host-version",
                "10", "--statfile", "out/STATFILE", "--reset-date", "1996-03-01", "--users",
                "out/USERS.DAT", "--csv", "users.csv"});
-  ASSERT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_EQ(run.exit_code, 0) << run;
 
   std::string config(19934, '\0');
   config[4] = 10;
@@ -136,7 +136,7 @@ TEST(Mkboard, OutFolderMapsTheDriveAndSettingsGiveTheValues) {
       "# sample\nDataDirectory = D:\\Host\\Data\\\nVersionWord = 8\nResetDate = 2024-07-05\n");
   const RunResult run = RunTool(
       dir.path(), kMkboard, {"--settings", "board.ini", "--csv", "users.csv", "--out", "board"});
-  ASSERT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_EQ(run.exit_code, 0) << run;
   const std::string config = ReadFile(dir / "board/KESTRA.CFG");
   ASSERT_EQ(config.size(), 19934u);
   EXPECT_EQ(config.substr(4, 2), Bytes({8, 0}));
@@ -190,7 +190,7 @@ TEST(Mkboard, BadInputNamesFileAndLineAndWritesNothing) {
         RunTool(dir.path(), kMkboard,
                 {"--data-dir", "C:\\BBS\\DATA\\", "--reset-date", "1996-03-01", "--csv",
                  "users.csv", "--out", "board", "--users", "old/USERS.DAT"});
-    EXPECT_NE(run.exit_code, 0);
+    EXPECT_NE(run.exit_code, 0) << run;
     EXPECT_NE(run.err.find(c.where), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(c.complaint), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(dir / "board"));
@@ -216,7 +216,7 @@ TEST(Mkboard, BadOptionValuesAreRefused) {
     SCOPED_TRACE(c.label);
     TempDir dir;
     const RunResult run = RunTool(dir.path(), kMkboard, c.args);
-    EXPECT_NE(run.exit_code, 0);
+    EXPECT_NE(run.exit_code, 0) << run;
     EXPECT_FALSE(run.err.empty());
     EXPECT_FALSE(fs::exists(dir / "S") || fs::exists(dir / "K"));
   }
@@ -239,7 +239,7 @@ TEST(View, ConvertsTheCodePageAndKeepsTheColourSequences) {
   TempDir dir;
   WriteFile(dir / "BULLET.GRE", AnsiFixture());
   const RunResult run = RunTool(dir.path(), kViewer, {"--color=always", "BULLET.GRE"});
-  ASSERT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_EQ(run.exit_code, 0) << run;
   const std::string expected = kEsc + "[2J" + kEsc + "[1;36;45m Tøp <10>\n" + kEsc + "[0;37m" +
                                "╔═╦═╗\n║" + kEsc + "[1;31mAb" + kEsc + "[0;37m" + "║╠╬╣╚╩╝\n" +
                                kEsc + "[1;36m▒▒ * ▒" + kEsc + "[0m\n";
@@ -250,7 +250,7 @@ TEST(View, HtmlPageShowsColoursAsCssAndBoxesAsUnicode) {
   TempDir dir;
   WriteFile(dir / "BULLET.GRE", AnsiFixture());
   const RunResult run = RunTool(dir.path(), kViewer, {"--html", "BULLET.GRE"});
-  ASSERT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_EQ(run.exit_code, 0) << run;
   const std::string& page = run.out;
   EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
   EXPECT_EQ(page.find(kEsc), std::string::npos) << "no escape byte may reach the page";
@@ -275,7 +275,7 @@ TEST(View, HtmlPageShowsColoursAsCssAndBoxesAsUnicode) {
 TEST(View, MissingFileIsReportedWithExitCodeOne) {
   TempDir dir;
   const RunResult run = RunTool(dir.path(), kViewer, {"NOWHERE.GRE"});
-  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.exit_code, 1) << run;
   EXPECT_NE(run.err.find("NOWHERE.GRE"), std::string::npos) << run.err;
   EXPECT_TRUE(run.out.empty());
 }
@@ -310,7 +310,7 @@ TEST(View, AFileThatCannotBeReadIsNamedAndTheOthersAreStillShown) {
       std::vector<std::string> args = {"A.E", c.path, "B.E"};
       if (html) args.insert(args.begin(), "--html");
       const RunResult run = RunTool(dir.path(), kViewer, args);
-      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_EQ(run.exit_code, 1) << run;
       EXPECT_EQ(run.err, c.reason);
       if (html) {
         EXPECT_NE(run.out.find("<h2 class=\"name\">A.E</h2>"), std::string::npos) << run.out;
@@ -327,10 +327,10 @@ TEST(View, HtmlNamesEachBlockOnlyWhenThePageHoldsSeveral) {
   WriteFile(dir / "BULLET.GRE", AnsiFixture());
   WriteFile(dir / "a&b.E", "plain\r\n");
   const RunResult one = RunTool(dir.path(), kViewer, {"--html", "BULLET.GRE"});
-  ASSERT_EQ(one.exit_code, 0) << one.err;
+  ASSERT_EQ(one.exit_code, 0) << one;
   EXPECT_EQ(one.out.find("<h2"), std::string::npos);
   const RunResult two = RunTool(dir.path(), kViewer, {"--html", "BULLET.GRE", "a&b.E"});
-  ASSERT_EQ(two.exit_code, 0) << two.err;
+  ASSERT_EQ(two.exit_code, 0) << two;
   const std::size_t first = two.out.find("<h2 class=\"name\">BULLET.GRE</h2>\n<pre>");
   const std::size_t second = two.out.find("<h2 class=\"name\">a&amp;b.E</h2>\n<pre>");
   EXPECT_NE(first, std::string::npos) << two.out;
@@ -391,7 +391,7 @@ TEST(View, ColoursOnlyOnATerminalWithoutNoColorUnlessAskedFor) {
       child.folder = dir.path();
       run = support::RunChild(child);
     }
-    ASSERT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_EQ(run.exit_code, 0) << run;
     EXPECT_NE(run.out.find("Tøp <10>"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find(kEsc + "[1;31mAb") != std::string::npos, c.colour) << run.out;
     if (!c.colour) {
@@ -405,7 +405,7 @@ TEST(View, SeveralFilesAreEachNamedAndNoneClearsTheScreen) {
   WriteFile(dir / "BULLET.GRE", AnsiFixture());
   WriteFile(dir / "BULLET.E", "plain\r\n");
   const RunResult run = RunTool(dir.path(), kViewer, {"--color=always", "BULLET.E", "BULLET.GRE"});
-  ASSERT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_EQ(run.exit_code, 0) << run;
   EXPECT_EQ(
       run.out.rfind("==> BULLET.E <==\nplain\n\n==> BULLET.GRE <==\n" + kEsc + "[1;36;45m", 0), 0u)
       << run.out;
@@ -455,7 +455,7 @@ TEST(Tools, VersionAloneAndTheHostVersionOptionOfMkboard) {
     SCOPED_TRACE(c.label);
     TempDir dir;
     const RunResult run = RunTool(dir.path(), c.program, c.args);
-    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    EXPECT_EQ(run.exit_code, c.exit_code) << run;
     if (c.exit_code == 0) {
       EXPECT_TRUE(run.err.empty()) << run.err;
       if (c.out.empty()) {
@@ -473,7 +473,7 @@ TEST(Tools, VersionAloneAndTheHostVersionOptionOfMkboard) {
   TempDir dir;
   const RunResult run =
       RunTool(dir.path(), kMkboard, {"--config", "K", "--data-dir", "C:\\", "--host-version", "8"});
-  ASSERT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_EQ(run.exit_code, 0) << run;
   EXPECT_EQ(ReadFile(dir / "K").substr(4, 2), Bytes({8, 0}));
 }
 
@@ -499,7 +499,7 @@ TEST(Tools, UsageErrorsGoToStandardErrorWithTheProgramsName) {
     SCOPED_TRACE(c.label);
     TempDir dir;
     const RunResult run = RunTool(dir.path(), c.program, c.args);
-    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.exit_code, 2) << run;
     EXPECT_TRUE(run.out.empty()) << run.out;
     const std::string name = fs::path(c.program).filename().string();
     EXPECT_EQ(run.err.rfind(name + ": ", 0), 0u) << run.err;
@@ -514,7 +514,7 @@ TEST(Tools, HelpFitsEightyColumns) {
       SCOPED_TRACE(program + " " + option);
       TempDir dir;
       const RunResult run = RunTool(dir.path(), program, {option});
-      ASSERT_EQ(run.exit_code, 0) << run.err;
+      ASSERT_EQ(run.exit_code, 0) << run;
       EXPECT_TRUE(run.err.empty()) << run.err;
       std::size_t start = 0;
       while (start < run.out.size()) {
@@ -564,7 +564,7 @@ TEST(SampleBoard, UsersBecomeFortyRecordsWithTheSysOpFirst) {
   const RunResult run = RunTool(dir.path(), kMkboard,
                                 {"--settings", (kBoard / "board.ini").string(), "--csv",
                                  (kBoard / "users.csv").string(), "--out", "board"});
-  ASSERT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_EQ(run.exit_code, 0) << run;
   const std::string users = ReadFile(dir / "board/C/BBS/DATA/USERS.DAT");
   ASSERT_EQ(users.size(), 40u * 1024u);
   const std::string sysop = "Kjell " + Bytes({143}) + "smund Lie";  // Å
@@ -574,12 +574,11 @@ TEST(SampleBoard, UsersBecomeFortyRecordsWithTheSysOpFirst) {
 
 // --- the figures as JSON -----------------------------------------------------------------
 
-const std::string kFaketime = "/usr/bin/faketime";
-
 // velmoran on a copy of the built sample board, the clock stopped where the golden file has it.
 RunResult RunOnSampleBoard(const fs::path& board, const std::vector<std::string>& environment) {
   support::ChildCommand child;
-  child.argv = {kFaketime, "-f", "2026-12-21 23:59:07", kVelmoran, "KESTRA.CFG", "BULLET", "/S"};
+  child.argv = {kVelmoran, "KESTRA.CFG", "BULLET", "/S"};
+  child.fixed_clock = support::FixedClock{"2026-12-21 23:59:07"};
   child.environment = support::ProgramEnvironment();
   child.environment->push_back("VELMORAN_DRIVE_C=" + (board / "C").string());
   child.environment->insert(child.environment->end(), environment.begin(), environment.end());
@@ -588,14 +587,14 @@ RunResult RunOnSampleBoard(const fs::path& board, const std::vector<std::string>
 }
 
 TEST(Figures, TheSampleBoardsRunWritesItsFiguresAsJson) {
-  if (access(kFaketime.c_str(), X_OK) != 0) GTEST_SKIP() << "needs faketime";
+  if (const std::string why = support::CannotFixTheClock(); !why.empty()) GTEST_SKIP() << why;
   TempDir dir;
   const fs::path board = dir / "board";
   fs::copy(kSampleBoard, board, fs::copy_options::recursive);
   WriteFile(board / "figures.json", "yesterday's figures");
 
   const RunResult run = RunOnSampleBoard(board, {"VELMORAN_JSON=figures.json"});
-  ASSERT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_EQ(run.exit_code, 0) << run;
   EXPECT_NE(run.out.find("Making ANSI -bulletin : BULLET.GRN\nMaking JSON-figures   : "
                          "figures.json\n"),
             std::string::npos)
@@ -615,18 +614,19 @@ TEST(Figures, TheSampleBoardsRunWritesItsFiguresAsJson) {
 // The sample board with its settings file: every list's bulletins after each language's own,
 // these the same bytes as without it, and the figures with every list and the schema version.
 TEST(SampleBoard, ItsSettingsFileTurnsOnEveryListAndLeavesTheRunsOwnBulletinsAsTheyAre) {
-  if (access(kFaketime.c_str(), X_OK) != 0) GTEST_SKIP() << "needs faketime";
+  if (const std::string why = support::CannotFixTheClock(); !why.empty()) GTEST_SKIP() << why;
   TempDir dir;
   const fs::path without = dir / "without";
   fs::copy(kSampleBoard, without, fs::copy_options::recursive);
-  ASSERT_EQ(RunOnSampleBoard(without, {}).exit_code, 0);
+  const RunResult clean = RunOnSampleBoard(without, {});
+  ASSERT_EQ(clean.exit_code, 0) << clean;
   const fs::path board = dir / "board";
   fs::copy(kSampleBoard, board, fs::copy_options::recursive);
   fs::copy_file(fs::path(VELMORAN_SOURCE_DIR) / "tests" / "support" / "every_list.toml",
                 board / "velmoran.toml");
 
   const RunResult run = RunOnSampleBoard(board, {"VELMORAN_JSON=figures.json"});
-  ASSERT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_EQ(run.exit_code, 0) << run;
   const std::vector<std::string> lists = {"TOPMSG", "TOPUP", "TOPDOWN", "TOPTIME", "TOPCALLS"};
   std::string making;
   for (const std::string letter : {"E", "N"}) {
@@ -652,14 +652,14 @@ TEST(SampleBoard, ItsSettingsFileTurnsOnEveryListAndLeavesTheRunsOwnBulletinsAsT
 }
 
 TEST(Figures, NoFigureFileWithoutTheVariableNorAfterAFailedRun) {
-  if (access(kFaketime.c_str(), X_OK) != 0) GTEST_SKIP() << "needs faketime";
+  if (const std::string why = support::CannotFixTheClock(); !why.empty()) GTEST_SKIP() << why;
   {
     SCOPED_TRACE("without the variable");
     TempDir dir;
     const fs::path board = dir / "board";
     fs::copy(kSampleBoard, board, fs::copy_options::recursive);
     const RunResult run = RunOnSampleBoard(board, {"VELMORAN_JSON="});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_EQ(run.exit_code, 0) << run;
     EXPECT_EQ(run.out.find("JSON"), std::string::npos) << run.out;
     EXPECT_TRUE(run.out.ends_with("Making ANSI -bulletin : BULLET.GRN\n")) << run.out;
   }
@@ -672,13 +672,13 @@ TEST(Figures, NoFigureFileWithoutTheVariableNorAfterAFailedRun) {
     fs::create_symlink("nowhere", board / "VELMORAN.X");  // a language file that cannot be read
     WriteFile(board / "figures.json", "yesterday's figures");
     const RunResult run = RunOnSampleBoard(board, {"VELMORAN_JSON=figures.json"});
-    EXPECT_EQ(run.exit_code, 1) << run.out;
+    EXPECT_EQ(run.exit_code, 1) << run;
     EXPECT_EQ(ReadFile(board / "figures.json"), "yesterday's figures");
   }
 }
 
 TEST(Figures, AFigureFileThatCannotBeMadeSaysWhyAndEndsWithExitCode1) {
-  if (access(kFaketime.c_str(), X_OK) != 0) GTEST_SKIP() << "needs faketime";
+  if (const std::string why = support::CannotFixTheClock(); !why.empty()) GTEST_SKIP() << why;
   struct Case {
     const char* label;
     std::string path;
@@ -698,7 +698,7 @@ TEST(Figures, AFigureFileThatCannotBeMadeSaysWhyAndEndsWithExitCode1) {
     fs::copy(kSampleBoard, board, fs::copy_options::recursive);
     fs::create_directory(board / "webroot");
     const RunResult run = RunOnSampleBoard(board, {"VELMORAN_JSON=" + c.path});
-    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_EQ(run.exit_code, 1) << run;
     EXPECT_TRUE(run.out.ends_with(c.end)) << run.out;
     // The bulletins were written before the figures were tried.
     EXPECT_EQ(fs::file_size(board / "BULLET.GRN"), 2195u);
