@@ -7,9 +7,12 @@
 # UPDATE_GOLDEN=1 rewrites the snapshots it compares, and fails naming each one rewritten.
 set -euo pipefail
 source_dir=$1 build_dir=$2
-command -v faketime >/dev/null || { echo "SKIP: needs faketime (Debian package faketime)"; exit 77; }
+# shellcheck source=../../scripts/fixed-clock.sh
+source "$source_dir/scripts/fixed-clock.sh"
+fixed_clock_library >/dev/null ||
+  { echo "SKIP: needs libfaketime (Debian package libfaketime)"; exit 77; }
 command -v sqlite3 >/dev/null || { echo "SKIP: needs sqlite3 (Debian package sqlite3)"; exit 77; }
-# faketime preloads its library, which a sanitized build would refuse to run after.
+# The fixed clock preloads its library, which a sanitized build would refuse to run after.
 export ASAN_OPTIONS="verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmoran-history-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -24,7 +27,7 @@ mkdir "$board/history" "$board/web"
 cd "$board"
 export VELMORAN_DRIVE_C="$PWD/C"
 status=0
-faketime -f '2026-11-29 03:00:00' "$build_dir/velmoran" KESTRA.CFG BULLET /S >run.log 2>&1 ||
+at_fixed_clock '2026-11-29 03:00:00' "$build_dir/velmoran" KESTRA.CFG BULLET /S >run.log 2>&1 ||
   status=$?
 if [[ $status -ne 0 ]]; then
   cat run.log
@@ -62,9 +65,10 @@ leader=$(sqlite3 "$db" "SELECT name FROM tables WHERE run = (SELECT max(id) FROM
 # A clock before the last recorded night: nothing is recorded or written, and the run says why.
 cp -r "$board" "$work/behind"
 status=0
-(cd "$work/behind" && VELMORAN_DRIVE_C="$PWD/C" faketime -f '2026-11-20 03:00:00' \
+(cd "$work/behind" && export VELMORAN_DRIVE_C="$PWD/C" && at_fixed_clock '2026-11-20 03:00:00' \
   "$build_dir/velmoran" KESTRA.CFG BULLET /S >run.log 2>&1) || status=$?
-[[ $status -eq 1 ]] || { echo "FAIL: a clock behind ended with $status"; failed=1; }
+[[ $status -eq 1 ]] ||
+  { echo "FAIL: a clock behind ended with $status"; cat "$work/behind/run.log"; failed=1; }
 grep -q "^Clock is before the last recorded run, nothing recorded: history/velmoran.db$" \
   "$work/behind/run.log" || { echo "FAIL: no word of the clock"; cat "$work/behind/run.log"; failed=1; }
 cmp -s "$work/behind/$db" "$db" || { echo "FAIL: a clock behind changed the history"; failed=1; }
@@ -77,29 +81,33 @@ printf 'damaged%.0s' $(seq 200) |
   dd of="$work/damaged/$db" bs=1 seek=$((size / 2)) conv=notrunc status=none
 cp "$work/damaged/$db" "$work/damaged.db"
 status=0
-(cd "$work/damaged" && VELMORAN_DRIVE_C="$PWD/C" faketime -f '2026-11-30 03:00:00' \
+(cd "$work/damaged" && export VELMORAN_DRIVE_C="$PWD/C" && at_fixed_clock '2026-11-30 03:00:00' \
   "$build_dir/velmoran" KESTRA.CFG BULLET /S >run.log 2>&1) || status=$?
-[[ $status -eq 1 ]] || { echo "FAIL: a damaged history ended with $status"; failed=1; }
+[[ $status -eq 1 ]] ||
+  { echo "FAIL: a damaged history ended with $status"; cat "$work/damaged/run.log"; failed=1; }
 grep -q "^History is damaged: history/velmoran.db$" "$work/damaged/run.log" ||
   { echo "FAIL: no word of the damage"; cat "$work/damaged/run.log"; failed=1; }
 cmp -s "$work/damaged/$db" "$work/damaged.db" || { echo "FAIL: the damaged history was changed"; failed=1; }
 
 # Runs killed at random moments, night after night: the database stays whole, and holds each
-# night that a run recorded, or did not, never a part of one.
-# The fake clock is preloaded by hand, and what a killed run's fake clock leaves in /dev/shm
-# (its shared memory and semaphore, named by its process number) is removed after it: a later
-# fake clock of the same number would trip over them.
+# night that a run recorded, or did not, never a part of one. A run that ended before its kill
+# ended well. What a killed run's fixed clock leaves in /dev/shm is removed after it.
 cp -r "$board" "$work/killed"
-libfaketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -n 1)
 for night in $(seq 1 20); do
   day=$(date -d "2026-11-29 + $night days" +%F)
-  (cd "$work/killed" && VELMORAN_DRIVE_C="$PWD/C" LD_PRELOAD="$libfaketime" \
-    FAKETIME="$day 03:00:00" exec "$build_dir/velmoran" KESTRA.CFG BULLET /S >/dev/null 2>&1) &
+  (cd "$work/killed" && export VELMORAN_DRIVE_C="$PWD/C" && fixed_clock "$day 03:00:00" &&
+    exec "$build_dir/velmoran" KESTRA.CFG BULLET /S >"$work/killed.log" 2>&1) &
   sleep "0.0$((RANDOM % 10))$((RANDOM % 10))"
   killed=$!
   kill -9 $killed 2>/dev/null || true
-  wait $killed 2>/dev/null || true
-  rm -f "/dev/shm/faketime_shm_$killed" "/dev/shm/sem.faketime_sem_$killed"
+  status=0
+  wait $killed 2>/dev/null || status=$?
+  remove_fixed_clock_leftovers $killed
+  if [[ $status -ne 0 && $status -ne 137 ]]; then
+    echo "FAIL: the run of $day ended with $status before its kill"
+    cat "$work/killed.log"
+    failed=1
+  fi
 done
 [[ $(sqlite3 "$work/killed/$db" 'PRAGMA integrity_check') == ok ]] ||
   { echo "FAIL: a killed run left the history damaged"; failed=1; }
