@@ -23,6 +23,7 @@ enum class StopKind {
   kOutOfMemory,              // the heap cannot supply a block (file: the block's tag)
   kNotEnoughMemory,          // memory ran out anywhere else
   kExclusionFileUnreadable,  // file: the exclusion file
+  kPrivateNamesUnreadable,   // file: the web page's file of private names
   kHostConfigNotFound,       // file: the configuration file as given
   kHostConfigCorrupt,        // file: the configuration file; a cause only if the read failed
   kHostTooOld,               // the configuration's version word is an old host's

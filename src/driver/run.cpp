@@ -37,6 +37,8 @@
 #include "ranking/exclusion_list.h"
 #include "ranking/user_tally.h"
 #include "textutil/upcase.h"
+#include "textutil/cp865.h"
+#include "web/public_names.h"
 #include "web/site.h"
 
 namespace driver {
@@ -55,6 +57,8 @@ constexpr std::int64_t kStackBytesNeeded = std::int64_t{64} * 1024;
 struct RunState {
   dosenv::MultitaskerKind multitasker = dosenv::MultitaskerKind::NoMultitasker;
   ranking::ExclusionList exclusions;
+  // The names the web page never shows ([web] private_names).
+  ranking::ExclusionList private_names;
   input::HostConfig host_config;
   model::ResetDateRecord reset_date;
   model::SysOpMode sysop_mode = model::SysOpMode::None;
@@ -179,32 +183,114 @@ model::RunTime ReadRunTime(platform::Clock& clock) {
           .second = now.seconds};
 }
 
-// The page's title, and the lists' captions: a list is named after its counter, and where two
-// lists rank one counter (parameter 2's bulletins and a list of calls) after its bulletin too.
-web::SiteTexts SiteTextsOf(const model::Settings& settings, std::string_view own_bulletin,
-                           const model::RunTime& made) {
-  static constexpr std::array<std::string_view, 5> kCounterCaptions = {
-      "Calls", "Messages", "Uploads", "Downloads", "Time on line"};
-  struct Named {
-    std::string list;
-    model::Counter counter;
-  };
-  std::vector<Named> lists = {{UpcasedName(own_bulletin), model::Counter::kCalls}};
-  for (const model::TopList& list : settings.lists) {
-    lists.push_back({UpcasedName(list.bulletin), list.counter});
+// A text of a bulletin as the page shows it: UTF-8, the blanks that pad it left off.
+std::string PageText(std::string_view cp865) {
+  std::string utf8 = textutil::Cp865ToUtf8(cp865);
+  while (!utf8.empty() && utf8.back() == ' ') utf8.pop_back();
+  return utf8;
+}
+
+// What the web page shows of one language: its words and lang from [web.texts.<c>] (English
+// without), each list's caption (its title in this language; the run's own list the language
+// file's first line) and the night's bulletins as callers see them, with the names the page may
+// show.
+class WebLanguage {
+ public:
+  WebLanguage(const model::Settings& settings, const web::PublicNames& names,
+              const input::LanguageFile& language, const model::LanguageTexts& texts,
+              std::string_view own_bulletin)
+      : names_(names) {
+    page_.letter = language.letter;
+    for (const model::WebLanguage& own : settings.web->languages) {
+      if (own.letter != language.letter) continue;
+      page_.lang = own.lang;
+      // A language's name is its tag until the settings give it one.
+      page_.words.Set(model::Word::kLanguageName, own.lang);
+      for (const auto& [word, text] : own.words) page_.words.Set(word, text);
+    }
+    const std::optional<textutil::Cp865Text> left_off =
+        textutil::Utf8ToCp865(page_.words[model::Word::kNameLeftOff]);
+    if (left_off) left_off_ = left_off->bytes;
+    page_.captions.push_back({UpcasedName(own_bulletin), PageText(texts[0].view())});
+    for (const model::TopList& list : settings.lists) {
+      for (const model::ListTexts& own : list.texts) {
+        if (own.letter == language.letter && own.title) {
+          page_.captions.push_back({UpcasedName(list.bulletin), PageText(*own.title)});
+        }
+      }
+    }
   }
-  web::SiteTexts texts{.title = settings.web->title, .captions = {}, .made = made};
-  for (const Named& list : lists) {
-    const auto same = std::count_if(lists.begin(), lists.end(), [&](const Named& other) {
-      return other.counter == list.counter;
+
+  // A bulletin of the list `list` as the page shows it.
+  void AddBulletin(std::string_view list, const bulletin::BulletinContent& content) {
+    model::TopTable all_time = content.all_time_top;
+    model::TopTable period = content.period_top;
+    names_.Apply(all_time, left_off_);
+    names_.Apply(period, left_off_);
+    const bulletin::BulletinContent shown{content.texts, content.stamp, all_time, period,
+                                          content.totals, content.counter,
+                                          content.blank_empty_places};
+    page_.bulletins.push_back({UpcasedName(list), PageText(content.texts[0].view()),
+                               bulletin::RenderTopTenBulletins(shown).ansi});
+  }
+
+  web::PageLanguage Take() { return std::move(page_); }
+
+ private:
+  const web::PublicNames& names_;
+  std::string left_off_ = "(name left off)";  // code page 865, for the bulletins
+  web::PageLanguage page_;
+};
+
+// The site's texts: the title, each language's page with the one the settings name first.
+web::SiteTexts SiteTextsOf(const model::WebSettings& settings,
+                           std::vector<web::PageLanguage> languages, const model::RunTime& made,
+                           platform::Clock& clock) {
+  if (settings.index_language) {
+    const auto first = std::find_if(languages.begin(), languages.end(), [&](const auto& page) {
+      return page.letter == *settings.index_language;
     });
-    if (same < 2) continue;
-    texts.captions.push_back(
-        {.list = list.list,
-         .caption = std::string(kCounterCaptions.at(static_cast<std::size_t>(list.counter))) +
-                    " (" + list.list + ")"});
+    if (first != languages.end()) std::rotate(languages.begin(), first, first + 1);
   }
-  return texts;
+  return {.title = settings.title,
+          .languages = std::move(languages),
+          .made = made,
+          .utc_offset_minutes =
+              [&clock](const model::RunTime& time) {
+                return clock.UtcOffsetMinutes({.year = time.year,
+                                               .month = time.month,
+                                               .day = time.day,
+                                               .hours = time.hour,
+                                               .minutes = time.minute,
+                                               .seconds = time.second});
+              },
+          .figures = settings.figures};
+}
+
+// A [web.texts.<c>] or [web] language for a language the board has no file for is a fault of
+// the settings, found once the language files are known, before anything is written.
+void CheckWebLanguages(const model::Settings& settings,
+                       const std::vector<input::LanguageFile>& files) {
+  const auto has_file = [&files](const textutil::Text<1>& letter) {
+    return std::any_of(files.begin(), files.end(),
+                       [&](const input::LanguageFile& file) { return file.letter == letter; });
+  };
+  const auto fault = [&settings](const model::SettingsPlace& place, std::string what) {
+    dosenv::EndRun(dosenv::StopKind::kSettingsFileFaulty, settings.path, {},
+                   input::SettingsErrorPlace({place.line, place.column, std::move(what)}));
+  };
+  for (const model::WebLanguage& language : settings.web->languages) {
+    if (!has_file(language.letter)) {
+      fault(language.place, std::string("[web.texts.") + language.letter.str() +
+                                "] names a language with no language file VELMORAN." +
+                                language.letter.str());
+    }
+  }
+  if (settings.web->index_language && !has_file(*settings.web->index_language)) {
+    fault(settings.web->index_language_place,
+          std::string("\"language\" names a language with no language file VELMORAN.") +
+              settings.web->index_language->str());
+  }
 }
 
 // The web page's files, each written whole into the web folder after the history.
@@ -216,13 +302,14 @@ void WriteWebSite(dosenv::Dos& dos, output::Publication& publication,
     dosenv::EndRun(dosenv::StopKind::kWebPageNotCreated, settings.folder,
                    std::move(folder).error());
   }
-  // The page refers to its charts: they are put in place first.
+  // The pages refer to the charts, the feeds and the icon: those are put in place first.
+  const auto is_page = [](const web::SiteFile& file) { return file.name.ends_with(".html"); };
   std::vector<const web::SiteFile*> in_order;
   for (const web::SiteFile& file : files) {
-    if (file.name != web::kIndexFile) in_order.push_back(&file);
+    if (!is_page(file)) in_order.push_back(&file);
   }
   for (const web::SiteFile& file : files) {
-    if (file.name == web::kIndexFile) in_order.push_back(&file);
+    if (is_page(file)) in_order.push_back(&file);
   }
   for (const web::SiteFile* file_ptr : in_order) {
     const web::SiteFile& file = *file_ptr;
@@ -239,54 +326,118 @@ void WriteWebSite(dosenv::Dos& dos, output::Publication& publication,
 
 // Every bulletin of every language, then the figures, each staged in `publication` as it is
 // announced.
+// The run's figures from `standings` and `view` (none without a history).
+bulletin::RunFigures RunFiguresOf(const RunState& state, const ranking::Standings& standings,
+                                  const model::HistoryView* view, std::string_view own_bulletin) {
+  bulletin::RunFigures figures{.program = "velmoran " VELMORAN_VERSION,
+                               .stamp = state.stamp,
+                               .sysop_mode = state.sysop_mode,
+                               .all_time_top = standings.all_time_top,
+                               .period_top = standings.period_top,
+                               .totals = standings.totals,
+                               .with_lists = state.settings.has_value(),
+                               .lists = {}};
+  for (std::size_t i = 0; i < state.lists().size(); ++i) {
+    figures.lists.push_back({.counter = state.lists()[i].counter,
+                             .bulletin = state.lists()[i].bulletin,
+                             .all_time_top = standings.lists[i].all_time_top,
+                             .period_top = standings.lists[i].period_top});
+  }
+  figures.history = view;
+  figures.own_bulletin = own_bulletin;
+  return figures;
+}
+
+// With a web page, `pages` gets each language's words, captions and bulletins for it.
 void WriteRunFiles(dosenv::Dos& dos, output::Publication& publication,
                    const CommandLine& command_line, const RunOptions& options,
-                   const RunState& state) {
+                   const RunState& state, const std::vector<input::LanguageFile>& languages,
+                   const web::PublicNames& names, std::vector<web::PageLanguage>* pages) {
   bool bulletins_written = false;
-  for (const input::LanguageFile& language : input::FindLanguageFiles(dos)) {
+  const std::string& own_bulletin = command_line.Parameter(2);
+  for (const input::LanguageFile& language : languages) {
     const std::optional<model::LanguageTexts> texts =
         input::ReadLanguageTexts(dos, language.letter, language.file_name);
     if (!texts) continue;
-    WriteBulletins(dos, publication, command_line.Parameter(2), language.letter,
-                   {*texts, state.stamp, state.standings.all_time_top, state.standings.period_top,
-                    state.standings.totals});
+    std::optional<WebLanguage> page;
+    if (pages != nullptr) page.emplace(*state.settings, names, language, *texts, own_bulletin);
+    const bulletin::BulletinContent own{*texts, state.stamp, state.standings.all_time_top,
+                                        state.standings.period_top, state.standings.totals};
+    WriteBulletins(dos, publication, own_bulletin, language.letter, own);
+    if (page) page->AddBulletin(own_bulletin, own);
     for (std::size_t i = 0; i < state.lists().size(); ++i) {
       const model::TopList& list = state.lists()[i];
       const ranking::ListStanding& standing = state.standings.lists[i];
       const model::LanguageTexts list_texts = ListTexts(*texts, list, language.letter);
-      WriteBulletins(dos, publication, list.bulletin, language.letter,
-                     {list_texts, state.stamp, standing.all_time_top, standing.period_top,
-                      state.standings.totals, list.counter});
+      const bulletin::BulletinContent content{list_texts,           state.stamp,
+                                              standing.all_time_top, standing.period_top,
+                                              state.standings.totals, list.counter};
+      WriteBulletins(dos, publication, list.bulletin, language.letter, content);
+      if (page) page->AddBulletin(list.bulletin, content);
       if (!state.view) continue;
       for (const model::PeriodBulletin& period : list.periods) {
         const bulletin::PeriodBulletinFigures figures = bulletin::MakePeriodBulletin(
             *texts, language.letter, state.stamp, list, period, *state.view);
         WriteBulletins(dos, publication, period.bulletin, language.letter, figures.content());
+        if (page) page->AddBulletin(list.bulletin, figures.content());
       }
     }
+    if (page) pages->push_back(page->Take());
     bulletins_written = true;
   }
   // Only files that are no language file bear the name.
   if (!bulletins_written) input::EndForNoLanguageFile();
   if (options.figures_path) {
-    bulletin::RunFigures figures{.program = "velmoran " VELMORAN_VERSION,
-                                 .stamp = state.stamp,
-                                 .sysop_mode = state.sysop_mode,
-                                 .all_time_top = state.standings.all_time_top,
-                                 .period_top = state.standings.period_top,
-                                 .totals = state.standings.totals,
-                                 .with_lists = state.settings.has_value(),
-                                 .lists = {}};
-    for (std::size_t i = 0; i < state.lists().size(); ++i) {
-      figures.lists.push_back({.counter = state.lists()[i].counter,
-                               .bulletin = state.lists()[i].bulletin,
-                               .all_time_top = state.standings.lists[i].all_time_top,
-                               .period_top = state.standings.lists[i].period_top});
-    }
-    figures.history = state.view ? &*state.view : nullptr;
-    figures.own_bulletin = command_line.Parameter(2);
-    WriteFigures(dos, publication, *options.figures_path, figures);
+    WriteFigures(dos, publication, *options.figures_path,
+                 RunFiguresOf(state, state.standings, state.view ? &*state.view : nullptr,
+                              own_bulletin));
   }
+}
+
+// The web folder's figures: the run's, with the names the page may show.
+std::string PublicFiguresJson(const RunState& state, const web::PublicNames& names,
+                              std::string_view left_off, const model::HistoryView& view,
+                              std::string_view own_bulletin) {
+  ranking::Standings standings = state.standings;
+  names.Apply(standings.all_time_top, left_off);
+  names.Apply(standings.period_top, left_off);
+  for (ranking::ListStanding& list : standings.lists) {
+    names.Apply(list.all_time_top, left_off);
+    names.Apply(list.period_top, left_off);
+  }
+  model::HistoryView shown = view;
+  names.Apply(shown, left_off);
+  return bulletin::RenderRunFiguresJson(RunFiguresOf(state, standings, &shown, own_bulletin));
+}
+
+// Tonight's page, after the history has recorded tonight: every language's, in the web folder.
+void WriteWebPage(dosenv::Dos& dos, const RunState& state, const web::PublicNames& names,
+                  std::vector<web::PageLanguage> pages, std::string_view own_bulletin) {
+  const model::WebSettings& settings = *state.settings->web;
+  model::HistoryView view = *state.view;
+  names.Apply(view, web::kLeftOffName);
+  const web::SiteTexts texts =
+      SiteTextsOf(settings, std::move(pages), state.started, dos.platform.clock);
+  std::vector<web::SiteFile> files = web::RenderSite(view, texts);
+  if (settings.figures) {
+    // The first page's word for a name left off, in code page 865.
+    std::string left_off = "(name left off)";
+    if (!texts.languages.empty()) {
+      const auto word =
+          textutil::Utf8ToCp865(texts.languages.front().words[model::Word::kNameLeftOff]);
+      if (word) left_off = word->bytes;
+    }
+    files.push_back({web::kFiguresFile,
+                     PublicFiguresJson(state, names, left_off, *state.view, own_bulletin)});
+  }
+  output::Publication page;
+  try {
+    WriteWebSite(dos, page, settings, files);
+  } catch (...) {
+    page.Publish(dos);
+    throw;
+  }
+  page.Publish(dos);
 }
 
 void RunSteps(const CommandLine& command_line, platform::Platform& platform,
@@ -309,6 +460,16 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
   const input::ExclusionFileReading exclusion_file =
       input::ReadExclusionFile(dos, command_line.OptionalParameter(4),
                                [&](std::string_view line) { state.exclusions.Add(line); });
+  const model::WebSettings* web_settings =
+      state.settings && state.settings->web ? &*state.settings->web : nullptr;
+  // Before anything is written: a caller who asked to be left off is never shown by a slip.
+  std::optional<input::ExclusionFileReading> private_names;
+  if (web_settings != nullptr && !web_settings->private_names.empty()) {
+    private_names = input::ReadPrivateNames(dos, web_settings->private_names,
+                                            [&](std::string_view line) {
+                                              state.private_names.Add(line);
+                                            });
+  }
 
   state.host_config = ReadHostConfig(dos, command_line.Parameter(1));
   input::CheckHostVersion(state.host_config.version_word);
@@ -322,6 +483,7 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
   console.EndLine();
   // Only now: the screen clear would have wiped it.
   input::WriteExclusionFileNotes(console, command_line.OptionalParameter(4), exclusion_file);
+  if (private_names) input::WritePrivateNamesNotes(console, *private_names);
 
   Tally tally(state);
   input::ScanUserFile(dos, data_directory, tally);
@@ -345,9 +507,20 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
   // synced once. A stop while they are made (a file that cannot be created, a language file
   // that cannot be read, memory) first puts in place every file announced before it; a file
   // that cannot be put in place then is the one the run reports.
+  const std::vector<input::LanguageFile> languages = input::FindLanguageFiles(dos);
+  if (web_settings != nullptr) CheckWebLanguages(*state.settings, languages);
+  web::PublicNames names;
+  if (private_names) {
+    names.is_private = [&state](std::string_view name) {
+      return state.private_names.Excludes(name);
+    };
+  }
+  names.short_names = web_settings != nullptr && web_settings->short_names;
+  std::vector<web::PageLanguage> pages;
   output::Publication publication;
   try {
-    WriteRunFiles(dos, publication, command_line, options, state);
+    WriteRunFiles(dos, publication, command_line, options, state, languages, names,
+                  web_settings != nullptr ? &pages : nullptr);
   } catch (...) {
     publication.Publish(dos);
     throw;
@@ -359,17 +532,7 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
   console.Write("Recording history     : " + state.settings->history->path);
   console.EndLine();
   state.history->Record(tonight, *state.view);
-  if (!state.settings->web) return;
-  output::Publication page;
-  try {
-    WriteWebSite(
-        dos, page, *state.settings->web,
-        web::RenderSite(*state.view, SiteTextsOf(*state.settings, own_bulletin, state.started)));
-  } catch (...) {
-    page.Publish(dos);
-    throw;
-  }
-  page.Publish(dos);
+  if (web_settings != nullptr) WriteWebPage(dos, state, names, std::move(pages), own_bulletin);
 }
 
 }  // namespace

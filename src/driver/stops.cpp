@@ -29,6 +29,7 @@ constexpr std::array kEveryStopKind = {
     StopKind::kOutOfMemory,
     StopKind::kNotEnoughMemory,
     StopKind::kExclusionFileUnreadable,
+    StopKind::kPrivateNamesUnreadable,
     StopKind::kHostConfigNotFound,
     StopKind::kHostConfigCorrupt,
     StopKind::kHostTooOld,
@@ -112,6 +113,8 @@ int Report(platform::Console& console, const dosenv::Stop& stop) {
       return Framed(console, "Not enough memory to run VELMORAN", stop, kExitHeap);
     case StopKind::kExclusionFileUnreadable:
       return Framed(console, "Error reading exclusion file: " + file, stop);
+    case StopKind::kPrivateNamesUnreadable:
+      return Framed(console, "Error reading private names file: " + file, stop);
     case StopKind::kHostConfigNotFound:
       return Framed(console, "KESTRA-Configuration file " + file + " not found!", stop);
     case StopKind::kHostConfigCorrupt:

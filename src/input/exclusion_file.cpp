@@ -17,8 +17,9 @@
 namespace input {
 namespace {
 
-[[noreturn]] void StopReading(std::string_view name, const platform::FileError& error) {
-  dosenv::EndRun(dosenv::StopKind::kExclusionFileUnreadable, std::string(name), error);
+[[noreturn]] void StopReading(std::string_view name, const platform::FileError& error,
+                              dosenv::StopKind kind = dosenv::StopKind::kExclusionFileUnreadable) {
+  dosenv::EndRun(kind, std::string(name), error);
 }
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
@@ -35,6 +36,36 @@ std::optional<std::string> AsCp865Name(std::string_view line, ExclusionFileReadi
   if (converted.unshown == 0) return std::move(converted.bytes);
   reading.unusable_lines.push_back({number, std::move(converted.bytes)});
   return std::nullopt;
+}
+
+// Every line of an open file of names, to its end: the exclusion file's rules, which the
+// web's file of private names shares.
+void ReadNameLines(dosenv::DosFile& file, std::string_view name, dosenv::StopKind stop,
+                   ExclusionFileReading& reading,
+                   const std::function<void(std::string_view line)>& add_line) {
+  dosenv::TextReader reader(file, dosenv::LineEnds::kDosOrLinux);
+  // The mark goes before the first line is read, so that the line is cut as every other is.
+  reader.SkipMark(kUtf8ByteOrderMark);
+  std::size_t number = 0;
+  // The end test follows the read, so an empty file still gives one (empty) line.
+  do {
+    const std::string line = reader.ReadLine(kExclusionLineCapacity);
+    ++number;
+    if (const std::optional<std::string> cp865 = AsCp865Name(line, reading, number)) {
+      add_line(*cp865);
+    }
+  } while (!reader.Eof());
+  file.Release();
+  if (reader.Failed()) StopReading(name, reader.error(), stop);
+}
+
+void WriteUnusableLines(platform::Console& console, std::string_view file,
+                        const ExclusionFileReading& reading) {
+  for (const UnusableExclusionLine& line : reading.unusable_lines) {
+    console.Write(std::string(file) + " line " + std::to_string(line.number) + ": " + line.shown +
+                  " cannot be a user name");
+    console.EndLine();
+  }
 }
 
 }  // namespace
@@ -74,19 +105,25 @@ ExclusionFileReading ReadExclusionFile(dosenv::Dos& dos, std::optional<std::stri
     reading.default_missing = true;
     return reading;
   }
-  dosenv::TextReader reader(*file, dosenv::LineEnds::kDosOrLinux);
-  // The mark goes before the first line is read, so that the line is cut as every other is.
-  reader.SkipMark(kUtf8ByteOrderMark);
-  std::size_t number = 0;
-  // The end test follows the read, so an empty file still gives one (empty) line.
-  do {
-    const std::string line = reader.ReadLine(kExclusionLineCapacity);
-    ++number;
-    if (const std::optional<std::string> name = AsCp865Name(line, reading, number)) add_line(*name);
-  } while (!reader.Eof());
-  file->Release();
-  if (reader.Failed()) StopReading(chosen, reader.error());
+  ReadNameLines(*file, chosen, dosenv::StopKind::kExclusionFileUnreadable, reading, add_line);
   return reading;
+}
+
+ExclusionFileReading ReadPrivateNames(dosenv::Dos& dos, std::string_view path,
+                                      const std::function<void(std::string_view line)>& add_line) {
+  constexpr dosenv::StopKind kStop = dosenv::StopKind::kPrivateNamesUnreadable;
+  ExclusionFileReading reading;
+  platform::Result<dosenv::DosFile> file = dosenv::OpenRetrying(
+      dos, std::string(path), platform::kReadDenyNone, dosenv::kExclusionFileRetry);
+  // Missing is no exception: a caller who asked to be left off must never be shown by a slip.
+  if (!file) StopReading(path, file.error(), kStop);
+  ReadNameLines(*file, path, kStop, reading, add_line);
+  return reading;
+}
+
+void WritePrivateNamesNotes(platform::Console& console, const ExclusionFileReading& reading) {
+  WriteUnusableLines(console, "Private names file", reading);
+  if (!reading.unusable_lines.empty()) console.EndLine();
 }
 
 void WriteExclusionFileNotes(platform::Console& console, std::optional<std::string_view> parameter4,
@@ -98,11 +135,7 @@ void WriteExclusionFileNotes(platform::Console& console, std::optional<std::stri
                                            : " not found: using VELMORAN.EXC"));
     console.EndLine();
   }
-  for (const UnusableExclusionLine& line : reading.unusable_lines) {
-    console.Write("Exclusion file line " + std::to_string(line.number) + ": " + line.shown +
-                  " cannot be a user name");
-    console.EndLine();
-  }
+  WriteUnusableLines(console, "Exclusion file", reading);
   if (parameter4_note || !reading.unusable_lines.empty()) console.EndLine();
 }
 

@@ -55,6 +55,17 @@ struct ExclusionFileReading {
 ExclusionFileReading ReadExclusionFile(dosenv::Dos& dos, std::optional<std::string_view> parameter4,
                                        const std::function<void(std::string_view line)>& add_line);
 
+// The web page's file of private names ([web] private_names, a Linux path or a DOS one):
+// every line handed to `add_line` by the exclusion file's rules. A file that cannot be opened
+// (a missing one too) or read to its end ends the run (kPrivateNamesUnreadable), before anything
+// is written: a caller who asked to be left off the page must never be published by a slip.
+ExclusionFileReading ReadPrivateNames(dosenv::Dos& dos, std::string_view path,
+                                      const std::function<void(std::string_view line)>& add_line);
+
+// After the exclusion file's notes: "Private names file line N: <text> cannot be a user name"
+// for each unusable line, and an empty line after them.
+void WritePrivateNamesNotes(platform::Console& console, const ExclusionFileReading& reading);
+
 // After the banner, one line each: "Exclusion file " + parameter 4 + " not found: ..." when
 // parameter 4 named no file, then "Exclusion file line N: <text> cannot be a user name" for each
 // unusable line; an empty line after them. Nothing when there is nothing to say.

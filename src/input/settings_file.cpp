@@ -269,14 +269,7 @@ class Checks {
   bool LanguageTexts(const toml::key& letter, const toml::node& node, bool period,
                      model::ListTexts& out) {
     const std::string_view name = letter.str();
-    const bool one_letter =
-        name.size() == 1 && name[0] > ' ' && static_cast<unsigned char>(name[0]) < 0x7F;
-    if (!one_letter) {
-      return Fail(letter.source(),
-                  std::string("a language is named by its one letter, as VELMORAN.E is E, not ") +
-                      Quoted(Unshielded(name)));
-    }
-    out.letter = textutil::UpcaseText(name);
+    if (!Letter(letter.source(), name, out.letter)) return false;
     const toml::table* table = nullptr;
     if (!Table(node, std::string("texts.") + std::string(name), table)) return false;
     for (const auto& [key, value] : *table) {
@@ -415,6 +408,124 @@ class Checks {
     return has_path || Fail(table->source(), "[history] needs a \"path\"");
   }
 
+  bool Boolean(const toml::node& node, std::string_view key, bool& out) {
+    const toml::value<bool>* value = node.as_boolean();
+    if (value == nullptr) return Fail(node.source(), Quoted(key) + " must be true or false");
+    out = value->get();
+    return true;
+  }
+
+  // A language named by its one letter, as VELMORAN.E is E; kept upper-cased.
+  bool Letter(const toml::source_region& where, std::string_view name, textutil::Text<1>& out) {
+    const bool one_letter =
+        name.size() == 1 && name[0] > ' ' && static_cast<unsigned char>(name[0]) < 0x7F;
+    if (!one_letter) {
+      return Fail(where,
+                  std::string("a language is named by its one letter, as VELMORAN.E is E, not ") +
+                      Quoted(Unshielded(name)));
+    }
+    out = textutil::UpcaseText(name);
+    return true;
+  }
+
+  // A language tag as HTML's lang takes it: letters, then parts of letters and digits after
+  // hyphens, as "nb" or "en-GB".
+  bool LanguageTag(const toml::node& node, std::string& out) {
+    if (!String(node, "lang", out)) return false;
+    bool good = !out.empty() && out.size() <= 35;
+    std::size_t part = 0;
+    for (std::size_t i = 0; good && i < out.size(); ++i) {
+      const char c = out[i];
+      const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      const bool digit = c >= '0' && c <= '9';
+      if (c == '-') {
+        good = part > 0 && i + 1 < out.size();
+        part = 0;
+      } else {
+        good = (letter || (digit && i > part)) && ++part <= 8;
+      }
+    }
+    if (!good || !((out[0] >= 'a' && out[0] <= 'z') || (out[0] >= 'A' && out[0] <= 'Z'))) {
+      return Fail(node.source(),
+                  "\"lang\" must be a language tag, as \"en\" or \"nb\", not " + Quoted(out));
+    }
+    return true;
+  }
+
+  // A word of the page: UTF-8 without control characters, its places ({list}) only those the
+  // word has. Markup in it is escaped where it is written.
+  bool PageWord(const toml::node& node, const model::WordSpec& spec, std::string& out) {
+    if (!String(node, spec.key, out) || !NoControlCharacter(node, spec.key, out)) return false;
+    for (std::size_t open = out.find('{'); open != std::string::npos;
+         open = out.find('{', open + 1)) {
+      const std::size_t close = out.find('}', open);
+      const std::string place =
+          close == std::string::npos ? out.substr(open) : out.substr(open, close - open + 1);
+      if (close == std::string::npos || spec.places.find(place) == std::string_view::npos) {
+        std::string what = Quoted(spec.key) + " has no place " + place;
+        what += spec.places.empty() ? ": it has none" : ": its places are " + std::string(spec.places);
+        return Fail(node.source(), what);
+      }
+    }
+    const auto count_words = [&out] {
+      std::size_t count = 0;
+      bool in_word = false;
+      for (const char c : out) {
+        if (c != ' ' && !in_word) ++count;
+        in_word = c != ' ';
+      }
+      return count;
+    };
+    if (spec.word == model::Word::kWeekdays && count_words() != 7) {
+      return Fail(node.source(), "\"weekdays\" must be seven words, Monday first");
+    }
+    if (spec.word == model::Word::kMonths && count_words() != 12) {
+      return Fail(node.source(), "\"months\" must be twelve words, January first");
+    }
+    return true;
+  }
+
+  bool PageTexts(const toml::key& letter, const toml::node& node, model::WebLanguage& out) {
+    if (!Letter(letter.source(), letter.str(), out.letter)) return false;
+    out.place = {letter.source().begin.line, letter.source().begin.column};
+    const toml::table* table = nullptr;
+    if (!Table(node, std::string("texts.") + std::string(letter.str()), table)) return false;
+    bool has_lang = false;
+    for (const auto& [key, value] : *table) {
+      if (key.str() == "lang") {
+        if (!(has_lang = LanguageTag(value, out.lang))) return false;
+        continue;
+      }
+      const model::WordSpec* spec = nullptr;
+      for (const model::WordSpec& candidate : model::kWordSpecs) {
+        if (candidate.key == key.str()) spec = &candidate;
+      }
+      if (spec == nullptr) return UnknownKey(key);
+      std::string word;
+      if (!PageWord(value, *spec, word)) return false;
+      out.words.emplace_back(spec->word, std::move(word));
+    }
+    return has_lang || Fail(table->source(), std::string("[web.texts.") + out.letter.str() +
+                                                 "] needs a \"lang\"");
+  }
+
+  bool PageLanguages(const toml::node& node, std::vector<model::WebLanguage>& out) {
+    const toml::table* table = nullptr;
+    if (!Table(node, "texts", table)) return false;
+    for (const auto& [letter, texts] : *table) {
+      model::WebLanguage language;
+      if (!PageTexts(letter, texts, language)) return false;
+      for (const model::WebLanguage& other : out) {
+        if (other.letter == language.letter) {
+          return Fail(letter.source(),
+                      std::string("language ") + language.letter.str() + " has its texts twice");
+        }
+      }
+      out.push_back(std::move(language));
+    }
+    return true;
+  }
+
   // The race is checked once the lists are known: `race_at` stays empty without one.
   bool Web(const toml::node& node, model::WebSettings& out, std::optional<std::string>& race,
            toml::source_region& race_at) {
@@ -434,6 +545,19 @@ class Checks {
         good = String(value, "race", name);
         race = name;
         race_at = value.source();
+      } else if (key.str() == "language") {
+        std::string name;
+        good = String(value, "language", name) &&
+               Letter(value.source(), name, out.index_language.emplace());
+        out.index_language_place = {value.source().begin.line, value.source().begin.column};
+      } else if (key.str() == "private_names") {
+        good = Path(value, "private_names", out.private_names);
+      } else if (key.str() == "short_names") {
+        good = Boolean(value, "short_names", out.short_names);
+      } else if (key.str() == "figures") {
+        good = Boolean(value, "figures", out.figures);
+      } else if (key.str() == "texts") {
+        good = PageLanguages(value, out.languages);
       } else {
         good = UnknownKey(key);
       }

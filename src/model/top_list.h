@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/totals.h"
+#include "model/web_words.h"
 #include "textutil/text.h"
 
 namespace model {
@@ -90,11 +92,35 @@ struct HistorySettings {
   WeekStart week_start = WeekStart::kMonday;
 };
 
+// Where in the settings file a key stands, for a fault found only once the run knows more (a
+// language the board has no file for): lines and columns from 1.
+struct SettingsPlace {
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
+};
+
+// One language's page, [web.texts.<c>]: its language tag and the words it sets.
+struct WebLanguage {
+  textutil::Text<1> letter;  // the language file's letter, upper-cased
+  std::string lang;          // the page's lang, as "nb"
+  std::vector<std::pair<Word, std::string>> words;  // UTF-8, checked
+  SettingsPlace place;                              // of [web.texts.<c>]
+};
+
 // The static web page, written after the history into `folder`.
 struct WebSettings {
   std::string folder;
   std::string title;      // the page's heading, UTF-8; the settings' default when absent
   std::string race_list;  // the list whose month race the chart draws (its bulletin, upper-cased)
+  // The language of index.html; the first language file's when absent.
+  std::optional<textutil::Text<1>> index_language;
+  SettingsPlace index_language_place;
+  std::vector<WebLanguage> languages;
+  // A file of names, one a line as the exclusion file, that the page, its charts, its feed and
+  // its figures never show; empty: none.
+  std::string private_names;
+  bool short_names = false;  // "Anne Berg" shown as "Anne B."
+  bool figures = false;      // the run's figures as figures.json beside the page
 };
 
 // What a settings file says. Without a settings file the run has no settings at all, which is

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "textutil/text.h"
 
@@ -14,6 +15,8 @@ inline constexpr std::size_t kTopPlaces = 10;
 // A name is cut to this when it is ranked, and shown as the table holds it.
 inline constexpr std::size_t kTopNameCapacity = 30;
 using TopName = textutil::Text<kTopNameCapacity>;
+// The SysOp's mark after his name, with /S, in every table he is ranked in.
+inline constexpr std::string_view kSysOpSuffix = " (SysOp)";
 
 // A default place is the empty place, one no user reached: no name, value 0.
 struct TopPlace {

@@ -24,6 +24,12 @@ class Clock {
   // the date or time does not move, and gives the processor to others meanwhile: the host
   // that holds a file gets on with it.
   virtual void Sleep(std::uint32_t milliseconds) = 0;
+  // How far the local time `when` (all fields) is ahead of UTC, in minutes, as the time zone
+  // had it then: for the feed's times, which carry their offset. A clock of no time zone is UTC.
+  virtual std::int32_t UtcOffsetMinutes(const LocalDateTime& when) {
+    (void)when;
+    return 0;
+  }
 };
 
 }  // namespace platform

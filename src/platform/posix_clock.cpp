@@ -50,4 +50,20 @@ void PosixClock::Sleep(std::uint32_t milliseconds) {
   }
 }
 
+std::int32_t PosixClock::UtcOffsetMinutes(const LocalDateTime& when) {
+  struct tm fields {};
+  fields.tm_year = when.year - 1900;
+  fields.tm_mon = when.month - 1;
+  fields.tm_mday = when.day;
+  fields.tm_hour = when.hours;
+  fields.tm_min = when.minutes;
+  fields.tm_sec = when.seconds;
+  fields.tm_isdst = -1;  // the zone's rules decide
+  const time_t moment = mktime(&fields);
+  if (moment == static_cast<time_t>(-1)) return 0;
+  struct tm local {};
+  localtime_r(&moment, &local);
+  return static_cast<std::int32_t>(local.tm_gmtoff / 60);
+}
+
 }  // namespace platform

@@ -13,6 +13,7 @@ class PosixClock : public Clock {
   LocalDateTime Today() override;
   LocalDateTime Now() override;
   void Sleep(std::uint32_t milliseconds) override;
+  std::int32_t UtcOffsetMinutes(const LocalDateTime& when) override;
 };
 
 }  // namespace platform

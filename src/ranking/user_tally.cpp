@@ -10,7 +10,7 @@
 namespace ranking {
 namespace {
 
-constexpr std::string_view kSysOpSuffix = " (SysOp)";
+using model::kSysOpSuffix;
 
 // Never inlined: its name work would give the scan's loop over the lists a stack frame of its
 // own for every user, while nearly every user leaves that loop without an offer.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The page's two charts, drawn as SVG files that stand alone: the board's calls per night, and
-// this month's race of the top five of one list. Each comes with the words that say what it
-// shows, for the page's alt text.
+// this month's race of the top five of one list. Each comes in two widths, the narrow one for
+// a phone, with text as large there as the wide one's on a desk, and in light and dark colours
+// as the viewer prefers. Each comes with the words that say what it shows, for the alt text.
 #pragma once
 
 #include <string>
@@ -16,10 +17,23 @@ struct Chart {
   std::string alt;  // what it shows, in words, escaped for an attribute
 };
 
-// Calls per night over view.nights: each night's ranked count less the night before's.
-Chart NightlyTotalsChart(const model::HistoryView& view);
+enum class ChartWidth { kWide, kNarrow };
 
-// view.month_race over view.month_nights, in the shown values of the list view.race_list.
-Chart MonthRaceChart(const model::HistoryView& view, const SiteTexts& texts);
+// The drawings' sizes, for the page's <img> and <source>.
+struct ChartSize {
+  int width;
+  int height;
+};
+ChartSize NightlyTotalsSize(ChartWidth width);
+ChartSize MonthRaceSize(ChartWidth width);
+
+// Calls per night over view.nights: each night's ranked count less the night before's.
+Chart NightlyTotalsChart(const model::HistoryView& view, const PageLanguage& language,
+                         ChartWidth width = ChartWidth::kWide);
+
+// view.month_race over view.month_nights, in the shown values of the list view.race_list, with
+// a legend under the plot: a row for each line, so that no two labels can meet.
+Chart MonthRaceChart(const model::HistoryView& view, const PageLanguage& language,
+                     ChartWidth width = ChartWidth::kWide);
 
 }  // namespace web

@@ -3,7 +3,12 @@
 // small rules so that their figures agree with the month's table.
 #include "web/site_fixture.h"
 
+#include "input/settings_file.h"
+
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <variant>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -123,6 +128,11 @@ model::PeriodStandings Standings(model::PeriodKind kind, const char* id, RunTime
   standings.growth.online_minutes = minutes;
   standings.tables = std::move(tables);
   return standings;
+}
+
+std::string ReadSourceFile(const std::string& path) {
+  std::ifstream in(std::string(VELMORAN_SOURCE_DIR) + "/" + path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace
@@ -249,6 +259,20 @@ model::HistoryView MonthOfHistory() {
                        {{kOla, 1490, kSame}, {kMaria, 800, kSame}, {kAse, 799, kSame}})}),
   };
 
+  // The closed weeks and months the feed tells of, newest first: Bjørn is the new number one
+  // of the calls in the week of 14 December (the history knows both users), the others keep
+  // theirs; the week before has no table of uploads yet.
+  view.closed = {view.last_closed[0], view.last_closed[1]};
+  view.closed[0].tables[0].users = {2, 1, 3};
+  model::PeriodStandings week_before =
+      Standings(model::PeriodKind::kWeek, "2026-12-07", At(2026, 12, 7), At(2026, 12, 13), 350, 9,
+                6000,
+                {Table("BULLET", Counter::kCalls, TableKind::kWeek,
+                       {{kAse, 70, kSame}, {kBjorn, 66, kSame}, {kKari, 40, kNew}}),
+                 Table("TIMETOP", Counter::kTimeOnLine, TableKind::kWeek, {{kOla, 650, kSame}})});
+  week_before.tables[0].users = {1, 2, 3};
+  view.closed.insert(view.closed.begin() + 1, week_before);
+
   const auto fame = [](Counter counter, const char* list, std::uint8_t place, const char* name,
                        std::int32_t value) {
     return model::FameEntry{
@@ -270,8 +294,33 @@ model::HistoryView MonthOfHistory() {
 web::SiteTexts MonthTexts() {
   web::SiteTexts texts;
   texts.title = "Nordlys BBS \u2013 TOP lists";
-  texts.captions = {{"BULLET", "Calls"}, {"UPLOADS", "Uploads"}};  // TIMETOP: the counter's name
   texts.made = {2026, 12, 24, 4, 16, 2};
+  // Central European time: an hour ahead of UTC in winter.
+  texts.utc_offset_minutes = [](const model::RunTime&) { return 60; };
+  texts.figures = true;
+
+  web::PageLanguage english;
+  english.letter = "E";
+  english.captions = {{"BULLET", "Calls"}, {"UPLOADS", "Uploads"}};  // TIMETOP: the counter's name
+  english.bulletins = {{"BULLET", "Velmoran BBS - all-time top ten",
+                        ReadSourceFile("tests/golden/snapshots/end_to_end_include.GRE.ans")}};
+
+  web::PageLanguage norwegian;
+  norwegian.letter = "N";
+  norwegian.lang = "nb";
+  // The sample board's Norwegian words, as its settings give them.
+  const auto settings = input::ParseSettings(ReadSourceFile("examples/board/velmoran.toml"),
+                                             "velmoran.toml", "BULLET",
+                                             [](std::string_view name) { return std::string(name); });
+  for (const model::WebLanguage& language : std::get<model::Settings>(settings).web->languages) {
+    if (language.letter != norwegian.letter) continue;
+    norwegian.words.Set(model::Word::kLanguageName, language.lang);
+    for (const auto& [word, text] : language.words) norwegian.words.Set(word, text);
+  }
+  norwegian.captions = {{"BULLET", "Anrop"}, {"UPLOADS", "Lagt ut"}};
+  norwegian.bulletins = {{"BULLET", "Velmoran BBS - æreslisten",
+                          ReadSourceFile("tests/golden/snapshots/end_to_end_include.GRN.ans")}};
+  texts.languages = {english, norwegian};
   return texts;
 }
 

@@ -46,13 +46,14 @@ model::HistoryView OneTable(const model::RunTable& table) {
 }
 
 std::string IndexOf(const model::HistoryView& view) {
-  return FileOf(web::RenderSite(view, web::SiteTexts{}), web::kIndexFile);
+  return FileOf(web::RenderSite(view, web::SiteTexts{}), "index.html");
 }
 
 TEST(WebSiteTest, TheMonthOfHistoryAsItsSnapshots) {
   const std::vector<web::SiteFile> files =
       web::RenderSite(web_fixture::MonthOfHistory(), web_fixture::MonthTexts());
-  ASSERT_EQ(files.size(), 3U);
+  // Each language's page, four charts and feed, and the icon.
+  ASSERT_EQ(files.size(), 13U);
   for (const web::SiteFile& file : files) {
     EXPECT_TRUE(support::MatchesSnapshot("web_" + file.name, file.bytes));
   }
@@ -148,7 +149,7 @@ TEST(WebSiteTest, ARaceLineBreaksWhereItsUserWasNotInTheTable) {
   model::HistoryView view = OneTable(table);
   for (std::uint8_t day = 1; day <= 5; ++day) view.month_nights.push_back({2026, 12, day, 4, 0, 0});
   view.month_race = {{"Ann", {1, 2, std::nullopt, 4, 5}}, {"Bo", {std::nullopt, 1, 1, 1, 1}}};
-  const std::string svg = web::MonthRaceChart(view, web::SiteTexts{}).svg;
+  const std::string svg = web::MonthRaceChart(view, web::PageLanguage{}).svg;
   // Ann's two pieces and Bo's one; each placed night has its point.
   EXPECT_EQ(Count(svg, "<polyline "), 3U);
   EXPECT_EQ(Count(svg, "<circle "), 8U);
@@ -165,7 +166,7 @@ TEST(WebSiteTest, ANightsCallsAreItsSumLessTheNightBeforesAndAFallingSumHasNoBar
     night.totals.ranked_count = sums[day - 1];
     view.nights.push_back(night);
   }
-  const web::Chart chart = web::NightlyTotalsChart(view);
+  const web::Chart chart = web::NightlyTotalsChart(view, web::PageLanguage{});
   EXPECT_EQ(chart.alt,
             "Bar chart of the calls per night over the last 3 nights, 2 Dec to 4 Dec: 15 a night "
             "on average, most 20 on 4 Dec, tonight 20.");
@@ -175,10 +176,10 @@ TEST(WebSiteTest, ANightsCallsAreItsSumLessTheNightBeforesAndAFallingSumHasNoBar
 
 TEST(WebSiteTest, ABoardWithoutHistoryStillGetsAWholePage) {
   const std::vector<web::SiteFile> files = web::RenderSite(model::HistoryView{}, web::SiteTexts{});
-  ASSERT_EQ(files.size(), 3U);
-  EXPECT_EQ(Count(files[0].bytes, "</html>"), 1U);
-  EXPECT_EQ(Count(files[1].bytes, "Not enough nights yet"), 1U);
-  EXPECT_EQ(Count(files[2].bytes, "No one yet this month"), 1U);
+  EXPECT_EQ(Count(FileOf(files, "index.html"), "</html>"), 1U);
+  EXPECT_EQ(Count(FileOf(files, "nightly-totals.svg"), "Not enough nights yet"), 1U);
+  EXPECT_EQ(Count(FileOf(files, "month-race-narrow.svg"), "No one yet this month"), 1U);
+  EXPECT_EQ(Count(FileOf(files, "feed.xml"), "<entry>"), 0U);
 }
 
 }  // namespace

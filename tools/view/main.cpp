@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "view/ansi_html.h"
+#include "view/bulletin_page.h"
 #include "view/terminal_text.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// An ANSI bulletin as a standalone HTML page: the SGR colours become CSS
-// classes, the box characters Unicode, all inside a monospace <pre> on black.
+// Bulletins as a standalone HTML page: each in a monospace <pre> on black, as the callers'
+// terminals show it (web/ansi_html.h draws them).
 #pragma once
 
 #include <string>
