@@ -18,6 +18,7 @@ enum class Word : std::uint8_t {
   kIntro,
   kLanguagesNav,
   kListsNav,
+  kListSummary,
   kMovementKey,
   kAllTime,
   kSinceReset,
@@ -98,11 +99,12 @@ struct WordSpec {
 };
 
 // Every word, in the order of Word.
-inline constexpr std::array<WordSpec, 74> kWordSpecs = {{
+inline constexpr std::array<WordSpec, 75> kWordSpecs = {{
     {Word::kLanguageName, "language_name", "English"},
     {Word::kIntro, "intro", "The TOP lists after the run of {time}.", "{time}"},
     {Word::kLanguagesNav, "languages_nav", "Languages"},
     {Word::kListsNav, "lists_nav", "The lists"},
+    {Word::kListSummary, "list_summary", "Tonight, this and last week, month and year"},
     {Word::kMovementKey, "movement_key",
      "Each place against the same table the night before: \u25B2 up and \u25BC down by that many "
      "places, = the same place, new: not in that table the night before."},
@@ -161,8 +163,8 @@ inline constexpr std::array<WordSpec, 74> kWordSpecs = {{
      "Line chart of the race of {month} in {list}, the top {count} night by night from {first} "
      "to {last}. Tonight: {standings}.",
      "{month}{list}{count}{first}{last}{standings}"},
-    {Word::kRaceAltEmpty, "race_alt_empty", "Line chart of the race of {month} in {list}: no one yet.",
-     "{month}{list}"},
+    {Word::kRaceAltEmpty, "race_alt_empty",
+     "Line chart of the race of {month} in {list}: no one yet.", "{month}{list}"},
     {Word::kNotPlaced, "not_placed", "not placed"},
     {Word::kRaceCaption, "race_caption",
      "This month's top five in {list}, night by night; a line breaks where its user was not in "
@@ -216,7 +218,9 @@ class WebWords {
     for (std::size_t i = 0; i < kWordCount; ++i) words_[i] = std::string(kWordSpecs[i].english);
   }
   const std::string& operator[](Word word) const { return words_[static_cast<std::size_t>(word)]; }
-  void Set(Word word, std::string text) { words_[static_cast<std::size_t>(word)] = std::move(text); }
+  void Set(Word word, std::string text) {
+    words_[static_cast<std::size_t>(word)] = std::move(text);
+  }
 
  private:
   std::array<std::string, kWordCount> words_;

@@ -54,8 +54,8 @@ void ApplySgr(std::string_view parameters, SgrState& attributes) {
 }
 
 Markup OpenSpan(const SgrState& a) {
-  return Markup::Verbatim("<span class=\"f") + Markup::Number(a.ShownForeground()) +
-         Markup(" b") + Markup::Number(a.background) + Markup::Verbatim("\">");
+  return Markup::Verbatim("<span class=\"f") + Markup::Number(a.ShownForeground()) + Markup(" b") +
+         Markup::Number(a.background) + Markup::Verbatim("\">");
 }
 
 }  // namespace
@@ -111,8 +111,7 @@ std::string AnsiClasses(const std::array<const char*, 16>& palette, std::string_
     css += std::string(scope) + ".f" + std::to_string(i) + " { color: " + palette[i] + "; }\n";
   }
   for (std::size_t i = 1; i < 8; ++i) {
-    css += std::string(scope) + ".b" + std::to_string(i) + " { background: " + palette[i] +
-           "; }\n";
+    css += std::string(scope) + ".b" + std::to_string(i) + " { background: " + palette[i] + "; }\n";
   }
   return css;
 }

@@ -73,7 +73,8 @@ constexpr internal::VerbatimLiteral kStyle =
     ".p3 { fill: #7d3c98; } .p4 { fill: #9a6400; }\n"
     "@media (prefers-color-scheme: dark) {\n"
     "  text { fill: #e8eaed; }\n"
-    "  .bg { fill: #17191e; } .m { fill: #c3c7ce; } .g { stroke: #3b4049; } .a { stroke: #9aa0a8; }\n"
+    "  .bg { fill: #17191e; } .m { fill: #c3c7ce; } .g { stroke: #3b4049; } .a { stroke: #9aa0a8; "
+    "}\n"
     "  .b { fill: #6d9be0; } .v { stroke: #f08a7e; } .vt { fill: #f4a398; }\n"
     "  .s0 { stroke: #79a6f2; } .s1 { stroke: #f0816f; } .s2 { stroke: #5fcf8b; }\n"
     "  .s3 { stroke: #c99ae8; } .s4 { stroke: #e3ad4c; }\n"
@@ -109,8 +110,8 @@ double GuessedWidth(std::string_view markup, double font) {
       ems += 0.33;
     } else if (c == 'M' || c == 'W' || c == 'm' || c == 'w') {
       ems += 1.0;
-    } else if (c == 'i' || c == 'l' || c == 'j' || c == '.' || c == ',' || c == ':' ||
-               c == '\'' || c == '|' || c == '!') {
+    } else if (c == 'i' || c == 'l' || c == 'j' || c == '.' || c == ',' || c == ':' || c == '\'' ||
+               c == '|' || c == '!') {
       ems += 0.32;
     } else if (c >= 'a' && c <= 'z') {
       ems += 0.63;
@@ -136,7 +137,8 @@ Markup FittedText(double x, double y, const Markup& text, double font, double ro
                      {"class", css_class}},
                     text));
   }
-  return Line(Tag("text", {{"x", Num(x)}, {"y", Num(y)}, {"font-size", Num(font)}, {"class", css_class}},
+  return Line(Tag("text",
+                  {{"x", Num(x)}, {"y", Num(y)}, {"font-size", Num(font)}, {"class", css_class}},
                   text));
 }
 
@@ -309,10 +311,9 @@ Chart NightlyTotalsChart(const model::HistoryView& view, const PageLanguage& lan
     }
   }
   const auto count = Markup::Number(static_cast<std::int64_t>(per_night.size()));
-  const std::int64_t average =
-      counted == 0 ? 0
-                   : (sum + static_cast<std::int64_t>(counted) / 2) /
-                         static_cast<std::int64_t>(counted);
+  const std::int64_t average = counted == 0 ? 0
+                                            : (sum + static_cast<std::int64_t>(counted) / 2) /
+                                                  static_cast<std::int64_t>(counted);
 
   Markup alt;
   if (counted == 0) {
@@ -381,7 +382,7 @@ Chart MonthRaceChart(const model::HistoryView& view, const PageLanguage& languag
   const Markup caption = words.Caption(view.race_list, counter);
   const Day today = DayOf(view.time);
   const Markup month = words.Fill(Word::kMonthPeriod, {{"{month}", words.MonthName(today.month)},
-                                                      {"{year}", Markup::Number(today.year)}});
+                                                       {"{year}", Markup::Number(today.year)}});
   const std::size_t nights = view.month_nights.size();
   // The race holds five at most; more would have no row of the legend.
   const std::size_t lines = std::min(view.month_race.size(), kRaceRows);
@@ -411,18 +412,19 @@ Chart MonthRaceChart(const model::HistoryView& view, const PageLanguage& languag
       if (l > 0) standings += Markup("; ");
       standings += words.Name(line.name) + Markup(" ") + tonight_of(line);
     }
-    alt = words.Fill(Word::kRaceAlt,
-                     {{"{month}", month},
-                      {"{list}", caption},
-                      {"{count}", Markup::Number(static_cast<std::int64_t>(lines))},
-                      {"{first}", words.ShortDate(DayOf(view.month_nights.front()))},
-                      {"{last}", words.ShortDate(DayOf(view.month_nights.back()))},
-                      {"{standings}", standings}});
+    alt =
+        words.Fill(Word::kRaceAlt, {{"{month}", month},
+                                    {"{list}", caption},
+                                    {"{count}", Markup::Number(static_cast<std::int64_t>(lines))},
+                                    {"{first}", words.ShortDate(DayOf(view.month_nights.front()))},
+                                    {"{last}", words.ShortDate(DayOf(view.month_nights.back()))},
+                                    {"{standings}", standings}});
   }
 
   const Scale scale = NiceScale(largest);
-  Markup svg = Header(frame, words.Fill(Word::kRaceTitle, {{"{list}", caption}, {"{month}", month}}),
-                      alt, language);
+  Markup svg =
+      Header(frame, words.Fill(Word::kRaceTitle, {{"{list}", caption}, {"{month}", month}}), alt,
+             language);
   svg += ValueAxis(frame, scale,
                    words.Fill(Word::kRaceAxis, {{"{value}", words.ValueHeading(counter)}}));
   if (lines == 0 || nights == 0) {
@@ -439,8 +441,7 @@ Chart MonthRaceChart(const model::HistoryView& view, const PageLanguage& languag
                                                 static_cast<double>(nights - 1));
     labels.push_back(Markup::Number(view.month_nights[i].day));
   }
-  svg += NightAxis(frame, xs, labels,
-                   words.Fill(Word::kRaceNightAxis, {{"{month}", month}}));
+  svg += NightAxis(frame, xs, labels, words.Fill(Word::kRaceNightAxis, {{"{month}", month}}));
 
   for (std::size_t l = 0; l < lines; ++l) {
     const model::RaceLine& line = view.month_race[l];
@@ -450,11 +451,12 @@ Chart MonthRaceChart(const model::HistoryView& view, const PageLanguage& languag
     Markup markers;
     const auto flush = [&] {
       if (points.str().find(' ') != std::string::npos) {
-        svg += Line(Empty("polyline", {{"class", StyleClass('s', style)},
-                                       {"points", points},
-                                       {"fill", "none"},
-                                       {"stroke-width", "2.5"},
-                                       {"stroke-dasharray", dash.empty() ? Markup("none") : dash}}));
+        svg +=
+            Line(Empty("polyline", {{"class", StyleClass('s', style)},
+                                    {"points", points},
+                                    {"fill", "none"},
+                                    {"stroke-width", "2.5"},
+                                    {"stroke-dasharray", dash.empty() ? Markup("none") : dash}}));
       }
       points = Markup();
     };

@@ -24,9 +24,9 @@ std::string Digits(int value, std::size_t width) {
 // RFC 3339, as Atom writes a moment: "2026-12-27T04:15:00+01:00".
 Markup AtomTime(const model::RunTime& time, const SiteTexts& texts) {
   const std::int32_t offset = texts.utc_offset_minutes ? texts.utc_offset_minutes(time) : 0;
-  std::string out = Digits(time.year, 4) + "-" + Digits(time.month, 2) + "-" +
-                    Digits(time.day, 2) + "T" + Digits(time.hour, 2) + ":" +
-                    Digits(time.minute, 2) + ":" + Digits(time.second, 2);
+  std::string out = Digits(time.year, 4) + "-" + Digits(time.month, 2) + "-" + Digits(time.day, 2) +
+                    "T" + Digits(time.hour, 2) + ":" + Digits(time.minute, 2) + ":" +
+                    Digits(time.second, 2);
   out += offset < 0 ? "-" : "+";
   out += Digits(offset / 60, 2) + ":" + Digits(offset % 60, 2);
   return Markup::Escape(out);
@@ -44,8 +44,8 @@ Markup StableId(std::string_view what) {
   };
   std::uint64_t high = fnv(0xcbf29ce484222325ULL);
   std::uint64_t low = fnv(0x84222325cbf29ce4ULL);
-  high = (high & ~0xF000ULL) | 0x8000ULL;                       // version 8
-  low = (low & ~(0xC0ULL << 56)) | (0x80ULL << 56);             // the RFC's variant
+  high = (high & ~0xF000ULL) | 0x8000ULL;            // version 8
+  low = (low & ~(0xC0ULL << 56)) | (0x80ULL << 56);  // the RFC's variant
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "urn:uuid:";
   const auto hex = [&out](std::uint64_t value, int from, int to) {
@@ -88,9 +88,10 @@ Markup EntryContent(const model::HistoryView& view, std::size_t index, const Pag
       items += Line(Tag("li", {}, words.Fill(Word::kNoWinner, {{"{list}", list}})));
       continue;
     }
-    Markup winner = words.Fill(Word::kWinner, {{"{list}", list},
-                                               {"{name}", words.Name(first.name)},
-                                               {"{value}", ShownNumber(table.counter, first.value)}});
+    Markup winner =
+        words.Fill(Word::kWinner, {{"{list}", list},
+                                   {"{name}", words.Name(first.name)},
+                                   {"{value}", ShownNumber(table.counter, first.value)}});
     const model::RunTable* earlier = nullptr;
     if (before != nullptr) {
       for (const model::RunTable& candidate : before->tables) {
@@ -128,9 +129,9 @@ std::string FeedXml(const model::HistoryView& view, const SiteTexts& texts, std:
     Markup entry = Line(Tag("title", {}, words.PeriodName(standings.span)));
     entry += Line(Tag("id", {}, StableId(board + "\n" + kind + "\n" + standings.span.id)));
     entry += Line(Tag("updated", {}, AtomTime(standings.span.last_run, texts)));
-    entry += Line(Empty("link", {{"rel", "alternate"},
-                                 {"type", "text/html"},
-                                 {"href", Markup::Escape(files.page)}}));
+    entry += Line(
+        Empty("link",
+              {{"rel", "alternate"}, {"type", "text/html"}, {"href", Markup::Escape(files.page)}}));
     entry += Line(Tag("content", {{"type", "xhtml"}}, EntryContent(view, i, words)));
     entries += Line(Tag("entry", {}, Line(Markup()) + entry));
   }
@@ -139,17 +140,17 @@ std::string FeedXml(const model::HistoryView& view, const SiteTexts& texts, std:
   feed += Line(Tag("id", {}, StableId(board)));
   feed += Line(Tag("updated", {}, AtomTime(newest, texts)));
   feed += Line(Tag("author", {}, Tag("name", {}, title)));
-  feed += Line(Empty("link", {{"rel", "self"},
-                              {"type", "application/atom+xml"},
-                              {"href", Markup::Escape(files.feed)}}));
-  feed += Line(Empty("link", {{"rel", "alternate"},
-                              {"type", "text/html"},
-                              {"href", Markup::Escape(files.page)}}));
+  feed += Line(Empty(
+      "link",
+      {{"rel", "self"}, {"type", "application/atom+xml"}, {"href", Markup::Escape(files.feed)}}));
+  feed += Line(Empty(
+      "link", {{"rel", "alternate"}, {"type", "text/html"}, {"href", Markup::Escape(files.page)}}));
   feed += Line(Tag("generator", {}, Markup("velmoran")));
   feed += entries;
   Markup xml = Markup::Verbatim("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
-  xml += Line(Tag("feed", {{"xmlns", "http://www.w3.org/2005/Atom"}, {"xml:lang", Markup::Escape(own.lang)}},
-                  Line(Markup()) + feed));
+  xml += Line(Tag(
+      "feed", {{"xmlns", "http://www.w3.org/2005/Atom"}, {"xml:lang", Markup::Escape(own.lang)}},
+      Line(Markup()) + feed));
   return xml.str();
 }
 

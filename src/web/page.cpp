@@ -38,7 +38,7 @@ body { margin: 0; color: var(--fg); background: var(--bg);
   font: 16px/1.45 system-ui, -apple-system, "Segoe UI", Roboto, "DejaVu Sans", sans-serif; }
 header, main, footer { max-width: 84rem; margin: 0 auto; padding: 0 1rem; }
 h1 { font-size: 1.7rem; margin: 1rem 0 0.2rem; }
-h2 { font-size: 1.25rem; margin: 0; display: inline; }
+h2 { font-size: 1.25rem; margin: 0 0 0.2rem; }
 h3 { font-size: 1.05rem; margin: 1rem 0 0.2rem; }
 p { margin: 0.3rem 0 0.8rem; }
 .muted { color: var(--muted); }
@@ -46,7 +46,8 @@ a { color: var(--link); }
 nav ul { list-style: none; margin: 0.4rem 0; padding: 0; display: flex; flex-wrap: wrap;
   gap: 0.2rem 1rem; }
 nav.languages ul { margin-top: 0; }
-nav li a { display: inline-block; padding: 0.2rem 0; }
+nav li a, nav .current { display: inline-block; padding: 0.2rem 0; }
+nav .current { font-weight: 600; }
 section { margin-top: 1.2rem; padding-top: 0.5rem; border-top: 2px solid var(--line); }
 summary { cursor: pointer; padding: 0.3rem 0; }
 .tables { display: grid; gap: 1rem 1.6rem;
@@ -117,15 +118,14 @@ Markup MovementCell(const model::Movement& movement, const PageWords& words) {
   };
   switch (movement.kind) {
     case model::Movement::Kind::kUp:
-      return Tag("td", {{"class", "mv up"}},
-                 shown(Markup::Escape("\u25B2")) + hidden(words(Word::kMovedUp) + Markup(" ")) +
-                     places);
+      return Tag(
+          "td", {{"class", "mv up"}},
+          shown(Markup::Escape("\u25B2")) + hidden(words(Word::kMovedUp) + Markup(" ")) + places);
     case model::Movement::Kind::kDown:
-      return Tag("td", {{"class", "mv down"}},
-                 shown(Markup::Escape("\u25BC")) + hidden(words(Word::kMovedDown) + Markup(" ")) +
-                     places);
-    case model::Movement::Kind::kNew:
-      return Tag("td", {{"class", "mv"}}, words(Word::kNewInTable));
+      return Tag(
+          "td", {{"class", "mv down"}},
+          shown(Markup::Escape("\u25BC")) + hidden(words(Word::kMovedDown) + Markup(" ")) + places);
+    case model::Movement::Kind::kNew: return Tag("td", {{"class", "mv"}}, words(Word::kNewInTable));
     case model::Movement::Kind::kSame:
       return Tag("td", {{"class", "mv"}}, shown(Markup("=")) + hidden(words(Word::kSamePlace)));
     case model::Movement::Kind::kNone: break;
@@ -148,24 +148,24 @@ Markup TableHtml(const Markup& caption, model::Counter counter, const model::Run
     const model::TopPlace& place = table.places[i];
     if (!Holds(place)) continue;
     any = true;
-    rows += Line(Tag(
-        "tr", {},
-        Tag("th", {{"scope", "row"}}, Markup::Number(static_cast<std::int64_t>(i + 1))) +
-            Tag("td", {{"class", "name"}}, words.Name(place.name)) +
-            Tag("td", {{"class", "n"}}, ShownNumber(counter, place.value)) +
-            MovementCell(table.movement[i], words)));
+    rows +=
+        Line(Tag("tr", {},
+                 Tag("th", {{"scope", "row"}}, Markup::Number(static_cast<std::int64_t>(i + 1))) +
+                     Tag("td", {{"class", "name"}}, words.Name(place.name)) +
+                     Tag("td", {{"class", "n"}}, ShownNumber(counter, place.value)) +
+                     MovementCell(table.movement[i], words)));
   }
   if (!any) {
-    rows += Line(Tag("tr", {},
-                     Tag("td", {{"colspan", "4"}, {"class", "muted"}}, words(Word::kNoOneYet))));
+    rows += Line(
+        Tag("tr", {}, Tag("td", {{"colspan", "4"}, {"class", "muted"}}, words(Word::kNoOneYet))));
   }
-  const Markup head = Tag(
-      "thead", {},
-      Tag("tr", {},
-          Tag("th", {{"scope", "col"}}, words(Word::kPlace)) +
-              Tag("th", {{"scope", "col"}}, words(Word::kName)) +
-              Tag("th", {{"scope", "col"}, {"class", "n"}}, words.ValueHeading(counter)) +
-              Tag("th", {{"scope", "col"}}, words(Word::kMove))));
+  const Markup head =
+      Tag("thead", {},
+          Tag("tr", {},
+              Tag("th", {{"scope", "col"}}, words(Word::kPlace)) +
+                  Tag("th", {{"scope", "col"}}, words(Word::kName)) +
+                  Tag("th", {{"scope", "col"}, {"class", "n"}}, words.ValueHeading(counter)) +
+                  Tag("th", {{"scope", "col"}}, words(Word::kMove))));
   Markup body = Line(Tag("caption", {}, caption)) + Line(head) +
                 Line(Tag("tbody", {}, Line(Markup()) + rows));
   if (total) {
@@ -175,7 +175,8 @@ Markup TableHtml(const Markup& caption, model::Counter counter, const model::Run
                              Tag("td", {{"class", "n"}}, ShownNumber(counter, total->value)) +
                              Tag("td", {}, Markup()))));
   }
-  return Line(Tag("div", {{"class", "scroll"}}, Line(Markup()) + Line(Tag("table", {}, Line(Markup()) + body))));
+  return Line(Tag("div", {{"class", "scroll"}},
+                  Line(Markup()) + Line(Tag("table", {}, Line(Markup()) + body))));
 }
 
 // The day the period's figures count from, where it is later than the period's first day:
@@ -209,7 +210,8 @@ std::vector<ListOnPage> ListsOf(const model::HistoryView& view, const PageWords&
   for (const model::RunTable& table : view.tables) {
     const bool known = std::any_of(lists.begin(), lists.end(),
                                    [&](const ListOnPage& list) { return list.key == table.list; });
-    if (!known) lists.push_back({table.list, table.counter, words.Caption(table.list, table.counter)});
+    if (!known)
+      lists.push_back({table.list, table.counter, words.Caption(table.list, table.counter)});
   }
   return lists;
 }
@@ -235,7 +237,8 @@ Markup PeriodBlock(const model::PeriodStandings& standings, bool open, const Lis
   if (late) {
     which = words.Fill(Word::kSinceDay, {{"{table}", heading}, {"{day}", words.ShortDate(*late)}});
   }
-  const Markup caption = words.Fill(Word::kTableCaption, {{"{list}", list.caption}, {"{table}", which}});
+  const Markup caption =
+      words.Fill(Word::kTableCaption, {{"{list}", list.caption}, {"{table}", which}});
   const auto field = model::FieldsOf(list.counter).value;
   Markup body = Line(Tag("h3", {}, heading)) + Line(Tag("p", {{"class", "muted"}}, line));
   body += TableHtml(caption, list.counter, *table,
@@ -243,8 +246,8 @@ Markup PeriodBlock(const model::PeriodStandings& standings, bool open, const Lis
   return Line(Tag("div", {{"class", "period"}}, Line(Markup()) + body));
 }
 
-Markup ListSection(const model::HistoryView& view, const PageLanguage& language, std::size_t index, const ListOnPage& list,
-                   const PageWords& words) {
+Markup ListSection(const model::HistoryView& view, const PageLanguage& language, std::size_t index,
+                   const ListOnPage& list, const PageWords& words) {
   // Tonight's totals are the last night's, when the history has recorded tonight already.
   const model::Totals* totals = nullptr;
   if (!view.nights.empty() && view.nights.back().time == view.time) {
@@ -254,10 +257,9 @@ Markup ListSection(const model::HistoryView& view, const PageLanguage& language,
   for (const model::RunTable& table : view.tables) {
     if (table.list != list.key) continue;
     const bool all_time = table.kind == model::TableKind::kAllTime;
-    const Markup caption =
-        words.Fill(Word::kTableCaption,
-                   {{"{list}", list.caption},
-                    {"{table}", words(all_time ? Word::kAllTime : Word::kSinceReset)}});
+    const Markup caption = words.Fill(
+        Word::kTableCaption, {{"{list}", list.caption},
+                              {"{table}", words(all_time ? Word::kAllTime : Word::kSinceReset)}});
     std::optional<TableTotal> total;
     if (totals != nullptr) {
       const model::CounterFields fields = model::FieldsOf(table.counter);
@@ -282,14 +284,14 @@ Markup ListSection(const model::HistoryView& view, const PageLanguage& language,
     bulletins += Line(Tag(
         "figure", {},
         Line(Markup()) +
-            Line(Tag("div",
-                     {{"class", "ansi"}, {"tabindex", "0"}, {"role", "region"},
-                      {"aria-label", caption}},
-                     AnsiPre(bulletin.cp865))) +
+            Line(Tag(
+                "div",
+                {{"class", "ansi"}, {"tabindex", "0"}, {"role", "region"}, {"aria-label", caption}},
+                AnsiPre(bulletin.cp865))) +
             Line(Tag("figcaption", {}, caption))));
   }
   const Markup id = ListId(index);
-  Markup body = Line(Tag("summary", {}, Tag("h2", {{"id", id + Markup("-h")}}, list.caption)));
+  Markup body = Line(Tag("summary", {}, words(Word::kListSummary)));
   body += Line(Tag("p", {{"class", "muted"}}, words(Word::kMovementKey)));
   body += Line(Tag("div", {{"class", "tables"}}, Line(Markup()) + tonight));
   if (!periods.empty()) body += Line(Tag("div", {{"class", "tables"}}, Line(Markup()) + periods));
@@ -298,7 +300,8 @@ Markup ListSection(const model::HistoryView& view, const PageLanguage& language,
                      Line(Markup()) + Line(Tag("h3", {}, words(Word::kBulletins))) + bulletins));
   }
   return Line(Tag("section", {{"id", id}, {"aria-labelledby", id + Markup("-h")}},
-                  Line(Markup()) + Line(Tag("details", {}, Line(Markup()) + body))));
+                  Line(Markup()) + Line(Tag("h2", {{"id", id + Markup("-h")}}, list.caption)) +
+                      Line(Tag("details", {}, Line(Markup()) + body))));
 }
 
 Markup ChartsSection(const SiteTexts& texts, std::size_t language, const PageCharts& charts,
@@ -314,30 +317,29 @@ Markup ChartsSection(const SiteTexts& texts, std::size_t language, const PageCha
   const auto figure = [](const std::string& wide, const std::string& narrow, ChartSize size,
                          const std::string& alt, const Markup& caption) {
     // A phone gets the narrow drawing, whose text is as large there as the wide one's on a desk.
-    const Markup picture =
-        Line(Markup()) +
-        Line(Void("source", {{"media", "(max-width: 34rem)"}, {"srcset", Markup::Escape(narrow)}})) +
-        Line(Void("img", {{"src", Markup::Escape(wide)},
-                          {"width", Markup::Number(size.width)},
-                          {"height", Markup::Number(size.height)},
-                          {"alt", Markup::Escape(alt)}}));
-    return Line(Tag("figure", {},
-                    Line(Markup()) + Line(Tag("picture", {}, picture)) +
-                        Line(Tag("figcaption", {}, caption))));
+    const Markup picture = Line(Markup()) +
+                           Line(Void("source", {{"media", "(max-width: 34rem)"},
+                                                {"srcset", Markup::Escape(narrow)}})) +
+                           Line(Void("img", {{"src", Markup::Escape(wide)},
+                                             {"width", Markup::Number(size.width)},
+                                             {"height", Markup::Number(size.height)},
+                                             {"alt", Markup::Escape(alt)}}));
+    return Line(Tag(
+        "figure", {},
+        Line(Markup()) + Line(Tag("picture", {}, picture)) + Line(Tag("figcaption", {}, caption))));
   };
   Markup body = Line(Tag("h2", {{"id", "charts-h"}}, words(Word::kCharts)));
-  body += Line(Tag(
-      "div", {{"class", "charts"}},
-      Line(Markup()) +
-          figure(files.nightly_totals, files.nightly_totals_narrow,
-                 NightlyTotalsSize(ChartWidth::kWide), charts.nightly.alt,
-                 words(Word::kNightlyCaption)) +
-          figure(files.month_race, files.month_race_narrow, MonthRaceSize(ChartWidth::kWide),
-                 charts.race.alt,
-                 words.Fill(Word::kRaceCaption,
-                            {{"{list}", words.Caption(view.race_list, counter)}}))));
-  return Line(Tag("section", {{"id", "charts"}, {"aria-labelledby", "charts-h"}},
-                  Line(Markup()) + body));
+  body += Line(Tag("div", {{"class", "charts"}},
+                   Line(Markup()) +
+                       figure(files.nightly_totals, files.nightly_totals_narrow,
+                              NightlyTotalsSize(ChartWidth::kWide), charts.nightly.alt,
+                              words(Word::kNightlyCaption)) +
+                       figure(files.month_race, files.month_race_narrow,
+                              MonthRaceSize(ChartWidth::kWide), charts.race.alt,
+                              words.Fill(Word::kRaceCaption,
+                                         {{"{list}", words.Caption(view.race_list, counter)}}))));
+  return Line(
+      Tag("section", {{"id", "charts"}, {"aria-labelledby", "charts-h"}}, Line(Markup()) + body));
 }
 
 Markup FameSection(const std::vector<model::FameEntry>& fame, const PageWords& words) {
@@ -391,36 +393,35 @@ Markup FameSection(const std::vector<model::FameEntry>& fame, const PageWords& w
       }
       groups += Line(Tag("tbody", {}, Line(Markup()) + rows));
     }
-    const Markup head = Tag("thead", {},
-                            Tag("tr", {},
-                                Tag("th", {{"scope", "col"}}, words(Word::kList)) +
-                                    Tag("th", {{"scope", "col"}}, words(Word::kPlace)) +
-                                    Tag("th", {{"scope", "col"}}, words(Word::kName)) +
-                                    Tag("th", {{"scope", "col"}, {"class", "n"}},
-                                        words(Word::kCount))));
-    tables += Line(Tag(
-        "div", {{"class", "scroll"}},
-        Line(Markup()) +
-            Line(Tag("table", {},
-                     Line(Markup()) + Line(Tag("caption", {}, words.PeriodName(span))) +
-                         Line(head) + groups))));
+    const Markup head =
+        Tag("thead", {},
+            Tag("tr", {},
+                Tag("th", {{"scope", "col"}}, words(Word::kList)) +
+                    Tag("th", {{"scope", "col"}}, words(Word::kPlace)) +
+                    Tag("th", {{"scope", "col"}}, words(Word::kName)) +
+                    Tag("th", {{"scope", "col"}, {"class", "n"}}, words(Word::kCount))));
+    tables +=
+        Line(Tag("div", {{"class", "scroll"}},
+                 Line(Markup()) +
+                     Line(Tag("table", {},
+                              Line(Markup()) + Line(Tag("caption", {}, words.PeriodName(span))) +
+                                  Line(head) + groups))));
   }
-  Markup body = Line(Tag("summary", {}, Tag("h2", {{"id", "fame-h"}}, words(Word::kFame))));
-  body += Line(Tag("p", {}, words(Word::kFameIntro)));
+  Markup body = Line(Tag("summary", {}, words(Word::kFameIntro)));
   body += Line(Tag("div", {{"class", "tables wide"}}, Line(Markup()) + tables));
   return Line(Tag("section", {{"id", "fame"}, {"aria-labelledby", "fame-h"}},
-                  Line(Markup()) + Line(Tag("details", {}, Line(Markup()) + body))));
+                  Line(Markup()) + Line(Tag("h2", {{"id", "fame-h"}}, words(Word::kFame))) +
+                      Line(Tag("details", {}, Line(Markup()) + body))));
 }
 
 Markup StyleSheet() {
-  return Markup::Verbatim(kStyle) +
-         Markup::Escape(AnsiClasses(kReadablePalette, ".ansi "));
+  return Markup::Verbatim(kStyle) + Markup::Escape(AnsiClasses(kReadablePalette, ".ansi "));
 }
 
 }  // namespace
 
-std::string PageHtml(const model::HistoryView& view, const SiteTexts& texts,
-                     std::size_t language, const PageCharts& charts) {
+std::string PageHtml(const model::HistoryView& view, const SiteTexts& texts, std::size_t language,
+                     const PageCharts& charts) {
   const PageLanguage& own = texts.languages[language];
   const PageWords words(own);
   const LanguageFiles files = FilesOf(texts, language);
@@ -428,10 +429,12 @@ std::string PageHtml(const model::HistoryView& view, const SiteTexts& texts,
   const Markup title = Markup::Escape(texts.title);
 
   Markup head = Line(Void("meta", {{"charset", "utf-8"}}));
-  head += Line(Void("meta", {{"name", "viewport"}, {"content", "width=device-width, initial-scale=1"}}));
+  head += Line(
+      Void("meta", {{"name", "viewport"}, {"content", "width=device-width, initial-scale=1"}}));
   head += Line(Void("meta", {{"name", "color-scheme"}, {"content", "light dark"}}));
   head += Line(Tag("title", {}, title));
-  head += Line(Void("link", {{"rel", "icon"}, {"href", Markup::Escape(kIconFile)}, {"type", "image/svg+xml"}}));
+  head += Line(Void(
+      "link", {{"rel", "icon"}, {"href", Markup::Escape(kIconFile)}, {"type", "image/svg+xml"}}));
   head += Line(Void("link", {{"rel", "alternate"},
                              {"type", "application/atom+xml"},
                              {"href", Markup::Escape(files.feed)},
@@ -455,10 +458,11 @@ std::string PageHtml(const model::HistoryView& view, const SiteTexts& texts,
       const Markup name = Markup::Escape(it.words[Word::kLanguageName]);
       const Markup href = Markup::Escape(FilesOf(texts, other).page);
       const Markup lang = Markup::Escape(it.lang);
-      items += Line(Tag("li", {},
-                        other == language
-                            ? Tag("a", {{"href", href}, {"aria-current", "page"}}, name)
-                            : Tag("a", {{"href", href}, {"hreflang", lang}, {"lang", lang}}, name)));
+      items +=
+          Line(Tag("li", {},
+                   other == language
+                       ? Tag("span", {{"class", "current"}}, name)
+                       : Tag("a", {{"href", href}, {"hreflang", lang}, {"lang", lang}}, name)));
     }
     header += Line(Tag("nav", {{"class", "languages"}, {"aria-label", words(Word::kLanguagesNav)}},
                        Line(Markup()) + Line(Tag("ul", {}, Line(Markup()) + items))));
@@ -481,11 +485,18 @@ std::string PageHtml(const model::HistoryView& view, const SiteTexts& texts,
   main += ChartsSection(texts, language, charts, view, words);
   if (!view.fame.empty()) main += FameSection(view.fame, words);
 
-  Markup footer = Line(Tag("p", {}, words.Fill(Word::kMade, {{"{time}", words.DateTime(texts.made)}})));
+  Markup footer =
+      Line(Tag("p", {}, words.Fill(Word::kMade, {{"{time}", words.DateTime(texts.made)}})));
   if (!own.words[Word::kPrivacy].empty()) footer += Line(Tag("p", {}, words(Word::kPrivacy)));
-  Markup more = Line(Tag("li", {}, Tag("a", {{"href", Markup::Escape(files.feed)}, {"type", "application/atom+xml"}}, words(Word::kFeedLink))));
+  Markup more =
+      Line(Tag("li", {},
+               Tag("a", {{"href", Markup::Escape(files.feed)}, {"type", "application/atom+xml"}},
+                   words(Word::kFeedLink))));
   if (texts.figures) {
-    more += Line(Tag("li", {}, Tag("a", {{"href", Markup::Escape(kFiguresFile)}, {"type", "application/json"}}, words(Word::kFiguresLink))));
+    more +=
+        Line(Tag("li", {},
+                 Tag("a", {{"href", Markup::Escape(kFiguresFile)}, {"type", "application/json"}},
+                     words(Word::kFiguresLink))));
   }
   footer += Line(Tag("ul", {{"class", "links"}}, Line(Markup()) + more));
 

@@ -37,10 +37,9 @@ SiteTexts WithALanguage(const SiteTexts& texts) {
 }  // namespace
 
 LanguageFiles FilesOf(const SiteTexts& texts, std::size_t language) {
-  const std::string mark =
-      language == 0 || language >= texts.languages.size()
-          ? ""
-          : "." + LetterMark(texts.languages[language].letter);
+  const std::string mark = language == 0 || language >= texts.languages.size()
+                               ? ""
+                               : "." + LetterMark(texts.languages[language].letter);
   return {.page = "index" + mark + ".html",
           .feed = "feed" + mark + ".xml",
           .nightly_totals = "nightly-totals" + mark + ".svg",

@@ -107,6 +107,42 @@ TEST(SettingsFile, HistoryWebAndPeriodsTakeTheirDefaultsAndOrder) {
   EXPECT_EQ(time.periods[0].texts[0].since_heading, "This week from");
 }
 
+// Words with markup are taken as they are: the page escapes them where it writes them.
+TEST(SettingsFile, TheWebPageTakesItsLanguagesWordsAndNames) {
+  const auto parsed = Parse(
+      "[history]\npath = \"h.db\"\n[web]\nfolder = \"w\"\nlanguage = \"n\"\n"
+      "private_names = \"private.txt\"\nshort_names = true\nfigures = true\n"
+      "[web.texts.n]\nlang = \"nb\"\nplace = \"<b>Plass</b> & \\\"nr\\\"\"\n"
+      "intro = \"Etter {time}.\"\n");
+  ASSERT_TRUE(std::holds_alternative<model::Settings>(parsed))
+      << SettingsErrorPlace(std::get<SettingsError>(parsed));
+  const model::WebSettings& web = *std::get<model::Settings>(parsed).web;
+  EXPECT_EQ(web.index_language, textutil::Text<1>("N"));
+  EXPECT_EQ(web.index_language_place.line, 5U);
+  EXPECT_EQ(web.private_names, "private.txt");
+  EXPECT_TRUE(web.short_names);
+  EXPECT_TRUE(web.figures);
+  ASSERT_EQ(web.languages.size(), 1U);
+  const model::WebLanguage& norwegian = web.languages[0];
+  EXPECT_EQ(norwegian.letter.str(), "N");
+  EXPECT_EQ(norwegian.lang, "nb");
+  EXPECT_EQ(norwegian.place.line, 9U);
+  ASSERT_EQ(norwegian.words.size(), 2U);
+  // In the order of their keys, as the parser keeps a table.
+  EXPECT_EQ(norwegian.words[0].first, model::Word::kIntro);
+  EXPECT_EQ(norwegian.words[0].second, "Etter {time}.");
+  EXPECT_EQ(norwegian.words[1].first, model::Word::kPlace);
+  EXPECT_EQ(norwegian.words[1].second, "<b>Plass</b> & \"nr\"");
+  // Without the keys: English only, every name shown whole, no figures.
+  const auto bare = Parse("[history]\npath = \"h.db\"\n[web]\nfolder = \"w\"\n");
+  const model::WebSettings& plain = *std::get<model::Settings>(bare).web;
+  EXPECT_FALSE(plain.index_language.has_value());
+  EXPECT_TRUE(plain.languages.empty());
+  EXPECT_TRUE(plain.private_names.empty());
+  EXPECT_FALSE(plain.short_names);
+  EXPECT_FALSE(plain.figures);
+}
+
 TEST(SettingsFile, AnEmptyFileHasNoListsAndLowerCaseLanguagesAreUpperCased) {
   const auto empty = Parse("# nothing yet\n");
   ASSERT_TRUE(std::holds_alternative<model::Settings>(empty));
@@ -120,6 +156,7 @@ TEST(SettingsFile, AnEmptyFileHasNoListsAndLowerCaseLanguagesAreUpperCased) {
 TEST(SettingsFile, EachFaultIsNamedWithItsLineAndColumn) {
   const std::string list = "[[lists]]\ncounter = \"uploads\"\nbulletin = \"TOPUP\"\n";
   const std::string history = "[history]\npath = \"h.db\"\n";
+  const std::string web = history + "[web]\nfolder = \"w\"\n";
   struct Case {
     std::string text;
     std::string message;
@@ -197,6 +234,35 @@ TEST(SettingsFile, EachFaultIsNamedWithItsLineAndColumn) {
        "line 7 column 17: \"since_heading\" is longer than 80 characters"},
       {history + list + "[lists.week]\nbulletin = \"W\"\n[lists.week.texts.N]\nsummary = \"x\"\n",
        "line 9 column 1: unknown key \"summary\""},
+
+      // The web page's languages and words.
+      {web + "language = \"EN\"\n",
+       "line 5 column 12: a language is named by its one letter, as VELMORAN.E is E, not \"EN\""},
+      {web + "short_names = \"yes\"\n", "line 5 column 15: \"short_names\" must be true or false"},
+      {web + "figures = 1\n", "line 5 column 11: \"figures\" must be true or false"},
+      {web + "private_names = \"\"\n", "line 5 column 17: \"private_names\" is empty"},
+      {web + "[web.texts.N]\ntitle = \"x\"\n", "line 6 column 1: unknown key \"title\""},
+      {web + "[web.texts.N]\nplace = \"Plass\"\n",
+       "line 5 column 1: [web.texts.N] needs a \"lang\""},
+      {web + "[web.texts.N]\nlang = \"norsk bokmål\"\n",
+       "line 6 column 8: \"lang\" must be a language tag, as \"en\" or \"nb\", not "
+       "\"norsk bokmål\""},
+      {web + "[web.texts.N]\nlang = \"nb-\"\n",
+       "line 6 column 8: \"lang\" must be a language tag, as \"en\" or \"nb\", not \"nb-\""},
+      {web + "[web.texts.N]\nlang = \"nb\"\nplace = \"Plass\\u001B[2J\"\n",
+       "line 7 column 9: \"place\" holds a control character"},
+      {web + "[web.texts.N]\nlang = \"nb\"\nintro = \"Etter {tid}\"\n",
+       "line 7 column 9: \"intro\" has no place {tid}: its places are {time}"},
+      {web + "[web.texts.N]\nlang = \"nb\"\nplace = \"{list}\"\n",
+       "line 7 column 9: \"place\" has no place {list}: it has none"},
+      {web + "[web.texts.N]\nlang = \"nb\"\nmade = \"Laget {time\"\n",
+       "line 7 column 8: \"made\" has no place {time: its places are {time}"},
+      {web + "[web.texts.N]\nlang = \"nb\"\nmonths = \"jan feb\"\n",
+       "line 7 column 10: \"months\" must be twelve words, January first"},
+      {web + "[web.texts.N]\nlang = \"nb\"\nweekdays = \"man tir ons tor fre lør\"\n",
+       "line 7 column 12: \"weekdays\" must be seven words, Monday first"},
+      {web + "[web.texts.N]\nlang = \"nb\"\n[web.texts.n]\nlang = \"nn\"\n",
+       "line 7 column 12: language N has its texts twice"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -3,19 +3,19 @@
 // small rules so that their figures agree with the month's table.
 #include "web/site_fixture.h"
 
-#include "input/settings_file.h"
-
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <variant>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
+
+#include "input/settings_file.h"
 
 namespace web_fixture {
 namespace {
@@ -264,12 +264,11 @@ model::HistoryView MonthOfHistory() {
   // theirs; the week before has no table of uploads yet.
   view.closed = {view.last_closed[0], view.last_closed[1]};
   view.closed[0].tables[0].users = {2, 1, 3};
-  model::PeriodStandings week_before =
-      Standings(model::PeriodKind::kWeek, "2026-12-07", At(2026, 12, 7), At(2026, 12, 13), 350, 9,
-                6000,
-                {Table("BULLET", Counter::kCalls, TableKind::kWeek,
-                       {{kAse, 70, kSame}, {kBjorn, 66, kSame}, {kKari, 40, kNew}}),
-                 Table("TIMETOP", Counter::kTimeOnLine, TableKind::kWeek, {{kOla, 650, kSame}})});
+  model::PeriodStandings week_before = Standings(
+      model::PeriodKind::kWeek, "2026-12-07", At(2026, 12, 7), At(2026, 12, 13), 350, 9, 6000,
+      {Table("BULLET", Counter::kCalls, TableKind::kWeek,
+             {{kAse, 70, kSame}, {kBjorn, 66, kSame}, {kKari, 40, kNew}}),
+       Table("TIMETOP", Counter::kTimeOnLine, TableKind::kWeek, {{kOla, 650, kSame}})});
   week_before.tables[0].users = {1, 2, 3};
   view.closed.insert(view.closed.begin() + 1, week_before);
 
@@ -309,9 +308,9 @@ web::SiteTexts MonthTexts() {
   norwegian.letter = "N";
   norwegian.lang = "nb";
   // The sample board's Norwegian words, as its settings give them.
-  const auto settings = input::ParseSettings(ReadSourceFile("examples/board/velmoran.toml"),
-                                             "velmoran.toml", "BULLET",
-                                             [](std::string_view name) { return std::string(name); });
+  const auto settings =
+      input::ParseSettings(ReadSourceFile("examples/board/velmoran.toml"), "velmoran.toml",
+                           "BULLET", [](std::string_view name) { return std::string(name); });
   for (const model::WebLanguage& language : std::get<model::Settings>(settings).web->languages) {
     if (language.letter != norwegian.letter) continue;
     norwegian.words.Set(model::Word::kLanguageName, language.lang);

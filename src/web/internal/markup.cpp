@@ -71,7 +71,9 @@ Markup Tag(Name name, Attributes attributes, const Markup& body) {
   return Markup(Markup::kTrusted, out);
 }
 
-Markup Void(Name name, Attributes attributes) { return Markup(Markup::kTrusted, OpeningTag(name, attributes) + ">"); }
+Markup Void(Name name, Attributes attributes) {
+  return Markup(Markup::kTrusted, OpeningTag(name, attributes) + ">");
+}
 
 Markup Empty(Name name, Attributes attributes) {
   return Markup(Markup::kTrusted, OpeningTag(name, attributes) + "/>");

@@ -98,8 +98,7 @@ class Markup {
   // Only the makers here put text in as it stands.
   enum Trusted { kTrusted };
   Markup(Trusted /*unused*/, std::string_view text) : text_(text) {}
-  friend Markup Tag(Name name, std::initializer_list<Attribute> attributes,
-                    const Markup& body);
+  friend Markup Tag(Name name, std::initializer_list<Attribute> attributes, const Markup& body);
   friend Markup Void(Name name, std::initializer_list<Attribute> attributes);
   friend Markup Empty(Name name, std::initializer_list<Attribute> attributes);
   friend Markup Line(const Markup& markup);

@@ -20,8 +20,8 @@ struct PageCharts {
 };
 
 // Language `language`'s page.
-std::string PageHtml(const model::HistoryView& view, const SiteTexts& texts,
-                     std::size_t language, const PageCharts& charts);
+std::string PageHtml(const model::HistoryView& view, const SiteTexts& texts, std::size_t language,
+                     const PageCharts& charts);
 
 // Language `language`'s Atom feed: an entry for each closed week and month.
 std::string FeedXml(const model::HistoryView& view, const SiteTexts& texts, std::size_t language);

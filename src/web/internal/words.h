@@ -47,8 +47,8 @@ class PageWords {
   Markup Fill(model::Word word, Places places) const;
 
   Markup MonthName(int month) const;
-  Markup Date(const Day& day) const;       // "Monday 21 December 2026"
-  Markup ShortDate(const Day& day) const;  // "21 Dec"
+  Markup Date(const Day& day) const;                  // "Monday 21 December 2026"
+  Markup ShortDate(const Day& day) const;             // "21 Dec"
   Markup DateTime(const model::RunTime& time) const;  // "Thursday 24 December 2026, 04:15"
   // "December 2026", "The week of Monday 21 December 2026", "The year 2026"; the id as it is
   // when it names no period.
