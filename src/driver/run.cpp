@@ -36,8 +36,8 @@
 #include "platform/posix_platform.h"
 #include "ranking/exclusion_list.h"
 #include "ranking/user_tally.h"
-#include "textutil/upcase.h"
 #include "textutil/cp865.h"
+#include "textutil/upcase.h"
 #include "web/public_names.h"
 #include "web/site.h"
 
@@ -227,8 +227,12 @@ class WebLanguage {
     model::TopTable period = content.period_top;
     names_.Apply(all_time, left_off_);
     names_.Apply(period, left_off_);
-    const bulletin::BulletinContent shown{content.texts, content.stamp, all_time, period,
-                                          content.totals, content.counter,
+    const bulletin::BulletinContent shown{content.texts,
+                                          content.stamp,
+                                          all_time,
+                                          period,
+                                          content.totals,
+                                          content.counter,
                                           content.blank_empty_places};
     page_.bulletins.push_back({UpcasedName(list), PageText(content.texts[0].view()),
                                bulletin::RenderTopTenBulletins(shown).ansi});
@@ -319,7 +323,9 @@ void WriteWebSite(dosenv::Dos& dos, output::Publication& publication,
                        .progress = "Making web page       : " + path,
                        .cannot_create = dosenv::StopKind::kWebPageNotCreated,
                        .cannot_write = dosenv::StopKind::kWebPageNotWritten,
-                       .regular_file_only = true},
+                       .regular_file_only = true,
+                       // For a web server to read whatever the run's umask, and no one to write.
+                       .for_the_public = true},
                       file.bytes);
   }
 }
@@ -369,9 +375,12 @@ void WriteRunFiles(dosenv::Dos& dos, output::Publication& publication,
       const model::TopList& list = state.lists()[i];
       const ranking::ListStanding& standing = state.standings.lists[i];
       const model::LanguageTexts list_texts = ListTexts(*texts, list, language.letter);
-      const bulletin::BulletinContent content{list_texts,           state.stamp,
-                                              standing.all_time_top, standing.period_top,
-                                              state.standings.totals, list.counter};
+      const bulletin::BulletinContent content{list_texts,
+                                              state.stamp,
+                                              standing.all_time_top,
+                                              standing.period_top,
+                                              state.standings.totals,
+                                              list.counter};
       WriteBulletins(dos, publication, list.bulletin, language.letter, content);
       if (page) page->AddBulletin(list.bulletin, content);
       if (!state.view) continue;
@@ -388,9 +397,9 @@ void WriteRunFiles(dosenv::Dos& dos, output::Publication& publication,
   // Only files that are no language file bear the name.
   if (!bulletins_written) input::EndForNoLanguageFile();
   if (options.figures_path) {
-    WriteFigures(dos, publication, *options.figures_path,
-                 RunFiguresOf(state, state.standings, state.view ? &*state.view : nullptr,
-                              own_bulletin));
+    WriteFigures(
+        dos, publication, *options.figures_path,
+        RunFiguresOf(state, state.standings, state.view ? &*state.view : nullptr, own_bulletin));
   }
 }
 
@@ -427,8 +436,8 @@ void WriteWebPage(dosenv::Dos& dos, const RunState& state, const web::PublicName
           textutil::Utf8ToCp865(texts.languages.front().words[model::Word::kNameLeftOff]);
       if (word) left_off = word->bytes;
     }
-    files.push_back({web::kFiguresFile,
-                     PublicFiguresJson(state, names, left_off, *state.view, own_bulletin)});
+    files.push_back(
+        {web::kFiguresFile, PublicFiguresJson(state, names, left_off, *state.view, own_bulletin)});
   }
   output::Publication page;
   try {
@@ -465,10 +474,9 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
   // Before anything is written: a caller who asked to be left off is never shown by a slip.
   std::optional<input::ExclusionFileReading> private_names;
   if (web_settings != nullptr && !web_settings->private_names.empty()) {
-    private_names = input::ReadPrivateNames(dos, web_settings->private_names,
-                                            [&](std::string_view line) {
-                                              state.private_names.Add(line);
-                                            });
+    private_names =
+        input::ReadPrivateNames(dos, web_settings->private_names,
+                                [&](std::string_view line) { state.private_names.Add(line); });
   }
 
   state.host_config = ReadHostConfig(dos, command_line.Parameter(1));

@@ -463,7 +463,8 @@ class Checks {
           close == std::string::npos ? out.substr(open) : out.substr(open, close - open + 1);
       if (close == std::string::npos || spec.places.find(place) == std::string_view::npos) {
         std::string what = Quoted(spec.key) + " has no place " + place;
-        what += spec.places.empty() ? ": it has none" : ": its places are " + std::string(spec.places);
+        what +=
+            spec.places.empty() ? ": it has none" : ": its places are " + std::string(spec.places);
         return Fail(node.source(), what);
       }
     }
@@ -505,8 +506,8 @@ class Checks {
       if (!PageWord(value, *spec, word)) return false;
       out.words.emplace_back(spec->word, std::move(word));
     }
-    return has_lang || Fail(table->source(), std::string("[web.texts.") + out.letter.str() +
-                                                 "] needs a \"lang\"");
+    return has_lang || Fail(table->source(),
+                            std::string("[web.texts.") + out.letter.str() + "] needs a \"lang\"");
   }
 
   bool PageLanguages(const toml::node& node, std::vector<model::WebLanguage>& out) {

@@ -101,8 +101,8 @@ struct SettingsPlace {
 
 // One language's page, [web.texts.<c>]: its language tag and the words it sets.
 struct WebLanguage {
-  textutil::Text<1> letter;  // the language file's letter, upper-cased
-  std::string lang;          // the page's lang, as "nb"
+  textutil::Text<1> letter;                         // the language file's letter, upper-cased
+  std::string lang;                                 // the page's lang, as "nb"
   std::vector<std::pair<Word, std::string>> words;  // UTF-8, checked
   SettingsPlace place;                              // of [web.texts.<c>]
 };
