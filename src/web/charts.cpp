@@ -363,7 +363,7 @@ Chart NightlyTotalsChart(const model::HistoryView& view, const PageLanguage& lan
     };
     svg += dashed(frame.left, y, frame.right);
     // Its key above the plot, where no bar reaches, at the plot's left under the title.
-    const double key_y = frame.top - frame.font * 0.9;
+    const double key_y = frame.top - 6;
     svg += dashed(frame.left, Num(key_y - frame.font / 3), frame.left + 30);
     svg += FittedText(frame.left + 36, key_y,
                       words.Fill(Word::kAverage, {{"{count}", Markup::Number(average)}}),

@@ -90,8 +90,7 @@ footer { margin-top: 2rem; padding-bottom: 1.5rem; color: var(--muted); font-siz
   header, main, footer { max-width: none; padding: 0; }
   nav, .bulletins, .links { display: none; }
   details::details-content { content-visibility: visible; display: block; }
-  summary { list-style: none; }
-  summary::-webkit-details-marker { display: none; }
+  summary { display: none; }
   section { break-before: auto; }
   table, figure, .period, tr { break-inside: avoid; }
   h2, h3, caption, summary { break-after: avoid; }
@@ -286,7 +285,7 @@ Markup ListSection(const model::HistoryView& view, const PageLanguage& language,
         Line(Markup()) +
             Line(Tag(
                 "div",
-                {{"class", "ansi"}, {"tabindex", "0"}, {"role", "region"}, {"aria-label", caption}},
+                {{"class", "ansi"}, {"tabindex", "0"}, {"role", "group"}, {"aria-label", caption}},
                 AnsiPre(bulletin.cp865))) +
             Line(Tag("figcaption", {}, caption))));
   }

@@ -121,6 +121,7 @@ if command -v tidy >/dev/null; then
   if ! tidy -e -q web/index.html; then echo "FAIL: tidy finds fault with web/index.html"; failed=1; fi
 fi
 browser=0
-"$source_dir/tests/web/check_page_in_browser.sh" web "${SCREENSHOTS:-}" || browser=$?
+VELMORAN_WEB_CHECKS=${VELMORAN_WEB_CHECKS:-$build_dir/web-checks} \
+  "$source_dir/tests/web/check_site_in_browser.sh" web "${SCREENSHOTS:-}" || browser=$?
 [[ $browser -eq 0 || $browser -eq 77 ]] || failed=1
 exit $failed

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-# The checks of check_page_in_browser.sh on what Chromium gave: the DOM it built of the page,
+# The checks of check_site_in_browser.sh on what Chromium gave: the DOM it built of a page,
 # and its screenshots, decoded here with zlib alone.
 #   check_page.py SITE_FOLDER DOM_FILE SCREENSHOT.png:WIDTH...
 import os
@@ -144,8 +144,8 @@ def main():
     page = Page()
     with open(dom_file, encoding="utf-8") as file:
         page.feed(file.read())
-    if page.lang != "en":
-        fail('the page is not <html lang="en">: %r' % page.lang)
+    if not page.lang:
+        fail("the page has no <html lang>")
     if not page.charset:
         fail('the page has no <meta charset="utf-8">')
     if page.scripts:

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The fixture's web page, written into a temporary folder by WRITER, checked by tidy or in the
-# browser (check_page_in_browser.sh):
+# browser (check_site_in_browser.sh):
 #   page_test.sh tidy|browser WRITER
 # Skips (exit code 77) when the tool is missing.
 set -euo pipefail
@@ -14,17 +14,21 @@ trap 'rm -rf "$site"' EXIT
 case "$mode" in
   tidy)
     command -v tidy >/dev/null || { echo "SKIP: no tidy (Debian package tidy)"; exit 77; }
-    status=0
-    report=$(tidy -e -q "$site/index.html" 2>&1) || status=$?
-    if [[ $status -ne 0 || -n "$report" ]]; then
-      echo "tidy finds (exit code $status):"
-      echo "$report"
-      exit 1
-    fi
+    failed=0
+    for page in "$site"/*.html; do
+      status=0
+      report=$(tidy -e -q "$page" 2>&1) || status=$?
+      if [[ $status -ne 0 || -n "$report" ]]; then
+        echo "tidy finds in $(basename "$page") (exit code $status):"
+        echo "$report"
+        failed=1
+      fi
+    done
+    exit "$failed"
     ;;
   browser)
     status=0
-    "$here/check_page_in_browser.sh" "$site" || status=$?
+    "$here/check_site_in_browser.sh" "$site" || status=$?
     exit "$status"
     ;;
   *)
