@@ -51,6 +51,41 @@ std::vector<StopCase> StopCases() {
        .out = Framed("Error in settings file velmoran.toml line 1 column 1: unknown key "
                      "\"colour\""),
        .exit_code = 1},
+      // The web page's: a caller who asked to be left off the page is never published by a slip,
+      // so a file of private names that cannot be read stops the run before anything is read.
+      {.name = "web page's private names file missing",
+       .arrange =
+           [](Board& b) {
+             b.Put("velmoran.toml",
+                   "[history]\npath = \"h.db\"\n[web]\nfolder = \"web\"\n"
+                   "private_names = \"private.txt\"\n");
+           },
+       .out = Framed("Error reading private names file: private.txt",
+                     "no such file: private.txt"),
+       .exit_code = 1},
+      // Words for a language the board has no file for: found once the language files are, before
+      // anything is written, and named at its place in the settings.
+      {.name = "web page's words for a language without a language file",
+       .arrange =
+           [](Board& b) {
+             b.Put("velmoran.toml",
+                   "[history]\npath = \"h.db\"\n[web]\nfolder = \"web\"\n"
+                   "[web.texts.N]\nlang = \"nb\"\n");
+           },
+       .out = kBanner + kScan +
+              Framed("Error in settings file velmoran.toml line 5 column 12: [web.texts.N] names "
+                     "a language with no language file VELMORAN.N"),
+       .exit_code = 1},
+      {.name = "web page's index language without a language file",
+       .arrange =
+           [](Board& b) {
+             b.Put("velmoran.toml",
+                   "[history]\npath = \"h.db\"\n[web]\nfolder = \"web\"\nlanguage = \"d\"\n");
+           },
+       .out = kBanner + kScan +
+              Framed("Error in settings file velmoran.toml line 5 column 12: \"language\" names "
+                     "a language with no language file VELMORAN.D"),
+       .exit_code = 1},
       {.name = "settings list with the run's own bulletin name in other letters",
        .arrange =
            [](Board& b) {
