@@ -60,8 +60,7 @@ std::vector<StopCase> StopCases() {
                    "[history]\npath = \"h.db\"\n[web]\nfolder = \"web\"\n"
                    "private_names = \"private.txt\"\n");
            },
-       .out = Framed("Error reading private names file: private.txt",
-                     "no such file: private.txt"),
+       .out = Framed("Error reading private names file: private.txt", "no such file: private.txt"),
        .exit_code = 1},
       // Words for a language the board has no file for: found once the language files are, before
       // anything is written, and named at its place in the settings.

@@ -20,13 +20,14 @@ void PutBoardWithAPage(const Board& board) {
   PutSmallBoard(board);
   board.Put("VELMORAN.N", kNorwegian);
   board.Put("private.txt", "ann lee\n");
-  board.Put("velmoran.toml",
-            "[history]\npath = \"history.db\"\n"
-            "[web]\nfolder = \"web\"\ntitle = \"Small <BBS>\"\nprivate_names = \"private.txt\"\n"
-            "short_names = true\nfigures = true\nlanguage = \"N\"\n"
-            "[web.texts.N]\nlang = \"nb\"\nname_left_off = \"(tatt bort)\"\n"
-            "[[lists]]\ncounter = \"uploads\"\nbulletin = \"TOPUP\"\n"
-            "[lists.texts.E]\ntitle = \"Top uploaders\"\n[lists.texts.N]\ntitle = \"Flest filer\"\n");
+  board.Put(
+      "velmoran.toml",
+      "[history]\npath = \"history.db\"\n"
+      "[web]\nfolder = \"web\"\ntitle = \"Small <BBS>\"\nprivate_names = \"private.txt\"\n"
+      "short_names = true\nfigures = true\nlanguage = \"N\"\n"
+      "[web.texts.N]\nlang = \"nb\"\nname_left_off = \"(tatt bort)\"\n"
+      "[[lists]]\ncounter = \"uploads\"\nbulletin = \"TOPUP\"\n"
+      "[lists.texts.E]\ntitle = \"Top uploaders\"\n[lists.texts.N]\ntitle = \"Flest filer\"\n");
 }
 
 std::vector<fs::path> FilesOf(const fs::path& folder) {
@@ -88,8 +89,7 @@ TEST(WebPage, ShowsEveryLanguageWithTheListsTitlesAndNoNameLeftOff) {
   // The lists' titles, in each page's language; the run's own list by its language file's.
   EXPECT_NE(english.find("<h2 id=\"list-2-h\">Top uploaders</h2>"), std::string::npos);
   EXPECT_NE(norwegian.find("<h2 id=\"list-2-h\">Flest filer</h2>"), std::string::npos);
-  EXPECT_NE(english.find("<h2 id=\"list-1-h\">All-time top ten</h2>"),
-            std::string::npos);
+  EXPECT_NE(english.find("<h2 id=\"list-1-h\">All-time top ten</h2>"), std::string::npos);
   // Ann is left off, in each language's word; the others shortened; the title escaped.
   EXPECT_NE(norwegian.find(">(tatt bort)</td>"), std::string::npos);
   EXPECT_NE(english.find(">(name left off)</td>"), std::string::npos);
