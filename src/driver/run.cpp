@@ -272,7 +272,7 @@ web::SiteTexts SiteTextsOf(const model::WebSettings& settings,
 }
 
 // A [web.texts.<c>] or [web] language for a language the board has no file for is a fault of
-// the settings, found once the language files are known, before anything is written.
+// the settings, found once the language files are known.
 void CheckWebLanguages(const model::Settings& settings,
                        const std::vector<input::LanguageFile>& files) {
   const auto has_file = [&files](const textutil::Text<1>& letter) {
@@ -460,6 +460,14 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
   // Before anything else is read: a settings file at fault stops the run with nothing done.
   state.settings = input::ReadSettings(dos, options.settings_path, command_line.Parameter(2));
   state.standings = ranking::StandingsFor(state.lists());
+  const model::WebSettings* web_settings =
+      state.settings && state.settings->web ? &*state.settings->web : nullptr;
+  // The web page's languages are the settings' too: one the board has no file for stops the run
+  // here, with nothing done.
+  if (web_settings != nullptr &&
+      (!web_settings->languages.empty() || web_settings->index_language)) {
+    CheckWebLanguages(*state.settings, input::FindLanguageFiles(dos));
+  }
   // Opened before anything is read, so that a history at fault stops a run that did nothing; its
   // integrity check goes on during the scan and is awaited by the view, before any file is made.
   if (state.settings && state.settings->history) {
@@ -469,8 +477,6 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
   const input::ExclusionFileReading exclusion_file =
       input::ReadExclusionFile(dos, command_line.OptionalParameter(4),
                                [&](std::string_view line) { state.exclusions.Add(line); });
-  const model::WebSettings* web_settings =
-      state.settings && state.settings->web ? &*state.settings->web : nullptr;
   // Before anything is written: a caller who asked to be left off is never shown by a slip.
   std::optional<input::ExclusionFileReading> private_names;
   if (web_settings != nullptr && !web_settings->private_names.empty()) {
@@ -516,7 +522,6 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
   // that cannot be read, memory) first puts in place every file announced before it; a file
   // that cannot be put in place then is the one the run reports.
   const std::vector<input::LanguageFile> languages = input::FindLanguageFiles(dos);
-  if (web_settings != nullptr) CheckWebLanguages(*state.settings, languages);
   web::PublicNames names;
   if (private_names) {
     names.is_private = [&state](std::string_view name) {

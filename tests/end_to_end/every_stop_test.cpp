@@ -62,8 +62,8 @@ std::vector<StopCase> StopCases() {
            },
        .out = Framed("Error reading private names file: private.txt", "no such file: private.txt"),
        .exit_code = 1},
-      // Words for a language the board has no file for: found once the language files are, before
-      // anything is written, and named at its place in the settings.
+      // Words for a language the board has no file for: a fault of the settings, named at its
+      // place, found once the language files are, before anything else is read.
       {.name = "web page's words for a language without a language file",
        .arrange =
            [](Board& b) {
@@ -71,8 +71,7 @@ std::vector<StopCase> StopCases() {
                    "[history]\npath = \"h.db\"\n[web]\nfolder = \"web\"\n"
                    "[web.texts.N]\nlang = \"nb\"\n");
            },
-       .out = kBanner + kScan +
-              Framed("Error in settings file velmoran.toml line 5 column 12: [web.texts.N] names "
+       .out = Framed("Error in settings file velmoran.toml line 5 column 12: [web.texts.N] names "
                      "a language with no language file VELMORAN.N"),
        .exit_code = 1},
       {.name = "web page's index language without a language file",
@@ -81,8 +80,7 @@ std::vector<StopCase> StopCases() {
              b.Put("velmoran.toml",
                    "[history]\npath = \"h.db\"\n[web]\nfolder = \"web\"\nlanguage = \"d\"\n");
            },
-       .out = kBanner + kScan +
-              Framed("Error in settings file velmoran.toml line 5 column 12: \"language\" names "
+       .out = Framed("Error in settings file velmoran.toml line 5 column 12: \"language\" names "
                      "a language with no language file VELMORAN.D"),
        .exit_code = 1},
       {.name = "settings list with the run's own bulletin name in other letters",
