@@ -300,8 +300,9 @@ void CheckWebLanguages(const model::Settings& settings,
 // The web page's files, each written whole into the web folder after the history.
 void WriteWebSite(dosenv::Dos& dos, output::Publication& publication,
                   const model::WebSettings& settings, const std::vector<web::SiteFile>& files) {
-  // A new board's folder is made at the first run.
-  platform::Result<void> folder = dos.platform.files.MakeFolder(settings.folder);
+  // A new board's folder is made at the first run, for a web server to read.
+  platform::Result<void> folder =
+      dos.platform.files.MakeFolder(settings.folder, /*for_the_public=*/true);
   if (!folder) {
     dosenv::EndRun(dosenv::StopKind::kWebPageNotCreated, settings.folder,
                    std::move(folder).error());

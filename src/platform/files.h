@@ -131,6 +131,26 @@ class File {
 // retry may outwait. Every failure of the attempt is the Result's error.
 using Opened = std::variant<std::unique_ptr<File>, Held>;
 
+// Where a file the run is to write stands, its links followed by the run's rule (see
+// FileSystem::FindWritePlace), and what stands there now.
+struct WritePlace {
+  enum class Kind : std::uint8_t {
+    kNothing,  // a new name in a folder that exists
+    kFile,     // a regular file
+    kFolder,
+    kOther,  // a device, FIFO or socket
+  };
+  // The Linux path: the drive mapped, and each link on the way that the rule lets the run
+  // follow replaced by its target, so that no part of it is a symbolic link. As given (mapped)
+  // when there was no link on the way.
+  std::string path;
+  Kind kind = Kind::kNothing;
+  std::uint64_t size = 0;  // of a file
+  // Which file or folder it is, where there is one.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
 struct DirEntry {
   std::string name;  // the name as it stands in the directory
   std::uint8_t attributes = 0;
@@ -157,14 +177,29 @@ class FileSystem {
   // (/dev/stdout, /proc/self/fd/N) that a rename over them would put a file in place of
   // whatever the descriptor is open on, a log or a terminal.
   virtual Result<void> CheckRegularTarget(std::string_view path) = 0;
+  // Where a file that the run is to create or open for writing stands, found by the one rule
+  // the run follows links by, for every file and folder it writes: each symbolic link on the
+  // way (the name's own, each folder's, and every link a link leads to) is followed when it is
+  // owned by the running user or root, or when what it leads to is owned by the link's owner;
+  // any other link is refused (kAccessDenied, kLinkNotFollowed: the link and its owner), and
+  // so is a link to nothing (kDanglingLink) and a way into the kernel's /proc or /sys
+  // (kNotAFile: /dev/stdout and /proc/self/fd/N stand for a descriptor, not a file). Also an
+  // error for a missing folder on the way (kPathNotFound), a drive without mapping, a name
+  // with a NUL byte. The create applies the same rule by itself; this is for a writer that
+  // opens the file by its path in a library of its own (SQLite), which then opens
+  // WritePlace::path, in which no link is left to follow, with its own no-follow flag.
+  virtual Result<WritePlace> FindWritePlace(std::string_view path) = 0;
   // What tells two names, as the program builds them, of one file: equal keys name the same
   // file. Here the ASCII letters upper-cased, as DOS compares names; a file system on a Linux
   // disk maps the drive and looks the folders up case-blind first, and upper-cases only what is
   // not on the disk. nullopt when the name names no place (a drive without mapping).
   virtual std::optional<std::string> SameFileKey(std::string_view path);
-  // Makes the folder (a Linux path) unless it is there; its parent must be. Here every folder
-  // is there.
-  virtual Result<void> MakeFolder(std::string_view path);
+  // Makes the folder (a name as the program built it, a DOS path with its drive mapped)
+  // unless it is there, a folder or a link to one that FindWritePlace's rule lets the run
+  // follow; its parent must be there, reached by the same rule. A new folder is never one that
+  // others may write, whatever the umask (0775 less the umask); `for_the_public` (the web
+  // page's) makes it 0755, readable by all, whatever the umask. Here every folder is there.
+  virtual Result<void> MakeFolder(std::string_view path, bool for_the_public);
   // Makes the names that Replace put into `folder` (a File's Folder()) durable: fsync of the
   // folder. Nothing to report: the files are whole in either case, and only a crash before the
   // folder reaches the disk could bring the old ones back.

@@ -31,7 +31,9 @@ std::optional<OpenMode> DecodeOpenMode(std::uint8_t open_mode) {
                   (open_mode & kNotInheritedBit) != 0};
 }
 
-Result<void> FileSystem::MakeFolder(std::string_view /*path*/) { return {}; }
+Result<void> FileSystem::MakeFolder(std::string_view /*path*/, bool /*for_the_public*/) {
+  return {};
+}
 
 std::optional<std::string> FileSystem::SameFileKey(std::string_view path) {
   std::string key(path);

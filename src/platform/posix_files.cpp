@@ -20,6 +20,7 @@
 #include "platform/internal/system_errors.h"
 #include "platform/internal/unique_fd.h"
 #include "platform/internal/whole_file_writer.h"
+#include "platform/internal/write_place.h"
 
 namespace platform {
 namespace {
@@ -27,6 +28,11 @@ namespace {
 using internal::Failure;
 using internal::SystemError;
 using internal::UniqueFd;
+
+// A folder the run makes: nobody but its owner and group writes it, whatever the umask allows;
+// the web page's is read by a web server, whatever the umask takes away.
+constexpr mode_t kNewFolderMode = 0775;
+constexpr mode_t kPublicFolderMode = 0755;
 
 // A NUL byte would end the path the system sees: it could name a different file.
 bool HoldsNul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
@@ -83,13 +89,51 @@ std::optional<std::string> PosixFileSystem::SameFileKey(std::string_view path) {
   return (absolute.parent_path() / last).string();
 }
 
-Result<void> PosixFileSystem::MakeFolder(std::string_view path) {
-  const std::string name(path);
-  if (mkdir(name.c_str(), 0777) == 0) return {};
-  const int error = errno;
-  struct stat st {};
-  if (error == EEXIST && stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
-  return SystemError(error, name);
+Result<void> PosixFileSystem::MakeFolder(std::string_view path, bool for_the_public) {
+  Result<std::string> linux_path = LinuxPathOf(path);
+  if (!linux_path) return std::move(linux_path).error();
+  Result<internal::Place> place = internal::FindPlace(*linux_path);
+  if (!place) return std::move(place).error();
+  if (place->exists) {
+    if (S_ISDIR(place->st.st_mode)) return {};
+    return SystemError(EEXIST, place->path);
+  }
+  const int folder = place->folder.get();
+  const char* name = place->name.c_str();
+  if (mkdirat(folder, name, for_the_public ? kPublicFolderMode : kNewFolderMode) != 0) {
+    const int error = errno;
+    // Another run may have made it meanwhile.
+    struct stat st {};
+    if (error == EEXIST && fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(st.st_mode)) {
+      return {};
+    }
+    return SystemError(error, place->path);
+  }
+  if (!for_the_public) return {};
+  // Readable by a web server whatever the umask took away.
+  UniqueFd made(openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!made.valid() || fchmod(made.get(), kPublicFolderMode) != 0) {
+    return SystemError(errno, place->path);
+  }
+  return {};
+}
+
+Result<WritePlace> PosixFileSystem::FindWritePlace(std::string_view path) {
+  Result<std::string> linux_path = LinuxPathOf(path);
+  if (!linux_path) return std::move(linux_path).error();
+  Result<internal::Place> place = internal::FindPlace(*linux_path);
+  if (!place) return std::move(place).error();
+  WritePlace found{.path = std::move(place->path)};
+  if (!place->exists) return found;
+  const struct stat& st = place->st;
+  found.kind = S_ISREG(st.st_mode)   ? WritePlace::Kind::kFile
+               : S_ISDIR(st.st_mode) ? WritePlace::Kind::kFolder
+                                     : WritePlace::Kind::kOther;
+  if (found.kind == WritePlace::Kind::kFile) found.size = static_cast<std::uint64_t>(st.st_size);
+  found.device = static_cast<std::uint64_t>(st.st_dev);
+  found.inode = static_cast<std::uint64_t>(st.st_ino);
+  return found;
 }
 
 Result<Opened> PosixFileSystem::Open(std::string_view path, OpenMode mode) {

@@ -30,11 +30,12 @@ class PosixFileSystem : public FileSystem {
   Result<std::vector<DirEntry>> Find(std::string_view pattern,
                                      std::uint8_t attribute_mask) override;
   Result<void> CheckRegularTarget(std::string_view path) override;
+  Result<WritePlace> FindWritePlace(std::string_view path) override;
   // The Linux path, absolute and without "." or "..", with the ASCII letters upper-cased in its
   // last component and in every component from the first that is not on the disk: a file or
   // folder that is not there yet is found case-blind once it is made.
   std::optional<std::string> SameFileKey(std::string_view path) override;
-  Result<void> MakeFolder(std::string_view path) override;
+  Result<void> MakeFolder(std::string_view path, bool for_the_public) override;
   void SyncFolder(const std::string& folder) override;
 
   // The Linux path that a name as the program built it stands for: the drive mapped, and each

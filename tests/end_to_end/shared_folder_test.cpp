@@ -95,7 +95,7 @@ TEST(EndToEnd, BulletinsOfOtherUsersKeepTheirGroupAndTheirLinksAreNotFollowed) {
        },
        bulletins,
        0,
-       {false, users.run.uid, users.group, 0777}},
+       {false, users.run.uid, users.group, 0775}},
       {"a link the host's user planted at a bulletin's name",
        [&](Board& b) {
          b.Put("victim", kOldBulletin);

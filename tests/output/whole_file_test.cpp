@@ -231,7 +231,7 @@ TEST(PublicationTest, AFileForThePublicIsMarkedSoBeforeItIsWritten) {
     publication.Stage(dos, file, "new");
   }
   publication.Publish(dos);
-  EXPECT_EQ(fake.files.for_the_public, std::set<std::string>{"index.html"});
+  EXPECT_EQ(fake.files.public_files, std::set<std::string>{"index.html"});
   EXPECT_EQ(fake.files.files["index.html"], "new");
 }
 

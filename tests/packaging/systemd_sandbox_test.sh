@@ -82,7 +82,7 @@ cd "$run"
 for pass in 1 2; do
   status=0
   VELMORAN_DRIVE_C=$run/C VELMORAN_JSON=$work/www/figures.json \
-    strace -f -qq -o "$work/trace.$pass" "$build/velmoran" KESTRA.CFG 'C:\BBS\BULLET' /S \
+    strace -f -qq -y -o "$work/trace.$pass" "$build/velmoran" KESTRA.CFG 'C:\BBS\BULLET' /S \
     >"$work/out" 2>&1 || status=$?
   if ((status != 0)); then
     cat "$work/out"
@@ -94,12 +94,19 @@ done
 grep -q -E '^[0-9]+ +(fchown|fchmod)\(' "$work/trace.2"
 
 # Everything velmoran opens for writing, makes, renames or removes is in one of the two folders
-# that the service's ReadWritePaths= line names.
+# that the service's ReadWritePaths= line names. A name in a folder held open is shown by strace
+# (-y) as the descriptor with the folder's path: 3</srv/bbs>, "BULLET.E".
 written=$(
   sed -n -E 's/^[0-9]+ +openat\(AT_FDCWD, "([^"]*)", [^)]*O_(WRONLY|RDWR|CREAT).*$/\1/p' \
     "$work"/trace.*
+  sed -n -E 's/^[0-9]+ +openat\([0-9]+<([^>]*)>, "([^"]*)", [^)]*O_(WRONLY|RDWR|CREAT).*$/\1\/\2/p' \
+    "$work"/trace.*
   sed -n -E 's/^[0-9]+ +(rename|unlink)\("([^"]*)".*$/\2/p' "$work"/trace.*
   sed -n -E 's/^[0-9]+ +rename\("[^"]*", "([^"]*)".*$/\1/p' "$work"/trace.*
+  sed -n -E 's/^[0-9]+ +(renameat2?|unlinkat|mkdirat)\([0-9]+<([^>]*)>, "([^"]*)".*$/\2\/\3/p' \
+    "$work"/trace.*
+  sed -n -E 's/^[0-9]+ +renameat2?\([^,]*, "[^"]*", [0-9]+<([^>]*)>, "([^"]*)".*$/\1\/\2/p' \
+    "$work"/trace.*
 )
 written=$(LC_ALL=C sort -u <<<"$written")
 [[ -n "$written" ]]
@@ -115,8 +122,9 @@ fi
 calls=$(sed -E 's/^[0-9]+ +//' "$work"/trace.* | sed -n -E 's/^([a-z_0-9]+)\(.*$/\1/p' |
   LC_ALL=C sort -u)
 # And those of the paths the sample board does not take: the wait before a retry, removing the
-# temporary file of a failed write, following a link, the stop on Ctrl-C.
-others="clock_nanosleep nanosleep unlink readlink lstat kill rt_sigprocmask"
+# temporary file of a failed write, following a link, making a folder, the stop on Ctrl-C.
+others="clock_nanosleep nanosleep unlink unlinkat readlink readlinkat lstat mkdirat kill
+  rt_sigprocmask"
 refused=()
 for call in $calls $others; do
   [[ -n "${allowed[$call]:-}" ]] || refused+=("$call")

@@ -303,13 +303,15 @@ TEST_F(PosixFilesTest, CloseInStepsPutsTheFileInPlaceOnlyAtReplace) {
 }
 
 // Set-user-ID, set-group-ID and sticky bits on the old file are someone's choice the run must
-// not publish: on a planted bulletin they would make a set-id file of the run's user.
-TEST_F(PosixFilesTest, OnlyThePermissionBitsCarryOver) {
+// not publish: on a planted bulletin they would make a set-id file of the run's user. Nor is a
+// file the run writes ever one that anybody may write.
+TEST_F(PosixFilesTest, OnlyThePermissionBitsCarryOverAndNeverTheOneForOthersToWrite) {
   struct Case {
     mode_t old_mode;
     mode_t new_mode;
   };
-  const Case cases[] = {{06777, 0777}, {04755, 0755}, {02640, 0640}, {01666, 0666}, {0604, 0604}};
+  const Case cases[] = {{06777, 0775}, {04755, 0755}, {02640, 0640}, {01666, 0664},
+                        {0604, 0604},  {0666, 0664},  {0660, 0660}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.old_mode);
     WriteFile(folder_ / "BULLET.E", "old", c.old_mode);
@@ -321,16 +323,26 @@ TEST_F(PosixFilesTest, OnlyThePermissionBitsCarryOver) {
   }
 }
 
+// A new file is never one that group or others may write, whatever the umask lets through.
 TEST_F(PosixFilesTest, CreateOfANewNameUsesTheUmaskAndAnUnwrittenCreateLeavesAnEmptyFile) {
-  mode_t old_umask = umask(027);
-  Result<Opened> created = files_.Create("C:\\BULLET.GRE", support::kReadWriteDenyWrite);
-  umask(old_umask);
-  ASSERT_NE(support::FileOf(created), nullptr);
-  EXPECT_FALSE(Contains(NamesIn(folder_.path()), "BULLET.GRE"));  // not before Close
-  ASSERT_TRUE(support::FileOf(created)->Close());
-  EXPECT_EQ(ReadFile(folder_ / "BULLET.GRE"), "");
-  EXPECT_EQ(PermissionsOf(folder_ / "BULLET.GRE"), 0640U);
-  EXPECT_EQ(NamesIn(folder_.path()), std::vector<std::string>{"BULLET.GRE"});
+  struct Case {
+    mode_t umask;
+    mode_t mode;
+  };
+  const Case cases[] = {{027, 0640}, {0, 0644}, {002, 0644}, {077, 0600}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask);
+    std::remove((folder_ / "BULLET.GRE").c_str());
+    const mode_t old_umask = umask(c.umask);
+    Result<Opened> created = files_.Create("C:\\BULLET.GRE", support::kReadWriteDenyWrite);
+    umask(old_umask);
+    ASSERT_NE(support::FileOf(created), nullptr);
+    EXPECT_FALSE(Contains(NamesIn(folder_.path()), "BULLET.GRE"));  // not before Close
+    ASSERT_TRUE(support::FileOf(created)->Close());
+    EXPECT_EQ(ReadFile(folder_ / "BULLET.GRE"), "");
+    EXPECT_EQ(PermissionsOf(folder_ / "BULLET.GRE"), c.mode);
+    EXPECT_EQ(NamesIn(folder_.path()), std::vector<std::string>{"BULLET.GRE"});
+  }
 }
 
 // A web page's file: a web server reads it, nobody but its owner writes it, whatever the umask
@@ -508,6 +520,128 @@ TEST_F(PosixFilesTest, TheLookBeforeACreateRefusesDevicesAndTheNamesOfDescriptor
     }
   }
   EXPECT_EQ(ReadFile(folder_ / "figures.json"), "old");
+}
+
+// The place a writer that opens by path (the history's SQLite) is given: what stands there, and
+// the path with every link the run may follow replaced by its target.
+TEST_F(PosixFilesTest, TheWritePlaceSaysWhatStandsThereWithNoLinkLeftOnThePath) {
+  WriteFile(folder_ / "data/history.db", "12345");
+  WriteFile(folder_ / "data/empty.db", "");
+  MakeFolder(folder_ / "data/folder");
+  ASSERT_EQ(mkfifo((folder_ / "data/fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("data", (folder_ / "to-data").c_str()), 0);
+  ASSERT_EQ(symlink("history.db", (folder_ / "data/to-history").c_str()), 0);
+  ASSERT_EQ(symlink("gone.db", (folder_ / "data/to-nothing").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/stdout", (folder_ / "to-stdout").c_str()), 0);
+  using Kind = WritePlace::Kind;
+  struct Case {
+    std::string path;
+    Kind kind;
+    std::uint64_t size;
+    std::string place;  // the path found; empty: refused, with `cause` and `refused` named
+    Cause::Kind cause = Cause::Kind::kNone;
+    std::string refused = "";
+  };
+  const std::string data = folder_ / "data";
+  const Case cases[] = {
+      {"C:\\DATA\\HISTORY.DB", Kind::kFile, 5, data + "/history.db"},
+      {"C:\\DATA\\EMPTY.DB", Kind::kFile, 0, data + "/empty.db"},
+      {"C:\\DATA\\NEW.DB", Kind::kNothing, 0, data + "/NEW.DB"},
+      {"C:\\DATA\\FOLDER", Kind::kFolder, 0, data + "/folder"},
+      {"C:\\DATA\\FIFO", Kind::kOther, 0, data + "/fifo"},
+      {"/dev/null", Kind::kOther, 0, "/dev/null"},
+      {data + "/history.db", Kind::kFile, 5, data + "/history.db"},
+      // Links the run's own user made are followed, and the place holds none of them.
+      {"C:\\TO-DATA\\HISTORY.DB", Kind::kFile, 5, data + "/history.db"},
+      {"C:\\TO-DATA\\TO-HISTORY", Kind::kFile, 5, data + "/history.db"},
+      {"C:\\TO-DATA\\NEW.DB", Kind::kNothing, 0, data + "/NEW.DB"},
+      {"C:\\DATA\\TO-NOTHING", Kind::kNothing, 0, "", Cause::Kind::kDanglingLink,
+       data + "/to-nothing"},
+      {"/dev/stdout", Kind::kNothing, 0, "", Cause::Kind::kNotAFile, "/proc/self/fd/1"},
+      {"C:\\TO-STDOUT", Kind::kNothing, 0, "", Cause::Kind::kNotAFile, "/proc/self/fd/1"},
+      {"C:\\NOPE\\NEW.DB", Kind::kNothing, 0, "", Cause::Kind::kSystemError, folder_ / "NOPE"},
+      {"X:\\NEW.DB", Kind::kNothing, 0, "", Cause::Kind::kUnmappedDrive, "X:\\NEW.DB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Result<WritePlace> place = files_.FindWritePlace(c.path);
+    if (c.place.empty()) {
+      ASSERT_FALSE(place) << place->path;
+      EXPECT_EQ(place.error().cause.kind, c.cause);
+      EXPECT_EQ(place.error().cause.path, c.refused);
+      continue;
+    }
+    ASSERT_TRUE(place) << place.error().cause.path;
+    EXPECT_EQ(place->path, c.place);
+    EXPECT_EQ(place->kind, c.kind);
+    EXPECT_EQ(place->size, c.size);
+  }
+  // Two names of one file are the same file.
+  const Result<WritePlace> direct = files_.FindWritePlace("C:\\DATA\\HISTORY.DB");
+  const Result<WritePlace> linked = files_.FindWritePlace("C:\\TO-DATA\\TO-HISTORY");
+  ASSERT_TRUE(direct && linked);
+  EXPECT_EQ(direct->inode, linked->inode);
+  EXPECT_EQ(direct->device, linked->device);
+}
+
+// The web folder and the history's: a DOS name is mapped like a bulletin's, a new folder is
+// never one that others may write whatever the umask, and the web page's is readable by all.
+TEST_F(PosixFilesTest, MakeFolderMapsTheDriveAndGivesTheFolderItsMode) {
+  struct Case {
+    const char* name;
+    bool for_the_public;
+    mode_t umask;
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"C:\\WEB", true, 0, 0755},        {"C:\\WEB", true, 077, 0755},
+      {"C:\\HISTORY", false, 0, 0775},   {"C:\\HISTORY", false, 027, 0750},
+      {"C:\\HISTORY", false, 002, 0775},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " umask " << std::oct << c.umask);
+    TempFolder drive;
+    PosixFileSystem files(support::DriveTable({{"VELMORAN_DRIVE_C", drive.path()}}));
+    const mode_t old_umask = umask(c.umask);
+    const Result<void> made = files.MakeFolder(c.name, c.for_the_public);
+    const Result<void> again = files.MakeFolder(c.name, c.for_the_public);
+    umask(old_umask);
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(again);  // there already
+    const std::string folder = drive / (c.name + 3);
+    EXPECT_EQ(PermissionsOf(folder), c.mode);
+    EXPECT_EQ(NamesIn(drive.path()), std::vector<std::string>{c.name + 3});
+  }
+  // The current folder holds no folder named like the DOS path.
+  EXPECT_FALSE(Contains(NamesIn("."), "C:\\WEB"));
+
+  WriteFile(folder_ / "FILE", "");
+  MakeFolder(folder_ / "real");
+  ASSERT_EQ(symlink("real", (folder_ / "TO-REAL").c_str()), 0);
+  ASSERT_EQ(symlink("gone", (folder_ / "TO-GONE").c_str()), 0);
+  struct Refusal {
+    const char* name;
+    Cause::Kind kind;
+    int system_error;
+    std::string path;
+  } const refusals[] = {
+      {"C:\\FILE", Cause::Kind::kSystemError, EEXIST, folder_ / "FILE"},
+      {"C:\\NOPE\\WEB", Cause::Kind::kSystemError, ENOENT, folder_ / "NOPE"},
+      // A link to nothing is not made a folder at its target.
+      {"C:\\TO-GONE", Cause::Kind::kDanglingLink, 0, folder_ / "TO-GONE"},
+      {"X:\\WEB", Cause::Kind::kUnmappedDrive, 0, "X:\\WEB"},
+  };
+  for (const Refusal& c : refusals) {
+    SCOPED_TRACE(c.name);
+    const Result<void> made = files_.MakeFolder(c.name, true);
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error().cause.kind, c.kind);
+    EXPECT_EQ(made.error().cause.system_error, c.system_error);
+    EXPECT_EQ(made.error().cause.path, c.path);
+  }
+  EXPECT_TRUE(files_.MakeFolder("C:\\TO-REAL", true));  // the run's own link to a folder
+  EXPECT_EQ(NamesIn(folder_.path()),
+            (std::vector<std::string>{"FILE", "TO-GONE", "TO-REAL", "real"}));
 }
 
 TEST_F(PosixFilesTest, AFailedRenameLeavesWhatWasThereAndRemovesTheTemporaryFile) {
@@ -742,9 +876,11 @@ struct Link {
 };
 
 // A folder that others may write (sticky, as /tmp), owned by `folder_owner`, holds the bulletin's
-// name; the run's user has its own folder own/ with its file own/victim. Who made each link
-// decides whether the run may follow it.
-TEST_F(PosixFilesTest, ALinkIsFollowedOnlyWhenItsOwnerMayBeTrusted) {
+// name; the run's user has its own folder own/ with its file own/victim, another user his folder
+// theirs/ with theirs/victim. Who made each link, and whose file it leads to, decide whether the
+// run may follow it: a link of the run's user or of root always, another user's only to what is
+// his own.
+TEST_F(PosixFilesTest, ALinkIsFollowedOnlyWhenItsOwnerOrWhatItLeadsToMayBeTrusted) {
   if (const std::string why = CannotActAsOtherUsers(); !why.empty()) GTEST_SKIP() << why;
   using Kind = Cause::Kind;
   struct Case {
@@ -752,33 +888,57 @@ TEST_F(PosixFilesTest, ALinkIsFollowedOnlyWhenItsOwnerMayBeTrusted) {
     support::Identity run_as;
     uid_t folder_owner;
     std::vector<Link> links;
-    Kind refused = Kind::kNone;  // kNone: the create goes through to own/victim
+    const char* written = "own/victim";  // the file the create replaces; "" when refused
+    Kind refused = Kind::kNone;
     std::string account = "";
     const char* named = "";  // the link the refusal names
+    const char* create = "C:\\SHARED\\BULLET.E";
   };
   const std::string other = std::to_string(kOtherUid);
+  const std::string folder_owner = std::to_string(kFolderUid);
   const Case cases[] = {
       {"the run's own link", kRunUser, kFolderUid, {{"shared/BULLET.E", "../own/victim", kRunUid}}},
       {"root's link", kRunUser, kFolderUid, {{"shared/BULLET.E", "../own/victim", 0}}},
-      {"the folder owner's link",
+      {"another user's link to his own file",
        kRunUser,
        kFolderUid,
-       {{"shared/BULLET.E", "../own/victim", kFolderUid}}},
-      {"another user's link in a folder of his own",
+       {{"shared/BULLET.E", "../theirs/victim", kOtherUid}},
+       "theirs/victim"},
+      {"another user's link to his own file, the run as root",
+       kRoot,
+       0,
+       {{"shared/BULLET.E", "../theirs/victim", kOtherUid}},
+       "theirs/victim"},
+      {"the folder owner's link to the run's file",
        kRunUser,
+       kFolderUid,
+       {{"shared/BULLET.E", "../own/victim", kFolderUid}},
+       "",
+       Kind::kLinkNotFollowed,
+       folder_owner,
+       "shared/BULLET.E"},
+      {"another user's link in a folder of his own, the run as root",
+       kRoot,
        kOtherUid,
-       {{"shared/BULLET.E", "../own/victim", kOtherUid}}},
+       {{"shared/BULLET.E", "../own/victim", kOtherUid}},
+       "",
+       Kind::kLinkNotFollowed,
+       other,
+       "shared/BULLET.E"},
       {"another user's link",
        kRunUser,
        kFolderUid,
        {{"shared/BULLET.E", "../own/victim", kOtherUid}},
+       "",
        Kind::kLinkNotFollowed,
        other,
        "shared/BULLET.E"},
-      {"another user's link, the run as root",
-       kRoot,
-       0,
-       {{"shared/BULLET.E", "../own/victim", kOtherUid}},
+      {"another user's link to his own link to the run's file",
+       kRunUser,
+       kFolderUid,
+       {{"shared/BULLET.E", "../theirs/hop", kOtherUid},
+        {"theirs/hop", "../own/victim", kOtherUid}},
+       "",
        Kind::kLinkNotFollowed,
        other,
        "shared/BULLET.E"},
@@ -786,6 +946,7 @@ TEST_F(PosixFilesTest, ALinkIsFollowedOnlyWhenItsOwnerMayBeTrusted) {
        kRunUser,
        kFolderUid,
        {{"shared/BULLET.E", "hop", kRunUid}, {"shared/hop", "../own/victim", kOtherUid}},
+       "",
        Kind::kLinkNotFollowed,
        other,
        "shared/hop"},
@@ -793,6 +954,7 @@ TEST_F(PosixFilesTest, ALinkIsFollowedOnlyWhenItsOwnerMayBeTrusted) {
        kRunUser,
        kFolderUid,
        {{"shared/BULLET.E", "../own/new", kOtherUid}},
+       "",
        Kind::kLinkNotFollowed,
        other,
        "shared/BULLET.E"},
@@ -800,9 +962,64 @@ TEST_F(PosixFilesTest, ALinkIsFollowedOnlyWhenItsOwnerMayBeTrusted) {
        kRunUser,
        kFolderUid,
        {{"shared/BULLET.E", "../own/new", kRunUid}},
+       "",
        Kind::kDanglingLink,
        "",
        "shared/BULLET.E"},
+      {"root's link to nothing, the run as root",
+       kRoot,
+       0,
+       {{"shared/BULLET.E", "../own/new", 0}},
+       "",
+       Kind::kDanglingLink,
+       "",
+       "shared/BULLET.E"},
+      // A folder on the way is judged as the name itself is.
+      {"another user's link in place of a folder on the way",
+       kRunUser,
+       kFolderUid,
+       {{"shared/board", "../own", kOtherUid}},
+       "",
+       Kind::kLinkNotFollowed,
+       other,
+       "shared/board",
+       "C:\\SHARED\\BOARD\\VICTIM"},
+      {"another user's link in place of a folder on the way, the run as root",
+       kRoot,
+       0,
+       {{"shared/board", "../own", kOtherUid}},
+       "",
+       Kind::kLinkNotFollowed,
+       other,
+       "shared/board",
+       "C:\\SHARED\\BOARD\\VICTIM"},
+      {"another user's link to a folder of his own on the way",
+       kRunUser,
+       kFolderUid,
+       {{"shared/board", "../theirs", kOtherUid}},
+       "theirs/victim",
+       Kind::kNone,
+       "",
+       "",
+       "C:\\SHARED\\BOARD\\VICTIM"},
+      {"the run's own link to a folder on the way",
+       kRunUser,
+       kFolderUid,
+       {{"shared/board", "../own", kRunUid}},
+       "own/victim",
+       Kind::kNone,
+       "",
+       "",
+       "C:\\SHARED\\BOARD\\VICTIM"},
+      {"the run's own link to nothing in place of a folder",
+       kRunUser,
+       kFolderUid,
+       {{"shared/board", "../gone", kRunUid}},
+       "",
+       Kind::kDanglingLink,
+       "",
+       "shared/board",
+       "C:\\SHARED\\BOARD\\VICTIM"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -811,22 +1028,33 @@ TEST_F(PosixFilesTest, ALinkIsFollowedOnlyWhenItsOwnerMayBeTrusted) {
     MakeFolder(root / "shared");
     ASSERT_EQ(chmod((root / "shared").c_str(), 01777), 0);
     Own(root / "shared", c.folder_owner);
-    WriteFile(root / "own/victim", "victim", 0644);
+    // Either victim may be written by the run's user, through the group it is in.
+    WriteFile(root / "own/victim", "victim", 0660);
     Own(root / "own", kRunUid, kRunGid);
-    Own(root / "own/victim", kRunUid, kRunGid);
+    Own(root / "own/victim", kRunUid, kSharedGid);
+    WriteFile(root / "theirs/victim", "victim", 0660);
+    Own(root / "theirs", kOtherUid, kSharedGid);
+    ASSERT_EQ(chmod((root / "theirs").c_str(), 0775), 0);
+    Own(root / "theirs/victim", kOtherUid, kSharedGid);
     for (const Link& link : c.links) {
       ASSERT_EQ(symlink(link.target, (root / link.name).c_str()), 0);
       Own(root / link.name, link.owner);
     }
     PosixFileSystem files(support::DriveTable({{"VELMORAN_DRIVE_C", root.path()}}));
-    const std::optional<std::string> outcome = support::RunAsInChild(
-        c.run_as, [&] { return CreateAndWrite(files, "C:\\SHARED\\BULLET.E"); });
+    const std::optional<std::string> outcome =
+        support::RunAsInChild(c.run_as, [&] { return CreateAndWrite(files, c.create); });
     ASSERT_TRUE(outcome.has_value());
-    const bool followed = c.refused == Kind::kNone;
-    EXPECT_EQ(*outcome, followed ? "written" : Refusal(c.refused, c.account, root / c.named));
-    EXPECT_EQ(ReadFile(root / "own/victim"), followed ? "new" : "victim");
+    const std::string written = c.written;
+    EXPECT_EQ(*outcome,
+              written.empty() ? Refusal(c.refused, c.account, root / c.named) : "written");
+    for (const char* victim : {"own/victim", "theirs/victim"}) {
+      EXPECT_EQ(ReadFile(root / victim), written == victim ? "new" : "victim") << victim;
+    }
     EXPECT_EQ(NamesIn(root / "own"), std::vector<std::string>{"victim"});
-    EXPECT_EQ(NamesIn(root / "shared").size(), c.links.size());
+    const auto in_shared = std::count_if(c.links.begin(), c.links.end(), [](const Link& link) {
+      return std::string_view(link.name).starts_with("shared/");
+    });
+    EXPECT_EQ(NamesIn(root / "shared").size(), static_cast<std::size_t>(in_shared));
   }
 }
 
@@ -854,8 +1082,9 @@ TEST_F(PosixFilesTest, ANewBulletinKeepsTheOldOnesGroupOrIsRefused) {
        kRunGid, 0600},
       {"a group the run is not in", kRunUser, kOtherUid, kOtherGid, 0666, true, kOtherUid,
        kOtherGid, 0666},
+      // Nor may anybody write the new one: the old one's bit for that stays behind too.
       {"a planted set-id bulletin", kRunUser, kOtherUid, kSharedGid, 06777, false, kRunUid,
-       kSharedGid, 0777},
+       kSharedGid, 0775},
       {"root keeps owner and group", kRoot, kOtherUid, kOtherGid, 06750, false, kOtherUid,
        kOtherGid, 0750},
   };

@@ -135,7 +135,7 @@ class FakeWriteFile : public platform::File {
     return {};
   }
   const std::string& Folder() const override { return folder_; }
-  void MarkForThePublic() override { files_.for_the_public.insert(name_); }
+  void MarkForThePublic() override { files_.public_files.insert(name_); }
 
  private:
   FakeFileSystem& files_;
@@ -196,6 +196,34 @@ platform::Result<void> FakeFileSystem::CheckRegularTarget(std::string_view path)
   if (not_regular.count(std::string(path)) == 0) return {};
   return platform::FileError{platform::DosError::kAccessDenied,
                              {platform::Cause::Kind::kNotAFile, 0, std::string(path), 0, {}}};
+}
+
+platform::Result<platform::WritePlace> FakeFileSystem::FindWritePlace(std::string_view path) {
+  const std::string name(path);
+  if (auto listed = write_places.find(name); listed != write_places.end()) return listed->second;
+  platform::WritePlace place{.path = name};
+  if (auto file = files.find(name); file != files.end()) {
+    place.kind = platform::WritePlace::Kind::kFile;
+    place.size = file->second.size();
+  } else if (folders.count(name) > 0) {
+    place.kind = platform::WritePlace::Kind::kFolder;
+  } else if (not_regular.count(name) > 0) {
+    place.kind = platform::WritePlace::Kind::kOther;
+  } else {
+    return place;
+  }
+  place.device = 1;
+  place.inode = std::hash<std::string>{}(name);
+  return place;
+}
+
+platform::Result<void> FakeFileSystem::MakeFolder(std::string_view path, bool for_the_public) {
+  made_folders.emplace_back(path, for_the_public);
+  if (auto error = make_folder_errors.find(std::string(path)); error != make_folder_errors.end()) {
+    return error->second;
+  }
+  folders.emplace(path);
+  return {};
 }
 
 platform::Result<std::vector<platform::DirEntry>> FakeFileSystem::Find(

@@ -45,7 +45,7 @@ class FakeFileSystem : public platform::FileSystem {
   // Names whose created file cannot be put in place: Replace fails with an I/O error.
   std::set<std::string> replace_fails;
   // Names whose created file was marked for the public (File::MarkForThePublic).
-  std::set<std::string> for_the_public;
+  std::set<std::string> public_files;
   // The steps of Close taken one at a time, in order: "complete NAME", "sync NAME", "replace NAME"
   // and "sync folder FOLDER" (a name's folder part, "." for none).
   std::vector<std::string> publishing;
@@ -65,6 +65,14 @@ class FakeFileSystem : public platform::FileSystem {
   std::map<std::string, std::int64_t> changes;
   // Names that are no regular file (a device, /dev/stdout): CheckRegularTarget refuses them.
   std::set<std::string> not_regular;
+  // Folders that are there, for FindWritePlace.
+  std::set<std::string> folders;
+  // What FindWritePlace answers for a name, where it is not the name itself (a link followed,
+  // a link refused).
+  std::map<std::string, platform::Result<platform::WritePlace>> write_places;
+  // MakeFolder's calls: the name, and whether for the public.
+  std::vector<std::pair<std::string, bool>> made_folders;
+  std::map<std::string, platform::FileError> make_folder_errors;
   // When a name was last rewritten, on the clock's elapsed_ms; a look shows how long ago. A
   // name never rewritten has been at rest for an hour.
   std::map<std::string, std::uint64_t> changed_at_ms;
@@ -82,6 +90,11 @@ class FakeFileSystem : public platform::FileSystem {
                                                          std::uint8_t attribute_mask) override;
   // Refuses the names of not_regular as the real layer refuses a device.
   platform::Result<void> CheckRegularTarget(std::string_view path) override;
+  // The place of write_places where it lists the name, else the name itself: a file of
+  // `files`, a folder of `folders`, something else of `not_regular`, or nothing.
+  platform::Result<platform::WritePlace> FindWritePlace(std::string_view path) override;
+  // Records the folder in made_folders; fails as make_folder_errors say.
+  platform::Result<void> MakeFolder(std::string_view path, bool for_the_public) override;
   void SyncFolder(const std::string& folder) override;
 
   int AttemptsOn(std::string_view path) const;

@@ -3,7 +3,9 @@
 #include "platform/internal/name_lookup.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <optional>
@@ -14,9 +16,10 @@
 
 namespace platform::internal {
 
-Result<std::vector<std::string>> ReadNames(const std::string& folder) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return SystemError(errno, folder);
+namespace {
+
+// Every name of `dir`, which it closes; `folder` names it in an error.
+Result<std::vector<std::string>> NamesOf(DIR* dir, const std::string& folder) {
   std::vector<std::string> names;
   int error = 0;
   for (;;) {
@@ -33,6 +36,26 @@ Result<std::vector<std::string>> ReadNames(const std::string& folder) {
   closedir(dir);
   if (error != 0) return SystemError(error, folder);
   return names;
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> ReadNames(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return SystemError(errno, folder);
+  return NamesOf(dir, folder);
+}
+
+Result<std::vector<std::string>> ReadNames(int folder) {
+  const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return SystemError(errno, ".");
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    const int error = errno;
+    close(fd);
+    return SystemError(error, ".");
+  }
+  return NamesOf(dir, ".");
 }
 
 Result<std::string> ResolveCase(const std::string& path) {

@@ -14,6 +14,8 @@ namespace platform::internal {
 // The names in `folder`, "." and ".." left out, in the order of the directory; an error when
 // the folder cannot be opened or read to its end (never a part of it).
 Result<std::vector<std::string>> ReadNames(const std::string& folder);
+// The same of the folder held by the descriptor `folder` (O_PATH will do).
+Result<std::vector<std::string>> ReadNames(int folder);
 
 // Each component of a Linux path that does not exist is replaced by the entry of its folder
 // equal to it without regard to ASCII case (of several, the first in byte order, so the choice

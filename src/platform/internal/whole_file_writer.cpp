@@ -3,8 +3,6 @@
 #include "platform/internal/whole_file_writer.h"
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,16 +15,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/internal/account_names.h"
 #include "platform/internal/name_lookup.h"
 #include "platform/internal/sharing_locks.h"
 #include "platform/internal/system_errors.h"
 #include "platform/internal/unique_fd.h"
+#include "platform/internal/write_place.h"
 
 namespace platform::internal {
 namespace {
 
-// Links nest at most this deep, as the kernel allows when it follows them itself.
-constexpr int kMaxLinkDepth = 40;
 // A random name that exists is a planted one or a leftover; the next try finds a free one, and
 // an endless run of them means something else is wrong.
 constexpr int kMaxTempNameAttempts = 100;
@@ -36,6 +34,10 @@ constexpr int kTempRandomDigits = 16;
 constexpr time_t kLeftoverAfterSeconds = 60;
 // A file for everyone to read, the web page's: a web server reads it, only its owner writes it.
 constexpr mode_t kPublicFileMode = 0644;
+// A new file: nobody but its owner writes it, whatever the umask allows.
+constexpr mode_t kNewFileMode = 0644;
+// What a file that replaces another takes over of its bits.
+constexpr mode_t kKeptModeBits = 0777 & ~S_IWOTH;
 
 std::string TempName(std::uint64_t random) {
   std::string digits(kTempRandomDigits, '0');
@@ -48,35 +50,8 @@ std::string TempName(std::uint64_t random) {
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
-// The name of a user or group as the system knows it, else its number.
-template <typename Entry, typename Id, typename Lookup>
-std::string AccountName(Id id, Lookup lookup, char* Entry::*name_field) {
-  std::vector<char> buffer(1024);
-  for (;;) {
-    Entry entry{};
-    Entry* found = nullptr;
-    const int error = lookup(id, &entry, buffer.data(), buffer.size(), &found);
-    if (error == ERANGE && buffer.size() < (1U << 20)) {
-      buffer.resize(buffer.size() * 2);
-      continue;
-    }
-    if (error == 0 && found != nullptr && found->*name_field != nullptr &&
-        *(found->*name_field) != '\0') {
-      return found->*name_field;
-    }
-    return std::to_string(id);
-  }
-}
-
-std::string UserName(uid_t uid) {
-  return AccountName<struct passwd>(uid, getpwuid_r, &passwd::pw_name);
-}
-std::string GroupName(gid_t gid) {
-  return AccountName<struct group>(gid, getgrgid_r, &group::gr_name);
-}
-
-// Removes what killed runs left in `folder`; see TempFiles.
-void RemoveLeftovers(const std::string& folder) {
+// Removes what killed runs left in the folder held by `folder`; see TempFiles.
+void RemoveLeftovers(int folder) {
   const Result<std::vector<std::string>> names = ReadNames(folder);
   if (!names) return;
   const time_t now = time(nullptr);
@@ -84,56 +59,13 @@ void RemoveLeftovers(const std::string& folder) {
     const pid_t pid = PidOfTempName(name);
     if (pid <= 0 || pid == getpid()) continue;
     if (kill(pid, 0) == 0 || errno != ESRCH) continue;  // alive, or someone else's to judge
-    const std::string path = Join(folder, name);
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+      continue;
+    }
     if (now - st.st_mtime < kLeftoverAfterSeconds) continue;
-    unlink(path.c_str());
+    unlinkat(folder, name.c_str(), 0);
   }
-}
-
-// The file that a write to `path` ends up in, so that a bulletin kept as a link is replaced at
-// its target and the link stays: each link followed only when this run may trust it (see
-// CreateWholeFile), and only to a file that exists.
-Result<std::string> FollowLinks(std::string path) {
-  const uid_t self = geteuid();
-  std::string link;  // the last link followed; empty while `path` is the name itself
-  for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) {
-      const int error = errno;
-      if (link.empty() && error == ENOENT) return path;  // a new name
-      if (!link.empty() && (error == ENOENT || error == ENOTDIR)) {
-        return Failure(DosError::kAccessDenied, Cause::Kind::kDanglingLink, link);
-      }
-      return SystemError(error, path);
-    }
-    if (!S_ISLNK(st.st_mode)) return path;
-    if (st.st_uid != self && st.st_uid != 0) {
-      const std::string folder_path = DirName(path);
-      struct stat folder {};
-      if (stat(folder_path.c_str(), &folder) != 0) {
-        return SystemError(errno, folder_path);
-      }
-      if (folder.st_uid != st.st_uid) {
-        FileError refused = Failure(DosError::kAccessDenied, Cause::Kind::kLinkNotFollowed, path);
-        refused.cause.account = UserName(st.st_uid);
-        return refused;
-      }
-    }
-    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-    ssize_t length = 0;
-    for (;;) {
-      length = readlink(path.c_str(), target.data(), target.size());
-      if (length < 0) return SystemError(errno, path);
-      if (static_cast<std::size_t>(length) < target.size()) break;
-      target.resize(target.size() * 2);
-    }
-    target.resize(static_cast<std::size_t>(length));
-    link = path;
-    path = (!target.empty() && target.front() == '/') ? target : Join(DirName(path), target);
-  }
-  return SystemError(ELOOP, path);
 }
 
 // Gives the new file the owner and group of the one it replaces where the system allows it,
@@ -174,16 +106,22 @@ namespace {
 class WholeFileWriter : public File {
  public:
   // Made before the temporary file, so that nothing needs to be allocated once it exists.
-  WholeFileWriter(std::string target_path, UniqueFd old_fd)
-      : target_path_(std::move(target_path)),
-        folder_(DirName(target_path_)),
+  // Every name is taken in the folder `place` holds: the one the links were judged on the way
+  // to, whatever is renamed meanwhile.
+  WholeFileWriter(Place&& place, UniqueFd old_fd)
+      : target_path_(std::move(place.path)),
+        folder_(std::move(place.folder_path)),
+        folder_fd_(std::move(place.folder)),
+        target_name_(std::move(place.name)),
         old_fd_(std::move(old_fd)) {}
+
+  int folder_fd() const { return folder_fd_.get(); }
 
   // Takes over the temporary file; from here on the destructor removes it unless Close put it
   // in place.
-  void Adopt(UniqueFd temp_fd, std::string&& temp_path) noexcept {
+  void Adopt(UniqueFd temp_fd, std::string&& temp_name) noexcept {
     fd_ = std::move(temp_fd);
-    temp_path_ = std::move(temp_path);
+    temp_name_ = std::move(temp_name);
     adopted_ = true;
   }
   WholeFileWriter(const WholeFileWriter&) = delete;
@@ -193,7 +131,7 @@ class WholeFileWriter : public File {
     if (closed_ || !adopted_) return;
     // Abandoned without Close: the old file stays as it was.
     fd_.Reset();
-    unlink(temp_path_.c_str());
+    unlinkat(folder_fd_.get(), temp_name_.c_str(), 0);
   }
 
   Result<std::size_t> Read(std::span<std::uint8_t>) override {
@@ -230,7 +168,10 @@ class WholeFileWriter : public File {
 
   Result<void> Close() override {
     Result<void> replaced = Replace();
-    if (replaced) SyncFolder(folder_);
+    if (replaced) {
+      UniqueFd folder(openat(folder_fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (folder.valid()) fsync(folder.get());
+    }
     old_fd_.Reset();
     return replaced;
   }
@@ -266,7 +207,9 @@ class WholeFileWriter : public File {
   Result<void> Replace() override {
     if (Result<void> synced = Sync(); !synced) return synced;
     int error = 0;
-    if (!Step(rename(temp_path_.c_str(), target_path_.c_str()), error)) {
+    if (!Step(
+            renameat(folder_fd_.get(), temp_name_.c_str(), folder_fd_.get(), target_name_.c_str()),
+            error)) {
       Abandon();
       return SystemError(error, target_path_, DosError::kWriteFault);
     }
@@ -290,27 +233,30 @@ class WholeFileWriter : public File {
   // allocated, which could throw, and the old file is let go as it was.
   void Abandon() {
     closed_ = true;
-    unlink(temp_path_.c_str());
+    unlinkat(folder_fd_.get(), temp_name_.c_str(), 0);
     fd_.Reset();
     old_fd_.Reset();
   }
 
-  // The new file keeps the old one's permission bits (a new name got 0666 less the umask when
+  // The new file keeps the old one's permission bits (a new name got 0644 less the umask when
   // the temporary file was made); its owner and group were given at the create. Set-id and
-  // sticky bits stay behind: on a file someone else may have made they would be his to choose.
+  // sticky bits stay behind: on a file someone else may have made they would be his to choose;
+  // so does the bit that lets anybody write it, which no board's file needs.
   bool TakeOverPermissions(int& error) {
     if (for_the_public_) return Step(fchmod(fd_.get(), kPublicFileMode), error);
     if (!old_fd_.valid()) return true;
     struct stat old {};
     if (!Step(fstat(old_fd_.get(), &old), error)) return false;
-    return Step(fchmod(fd_.get(), old.st_mode & 0777), error);
+    return Step(fchmod(fd_.get(), old.st_mode & kKeptModeBits), error);
   }
 
   UniqueFd fd_;
-  std::string temp_path_;
+  std::string temp_name_;
   std::string target_path_;
   std::string folder_;  // the target's, whose entry the rename changes
-  UniqueFd old_fd_;     // holds the lock on the file being replaced
+  UniqueFd folder_fd_;  // that folder, held (O_PATH)
+  std::string target_name_;
+  UniqueFd old_fd_;  // holds the lock on the file being replaced
   std::uint64_t position_ = 0;
   std::optional<FileError> write_error_;  // the failed write that makes the content incomplete
   bool adopted_ = false;
@@ -327,15 +273,17 @@ Result<Opened> CreateWholeFile(const std::string& linux_path, OpenMode mode,
   if (mode.access == Access::kReadOnly) {
     return Failure(DosError::kInvalidAccess, Cause::Kind::kNone, linux_path);
   }
-  Result<std::string> followed = FollowLinks(linux_path);
-  if (!followed) return std::move(followed).error();
-  const std::string& target = *followed;
+  Result<Place> place = FindPlace(linux_path);
+  if (!place) return std::move(place).error();
+  const std::string target = place->path;
+  const int folder_fd = place->folder.get();
   const int held_lock = HeldLockType(mode.sharing);
 
   // Opened for writing, though never written: a file this process may not write is refused
   // here, as a truncating create would be, and the write lock below needs it. Not through a
   // link put there since the links were followed.
-  UniqueFd old_fd(open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd old_fd(openat(folder_fd, place->name.c_str(),
+                         O_RDWR | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st {};
   if (old_fd.valid()) {
     if (fstat(old_fd.get(), &st) != 0) return SystemError(errno, target);
@@ -360,21 +308,21 @@ Result<Opened> CreateWholeFile(const std::string& linux_path, OpenMode mode,
   }
 
   // In the target's own folder, so that the rename stays within one file system.
-  const std::string folder = DirName(target);
-  if (temp_files.swept_folders.insert(folder).second) RemoveLeftovers(folder);
+  const std::string folder = place->folder_path;
+  if (temp_files.swept_folders.insert(folder).second) RemoveLeftovers(folder_fd);
   const bool replaces = old_fd.valid();
-  auto writer = std::make_unique<WholeFileWriter>(target, std::move(old_fd));
+  auto writer = std::make_unique<WholeFileWriter>(std::move(*place), std::move(old_fd));
   for (int attempt = 1;; ++attempt) {
     std::uint64_t random = 0;
     if (const int error = temp_files.random(random); error != 0) {
       return SystemError(error, folder);
     }
-    std::string temp_path = Join(folder, TempName(random));
-    UniqueFd temp_fd(
-        open(temp_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    std::string temp_name = TempName(random);
+    UniqueFd temp_fd(openat(writer->folder_fd(), temp_name.c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode));
     if (temp_fd.valid()) {
       const int temp = temp_fd.get();
-      writer->Adopt(std::move(temp_fd), std::move(temp_path));
+      writer->Adopt(std::move(temp_fd), std::move(temp_name));
       // From here on a refusal leaves the removal of the temporary file to the writer.
       if (replaces) {
         Result<void> kept = KeepOwnerAndGroup(temp, st, target);
@@ -389,7 +337,7 @@ Result<Opened> CreateWholeFile(const std::string& linux_path, OpenMode mode,
     }
     if (errno != EEXIST || attempt == kMaxTempNameAttempts) {
       // Named by its folder: the temporary name means nothing to the SysOp.
-      FileError error = SystemError(errno, temp_path);
+      FileError error = SystemError(errno, Join(folder, temp_name));
       error.cause.path = folder;
       return error;
     }

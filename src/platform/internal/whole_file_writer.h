@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Bulletins replaced whole: the new content goes to a temporary file in the target's folder and
 // replaces the target by rename on Close, so a caller downloading it sees the old or the new
-// bulletin, never a part. Symbolic links that the run may trust are replaced at their target.
+// bulletin, never a part. Symbolic links that the run may follow are replaced at their target.
 #pragma once
 
 #include <sys/types.h>
@@ -23,18 +23,19 @@ namespace platform::internal {
 // - until Close, deny write (and compatibility mode) hold a read lock, so others may read the
 //   old bulletin but no second writer gets in; deny read and deny read/write hold a write lock;
 //   deny none holds nothing.
-// A symbolic link at the name, and each further link it leads to, is followed only when it is
-// owned by this process's user, by root or by the owner of the folder that holds it (the
-// kernel's rule for links in shared folders, for every folder): a link that another user
-// planted in a folder he may write is refused (kLinkNotFollowed), so that the run never writes
-// a file of his choosing. A chain that ends at no file is refused too (kDanglingLink): a file
-// is never created through a link.
+// The links on the way, the name's own and its folders', are followed by the run's one rule
+// (FindPlace, internal/write_place.h): a link that another user planted where he may write is
+// refused (kLinkNotFollowed), so that the run never writes a file of his choosing, and so is a
+// link to nothing (kDanglingLink): a file is never created through a link. The temporary file
+// is made, and renamed, in the folder the walk held open.
 // The temporary file gets the owner and group of the file it replaces where the system allows
 // it, else the group alone (the run's user is a member of it); when not even the group can be
 // kept the attempt fails (kGroupNotKept), since a bulletin that the host can no longer read is
-// worse than yesterday's. On Close it gets the old file's permission bits, 0777 only: never a
-// set-user-ID, set-group-ID or sticky bit that someone else put on the old file; a file marked
-// for the public (File::MarkForThePublic) gets 0644 instead, new or not.
+// worse than yesterday's. On Close it gets the old file's permission bits, 0777 less the bit
+// that lets anybody write it: never a set-user-ID, set-group-ID or sticky bit that someone else
+// put on the old file. A new name gets 0644 less the umask, never writable by group or others
+// whatever the umask; a file marked for the public (File::MarkForThePublic) gets 0644, new or
+// not.
 // The temporary file's name is ".velmoran-<pid>-<random>.tmp", <random> 16 hex digits that
 // nobody can foresee, so that names planted beforehand cannot block the run; one that exists
 // is passed over for another.
