@@ -23,6 +23,7 @@
 #include "driver/stops.h"
 #include "history/history.h"
 #include "input/exclusion_file.h"
+#include "input/history_path.h"
 #include "input/host_config.h"
 #include "input/language_files.h"
 #include "input/reset_date.h"
@@ -169,6 +170,27 @@ void WriteFigures(dosenv::Dos& dos, output::Publication& publication, const std:
                      .cannot_write = dosenv::StopKind::kFiguresNotWritten,
                      .regular_file_only = true},
                     bulletin::RenderRunFiguresJson(figures));
+}
+
+// The run's files that the settings do not name, which the history's path may not be either.
+std::vector<input::RunFile> FilesBesideTheHistory(const CommandLine& command_line,
+                                                  const RunOptions& options,
+                                                  const model::Settings& settings) {
+  using Form = input::RunFile::Form;
+  std::vector<input::RunFile> files = input::FilesOfSettings(settings);
+  input::AddBulletins(files, command_line.Parameter(2), "parameter 2's");
+  files.push_back(
+      {Form::kName, command_line.Parameter(1), "is the configuration file, parameter 1"});
+  if (const std::optional<std::string_view> exclusions = command_line.OptionalParameter(4)) {
+    files.push_back({Form::kName, std::string(*exclusions), "is the exclusion file, parameter 4"});
+  }
+  files.push_back({Form::kName, std::string(input::kDefaultExclusionFile),
+                   "is the exclusion file " + std::string(input::kDefaultExclusionFile)});
+  files.push_back({Form::kAnyLetter, "VELMORAN.", "is a language file"});
+  if (options.figures_path) {
+    files.push_back({Form::kName, *options.figures_path, "is the figures file, VELMORAN_JSON"});
+  }
+  return files;
 }
 
 // The run's moment as the history knows it: the date first, as the stamp reads it.
@@ -469,11 +491,10 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
       (!web_settings->languages.empty() || web_settings->index_language)) {
     CheckWebLanguages(*state.settings, input::FindLanguageFiles(dos));
   }
-  // Opened before anything is read, so that a history at fault stops a run that did nothing; its
-  // integrity check goes on during the scan and is awaited by the view, before any file is made.
-  if (state.settings && state.settings->history) {
-    state.started = ReadRunTime(platform.clock);
-    state.history = history::History::Open(*state.settings->history, state.started);
+  const bool with_history = state.settings && state.settings->history;
+  if (with_history) {
+    input::CheckHistoryPath(dos, *state.settings,
+                            FilesBesideTheHistory(command_line, options, *state.settings));
   }
   const input::ExclusionFileReading exclusion_file =
       input::ReadExclusionFile(dos, command_line.OptionalParameter(4),
@@ -491,6 +512,19 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
   const std::string data_directory(state.host_config.data_directory);
   state.reset_date = input::ReadResetDate(dos, data_directory + "STATFILE");
   state.sysop_mode = ReadSysOpOption(command_line.Parameter(3));
+  // Opened once the host's files are known and none of them is the history, before the scan,
+  // so that a history at fault stops a run that wrote nothing; its integrity check goes on
+  // during the scan and is awaited by the view, before any file is made.
+  if (with_history) {
+    input::CheckHistoryPath(
+        dos, *state.settings,
+        {{input::RunFile::Form::kName, data_directory + "STATFILE", "is the host's STATFILE"},
+         {input::RunFile::Form::kName, data_directory + "USERS.DAT", "is the host's USERS.DAT"}});
+    model::HistorySettings opened = *state.settings->history;
+    opened.path = input::PlaceHistory(dos, opened);
+    state.started = ReadRunTime(platform.clock);
+    state.history = history::History::Open(opened, state.started);
+  }
 
   console.ClearScreen();
   console.Write(kBanner);

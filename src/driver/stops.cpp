@@ -70,11 +70,16 @@ int Framed(platform::Console& console, std::string_view message, const dosenv::S
   return exit_code;
 }
 
-// A history's message: what SQLite said (or what was found) stands in the place of a cause line.
+// A history's message: what SQLite said (or what was found) stands in the place of a cause line,
+// but where the system's cause is known (a path the run would not follow to the database).
 int FramedHistory(platform::Console& console, std::string_view message, const dosenv::Stop& stop) {
   console.EndLine();
   Line(console, message);
-  if (!stop.where.empty()) Line(console, "  (" + stop.where + ")");
+  if (stop.cause) {
+    dosenv::WriteCauseLine(console, *stop.cause);
+  } else if (!stop.where.empty()) {
+    Line(console, "  (" + stop.where + ")");
+  }
   console.EndLine();
   return kExitFailure;
 }

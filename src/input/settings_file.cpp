@@ -20,6 +20,7 @@
 #include "dosenv/dos.h"
 #include "dosenv/run_end.h"
 #include "dosenv/shared_open.h"
+#include "input/internal/toml_depth.h"
 #include "textutil/cp865.h"
 #include "textutil/upcase.h"
 
@@ -28,6 +29,27 @@ namespace {
 
 // A list's texts replace language lines, which hold this much.
 constexpr std::size_t kTextCapacity = 80;
+
+// No settings file comes near this; a longer one is some other file.
+constexpr std::size_t kSettingsFileLimit = std::size_t{1} << 20;
+// The deepest key the settings have is 5 tables deep ([lists.week.texts.E] and its title).
+constexpr std::size_t kMaxKeyDepth = 8;
+
+// The line and column of the character at `offset`, as the parser counts them (a character's
+// bytes count as one column), in `what`'s place.
+SettingsError PlaceOfByte(std::string_view text, std::size_t offset) {
+  SettingsError place{1, 1, {}};
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\n') {
+      ++place.line;
+      place.column = 1;
+    } else if ((byte & 0xC0) != 0x80) {
+      ++place.column;
+    }
+  }
+  return place;
+}
 
 // The settings file is the SysOp's, not the host's: a missing one is not waited for, one that an
 // editor holds is.
@@ -187,6 +209,8 @@ std::string Quoted(std::string_view text) {
 class Checks {
  public:
   std::optional<SettingsError> fault;
+  // Tells whether a path names a place at all (its drive has a mapping); none: every one does.
+  const BulletinKey* place_of = nullptr;
 
   bool Fail(const toml::source_region& where, std::string what) {
     fault = At(where, std::move(what));
@@ -238,10 +262,15 @@ class Checks {
     return true;
   }
 
-  // Code page 865 and UTF-8 alike have their control characters below the blank, and DEL.
-  bool NoControlCharacter(const toml::node& node, std::string_view key, std::string_view text) {
-    for (const char c : text) {
-      if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') {
+  // A text as the file has it, UTF-8: its control characters are those below the blank, DEL,
+  // and U+0080 to U+009F (C2 80 to C2 9F), which a terminal or a browser may take as commands.
+  bool NoControlCharacter(const toml::node& node, std::string_view key, std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+      const auto c = static_cast<unsigned char>(utf8[i]);
+      const bool c1 = c == 0xC2 && i + 1 < utf8.size() &&
+                      static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                      static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
+      if (c < ' ' || c == 0x7F || c1) {
         return Fail(node.source(), Quoted(key) + " holds a control character");
       }
     }
@@ -252,6 +281,7 @@ class Checks {
   bool Text(const toml::node& node, std::string_view key, std::optional<std::string>& out) {
     std::string utf8;
     if (!String(node, key, utf8)) return false;
+    if (!NoControlCharacter(node, key, utf8)) return false;
     // toml++ has already refused a file that is not UTF-8.
     const std::optional<textutil::Cp865Text> text = textutil::Utf8ToCp865(utf8);
     if (!text || text->unshown != 0) {
@@ -260,7 +290,6 @@ class Checks {
     if (text->bytes.size() > kTextCapacity) {
       return Fail(node.source(), Quoted(key) + " is longer than 80 characters");
     }
-    if (!NoControlCharacter(node, key, text->bytes)) return false;
     out = text->bytes;
     return true;
   }
@@ -373,12 +402,21 @@ class Checks {
     return true;
   }
 
-  // A Linux path of the run's own (the history, the web folder): relative ones count from the
-  // run folder. A control character in a file name is always a slip.
+  // A path of the run's own (the history, the web folder): a Linux path, relative ones counting
+  // from the run folder, or a DOS path, whose drive must have its mapping, as a bulletin's. A
+  // control character in a file name is always a slip.
   bool Path(const toml::node& node, std::string_view key, std::string& out) {
     if (!String(node, key, out)) return false;
     if (out.empty()) return Fail(node.source(), Quoted(key) + " is empty");
-    return NoControlCharacter(node, key, out);
+    if (!NoControlCharacter(node, key, out)) return false;
+    const bool drive = out.size() >= 2 && out[1] == ':' &&
+                       ((out[0] >= 'A' && out[0] <= 'Z') || (out[0] >= 'a' && out[0] <= 'z'));
+    if (drive && place_of != nullptr && !(*place_of)(out)) {
+      const std::string letter(1, static_cast<char>(out[0] & ~0x20));
+      return Fail(node.source(), Quoted(key) + " is on drive " + letter +
+                                     ":, which has no mapping: set VELMORAN_DRIVE_" + letter);
+    }
+    return true;
   }
 
   bool History(const toml::node& node, model::HistorySettings& out) {
@@ -389,6 +427,8 @@ class Checks {
       bool good = true;
       if (key.str() == "path") {
         good = has_path = Path(value, "path", out.path);
+        out.path_line = value.source().begin.line;
+        out.path_column = value.source().begin.column;
       } else if (key.str() == "week_starts") {
         std::string day;
         good = String(value, "week_starts", day);
@@ -699,6 +739,18 @@ std::variant<model::Settings, SettingsError> ParseSettings(std::string_view text
                                                            std::string_view path,
                                                            std::string_view own_bulletin,
                                                            const BulletinKey& key_of) {
+  // What the parser could not take whole: a file the size of no settings, and keys so deep that
+  // it would run out of stack before it could refuse them.
+  if (text.size() > kSettingsFileLimit) {
+    const SettingsError past = PlaceOfByte(text, kSettingsFileLimit);
+    return SettingsError{past.line, past.column, "the settings file is longer than 1 MiB"};
+  }
+  if (const std::optional<internal::TooDeep> deep = internal::FindTooDeepKey(text, kMaxKeyDepth)) {
+    return SettingsError{deep->line, deep->column,
+                         deep->header ? "a table header nests deeper than 8 tables"
+                                      : "a key nests deeper than 8 tables (its own parts and its "
+                                        "table header's)"};
+  }
   // The house allows no exception but the run's end: toml++'s is caught here, at once, and
   // becomes the settings error.
   toml::table root;
@@ -708,6 +760,7 @@ std::variant<model::Settings, SettingsError> ParseSettings(std::string_view text
     return At(error.source(), Unshielded(error.description()));
   }
   Checks checks;
+  checks.place_of = &key_of;
   model::Settings settings{.path = std::string(path), .lists = {}, .history = {}, .web = {}};
   if (!checks.Settings(root, own_bulletin, key_of, settings)) return *checks.fault;
   return settings;
@@ -725,7 +778,8 @@ std::optional<model::Settings> ReadSettings(dosenv::Dos& dos,
   }
   std::string text;
   std::array<std::uint8_t, 4096> block{};
-  while (true) {
+  // Read no further than the parse needs to refuse a file too long.
+  while (text.size() <= kSettingsFileLimit) {
     const platform::Result<std::size_t> got = file->Read(block);
     if (!got) dosenv::EndRun(dosenv::StopKind::kSettingsFileUnreadable, path, got.error());
     if (*got == 0) break;

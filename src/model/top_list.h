@@ -88,8 +88,12 @@ struct TopList {
 
 // The nightly history: an SQLite database, and the day a week starts on.
 struct HistorySettings {
-  std::string path;
+  std::string path;  // as written: a Linux path, or a DOS path of a mapped drive
   WeekStart week_start = WeekStart::kMonday;
+  // Where the settings file names the path, for a fault of it found once the run's other files
+  // are known; 0 when no file does.
+  std::uint32_t path_line = 0;
+  std::uint32_t path_column = 0;
 };
 
 // Where in the settings file a key stands, for a fault found only once the run knows more (a

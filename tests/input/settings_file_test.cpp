@@ -336,6 +336,142 @@ TEST(SettingsFile, InlineListsAreReadAndDeepNestingIsRefused) {
       << std::get<SettingsError>(deep).what;
 }
 
+// Keys the parser would build a table for per dotted part, so deep that it would run out of
+// stack, are refused before it sees them; what only looks like a key (in a string, a comment)
+// and keys as deep as the settings go are left to it.
+TEST(SettingsFile, KeysAndHeadersNestedTooDeepAreRefusedBeforeTheParserSeesThem) {
+  const auto parts = [](std::size_t count) {
+    std::string key = "a";
+    for (std::size_t i = 1; i < count; ++i) key += ".a";
+    return key;
+  };
+  const std::string too_deep =
+      "a key nests deeper than 8 tables (its own parts and its table "
+      "header's)";
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"# a dotted key of 400,000 parts\n" + parts(400000) + " = 1\n",
+       "line 2 column 1: " + too_deep},
+      {"\n[" + parts(400000) + "]\n", "line 2 column 2: a table header nests deeper than 8 tables"},
+      {"\n[[" + parts(9) + "]]\n", "line 2 column 3: a table header nests deeper than 8 tables"},
+      {"\n[" + parts(8) + "]\n", "line 2 column 2: unknown key \"a\""},
+      {"[lists.week]\n" + parts(7) + " = 1\n", "line 2 column 1: " + too_deep},
+      {"x = 1\n" + parts(9) + " = 2\n", "line 2 column 1: " + too_deep},
+      {"\xEF\xBB\xBF" + parts(9) + " = 1\n", "line 1 column 1: " + too_deep},
+      {"\"x\" . 'y'.z.w.v.u.t.\"s\".r = 1\n", "line 1 column 1: " + too_deep},
+      // In an inline table a key is as deep as the table's key and its own parts.
+      {"lists = [{texts = {E = {a.b.c.d.e.f = 1}}}]\n", "line 1 column 25: " + too_deep},
+      {"lists = [\n  1,\n  {a.b.c.d.e.f.g.h = 1},\n]\n", "line 3 column 4: " + too_deep},
+      // No key at all: strings, comments and values that hold dots and brackets.
+      {"[[lists]]\ncounter = \"time\"\nbulletin = \"a.b.c.d.e.f.g.h.i.j\"\ncolour = 1\n",
+       "line 4 column 1: unknown key \"colour\""},
+      {"# " + parts(20) + " = 1\n[" + parts(1) + "]\n", "line 2 column 2: unknown key \"a\""},
+      {"x = \"\"\"\n[" + parts(20) + "]\n" + parts(20) + " = \"\n\"\"\"\"\ny = 1\n",
+       "line 1 column 1: unknown key \"x\""},
+      {"x = '''\n" + parts(20) + " = 1 ''\n'''''\n", "line 1 column 1: unknown key \"x\""},
+      {"x = [\"]\", '[', \"\\\"]\", [[1.5, 2e3], ['a.b.c']], {}]\n",
+       "line 1 column 1: unknown key \"x\""},
+      {"x = 1979-05-27 07:32:00.999 # " + parts(20) + "\n", "line 1 column 1: unknown key \"x\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 80));
+    const auto parsed = Parse(c.text);
+    ASSERT_TRUE(std::holds_alternative<SettingsError>(parsed));
+    EXPECT_EQ(SettingsErrorPlace(std::get<SettingsError>(parsed)), c.message);
+  }
+  const auto deepest = Parse(
+      "[history]\npath = \"h.db\"\n[[lists]]\ncounter = \"time\"\nbulletin = \"T\"\n"
+      "[lists.week]\nbulletin = \"W\"\n[lists.week.texts.E]\ntitle = \"x\"\n"
+      "[lists.month]\nbulletin = \"M\"\ntexts.E.since_heading = \"y\"\n");
+  ASSERT_TRUE(std::holds_alternative<model::Settings>(deepest))
+      << SettingsErrorPlace(std::get<SettingsError>(deepest));
+}
+
+// A settings file is small; anything longer than 1 MiB is refused where it passes the mark.
+TEST(SettingsFile, AFileLongerThan1MiBIsRefusedWhereItPassesIt) {
+  const std::string mib = "# " + std::string((1U << 20) - 3, 'x') + "\n";
+  ASSERT_EQ(mib.size(), 1U << 20);
+  EXPECT_TRUE(std::holds_alternative<model::Settings>(Parse(mib)));
+  const auto longer = Parse(mib + "x");
+  ASSERT_TRUE(std::holds_alternative<SettingsError>(longer));
+  EXPECT_EQ(SettingsErrorPlace(std::get<SettingsError>(longer)),
+            "line 2 column 1: the settings file is longer than 1 MiB");
+}
+
+// Control characters of the second set (U+0080 to U+009F, such as U+0085, the next line) are
+// refused in every text like those below the blank.
+TEST(SettingsFile, ControlCharactersOfEitherSetAreRefusedInEveryText) {
+  const std::string list = "[[lists]]\ncounter = \"uploads\"\nbulletin = \"TOPUP\"\n";
+  const std::string history = "[history]\npath = \"h.db\"\n";
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {history + "[web]\nfolder = \"web\"\ntitle = \"A\\u0085B\"\n",
+       "line 5 column 9: \"title\" holds a control character"},
+      {history + "[web]\nfolder = \"web\"\ntitle = \"A\xC2\x9B"
+                 "B\"\n",
+       "line 5 column 9: \"title\" holds a control character"},
+      {history + "[web]\nfolder = \"w\\u0080\"\n",
+       "line 4 column 10: \"folder\" holds a control character"},
+      {"[history]\npath = \"h\\u009F.db\"\n",
+       "line 2 column 8: \"path\" holds a control character"},
+      {list + "[lists.texts.E]\ntitle = \"A\\u0085\"\n",
+       "line 5 column 9: \"title\" holds a control character"},
+      {list + "[lists.texts.E]\ntotals_caption = \"\\u0090\"\n",
+       "line 5 column 18: \"totals_caption\" holds a control character"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto parsed = Parse(c.text);
+    ASSERT_TRUE(std::holds_alternative<SettingsError>(parsed));
+    EXPECT_EQ(SettingsErrorPlace(std::get<SettingsError>(parsed)), c.message);
+  }
+  // The letters beside them stay letters: U+00A0 and on, as code page 865 and a page have them.
+  const auto letters = Parse(history + "[web]\nfolder = \"web\"\ntitle = \"\xC2\xA0\xC3\x85se\"\n");
+  ASSERT_TRUE(std::holds_alternative<model::Settings>(letters));
+  EXPECT_EQ(std::get<model::Settings>(letters).web->title, "\xC2\xA0\xC3\x85se");
+}
+
+// A DOS path as the web folder or the history's is mapped through its drive, as a bulletin's
+// is: a drive without a mapping is refused where the settings name it.
+TEST(SettingsFile, ADosPathOfTheHistoryOrTheWebNeedsItsDrivesMapping) {
+  const auto mapped_c = [](std::string_view name) -> std::optional<std::string> {
+    if (name.size() >= 2 && name[1] == ':' && (name[0] | 0x20) != 'c') return std::nullopt;
+    return UpcasedKey(name);
+  };
+  const auto parse = [&](const std::string& text) {
+    return ParseSettings(text, "velmoran.toml", "BULLET", mapped_c);
+  };
+  const auto mapped =
+      parse("[history]\npath = 'C:\\BBS\\HISTORY.DB'\n[web]\nfolder = 'c:\\BBS\\WEB'\n");
+  ASSERT_TRUE(std::holds_alternative<model::Settings>(mapped));
+  EXPECT_EQ(std::get<model::Settings>(mapped).history->path, "C:\\BBS\\HISTORY.DB");
+  EXPECT_EQ(std::get<model::Settings>(mapped).history->path_line, 2U);
+  EXPECT_EQ(std::get<model::Settings>(mapped).history->path_column, 8U);
+  EXPECT_EQ(std::get<model::Settings>(mapped).web->folder, "c:\\BBS\\WEB");
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"[history]\npath = 'D:\\BBS\\HISTORY.DB'\n",
+       "line 2 column 8: \"path\" is on drive D:, which has no mapping: set VELMORAN_DRIVE_D"},
+      {"[history]\npath = 'h.db'\n[web]\nfolder = 'e:\\WEB'\n",
+       "line 4 column 10: \"folder\" is on drive E:, which has no mapping: set VELMORAN_DRIVE_E"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto parsed = parse(c.text);
+    ASSERT_TRUE(std::holds_alternative<SettingsError>(parsed));
+    EXPECT_EQ(SettingsErrorPlace(std::get<SettingsError>(parsed)), c.message);
+  }
+}
+
 // A letter such as "å" where the parser looks for a blank (a misspelt key, a value without its
 // quotes, the first letter of a continued line) is a fault with its place, and the letters of
 // the texts reach the bulletins as they were written.

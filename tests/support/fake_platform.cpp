@@ -201,6 +201,14 @@ platform::Result<void> FakeFileSystem::CheckRegularTarget(std::string_view path)
 platform::Result<platform::WritePlace> FakeFileSystem::FindWritePlace(std::string_view path) {
   const std::string name(path);
   if (auto listed = write_places.find(name); listed != write_places.end()) return listed->second;
+  if (const auto [folder, base] = SplitFolder(name); !folder.empty()) {
+    const std::string without_separator(folder.substr(0, folder.size() - 1));
+    if (missing_folders.count(without_separator) > 0) {
+      platform::FileError missing = SystemError(ENOENT, without_separator);
+      missing.code = platform::DosError::kPathNotFound;
+      return missing;
+    }
+  }
   platform::WritePlace place{.path = name};
   if (auto file = files.find(name); file != files.end()) {
     place.kind = platform::WritePlace::Kind::kFile;
@@ -223,6 +231,7 @@ platform::Result<void> FakeFileSystem::MakeFolder(std::string_view path, bool fo
     return error->second;
   }
   folders.emplace(path);
+  missing_folders.erase(std::string(path));
   return {};
 }
 

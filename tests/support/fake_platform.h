@@ -70,6 +70,9 @@ class FakeFileSystem : public platform::FileSystem {
   // What FindWritePlace answers for a name, where it is not the name itself (a link followed,
   // a link refused).
   std::map<std::string, platform::Result<platform::WritePlace>> write_places;
+  // Folders that are not there until MakeFolder makes them: FindWritePlace of a name in one
+  // (its folder part, without the last "\\" or "/") answers "path not found".
+  std::set<std::string> missing_folders;
   // MakeFolder's calls: the name, and whether for the public.
   std::vector<std::pair<std::string, bool>> made_folders;
   std::map<std::string, platform::FileError> make_folder_errors;
