@@ -53,8 +53,9 @@ bool SameFile(platform::FileSystem& files, const RunFile& file, const HistoryNam
 
 [[noreturn]] void Refuse(const model::Settings& settings, const std::string& what) {
   const model::HistorySettings& history = *settings.history;
-  dosenv::EndRun(dosenv::StopKind::kSettingsFileFaulty, settings.path, std::nullopt,
-                 SettingsErrorPlace({history.path_line, history.path_column, "\"path\" " + what}));
+  dosenv::EndRun(
+      dosenv::StopKind::kSettingsFileFaulty, settings.path, std::nullopt,
+      SettingsErrorPlace({history.path_place.line, history.path_place.column, "\"path\" " + what}));
 }
 
 // The folder part of a name as the run writes it, DOS or Linux; empty for none.
@@ -96,6 +97,10 @@ std::vector<RunFile> FilesOfSettings(const model::Settings& settings) {
     files.push_back({RunFile::Form::kName, settings.web->folder, "is the web folder"});
     files.push_back({RunFile::Form::kInFolder, settings.web->folder,
                      "is in the web folder, where the page is written"});
+    if (!settings.web->private_names.empty()) {
+      files.push_back({RunFile::Form::kName, settings.web->private_names,
+                       "is the web page's file of private names"});
+    }
   }
   return files;
 }

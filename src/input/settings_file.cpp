@@ -427,8 +427,7 @@ class Checks {
       bool good = true;
       if (key.str() == "path") {
         good = has_path = Path(value, "path", out.path);
-        out.path_line = value.source().begin.line;
-        out.path_column = value.source().begin.column;
+        out.path_place = {value.source().begin.line, value.source().begin.column};
       } else if (key.str() == "week_starts") {
         std::string day;
         good = String(value, "week_starts", day);

@@ -86,21 +86,20 @@ struct TopList {
   std::vector<PeriodBulletin> periods;  // made after the list's own, week, month, year
 };
 
-// The nightly history: an SQLite database, and the day a week starts on.
-struct HistorySettings {
-  std::string path;  // as written: a Linux path, or a DOS path of a mapped drive
-  WeekStart week_start = WeekStart::kMonday;
-  // Where the settings file names the path, for a fault of it found once the run's other files
-  // are known; 0 when no file does.
-  std::uint32_t path_line = 0;
-  std::uint32_t path_column = 0;
-};
-
 // Where in the settings file a key stands, for a fault found only once the run knows more (a
 // language the board has no file for): lines and columns from 1.
 struct SettingsPlace {
   std::uint32_t line = 0;
   std::uint32_t column = 0;
+};
+
+// The nightly history: an SQLite database, and the day a week starts on.
+struct HistorySettings {
+  std::string path;  // as written: a Linux path, or a DOS path of a mapped drive
+  WeekStart week_start = WeekStart::kMonday;
+  // Where the settings file names the path, for a fault of it found once the run's other files
+  // are known.
+  SettingsPlace path_place{};
 };
 
 // One language's page, [web.texts.<c>]: its language tag and the words it sets.

@@ -82,6 +82,8 @@ TEST(EndToEnd, AHistoryPathThatIsAnotherFileOfTheRunOrNoPlaceForADatabaseIsASett
     board.Put("velmoran.toml", settings);
     c.arrange(board);
     const std::string before = c.untouched.empty() ? "" : board.Get(c.untouched);
+    // SQLite would make its journal beside /dev/null; a run of an older build may have left one.
+    const bool null_journal_before = fs::exists("/dev/null-journal");
     const RunResult run = board.Run({"KESTRA.CFG", "BULLET", "/S"}, {.environment = c.environment});
     EXPECT_EQ(run.exit_code, 1) << run.err;
     EXPECT_EQ(run.out, SettingsFault(c.what));
@@ -98,7 +100,7 @@ TEST(EndToEnd, AHistoryPathThatIsAnotherFileOfTheRunOrNoPlaceForADatabaseIsASett
       }
     }
     EXPECT_FALSE(fs::exists(board.run_dir() / "web"));
-    EXPECT_FALSE(fs::exists("/dev/null-journal"));
+    EXPECT_EQ(fs::exists("/dev/null-journal"), null_journal_before);
   }
 }
 

@@ -29,11 +29,11 @@ model::Settings BoardSettings(const std::string& history_path) {
        .texts = {},
        .periods = {
            {.kind = model::PeriodKind::kWeek, .bulletin = "C:\\BBS\\TOPUPW", .texts = {}}}});
-  settings.history = model::HistorySettings{.path = history_path,
-                                            .week_start = model::WeekStart::kMonday,
-                                            .path_line = 7,
-                                            .path_column = 8};
-  settings.web = model::WebSettings{.folder = "web", .title = "TOP lists", .race_list = "TOPUP"};
+  settings.history = model::HistorySettings{
+      .path = history_path, .week_start = model::WeekStart::kMonday, .path_place = {7, 8}};
+  settings.web.emplace();
+  settings.web->folder = "web";
+  settings.web->private_names = "PRIVATE.TXT";
   return settings;
 }
 
@@ -80,6 +80,7 @@ TEST(HistoryPathTest, ThePathOfAnotherFileOfTheRunIsASettingsFaultWhereTheSettin
       {"kestra.cfg", "is the configuration file, parameter 1"},
       {"VELMORAN.N", "is a language file"},
       {"VELMORAN.DB", ""},
+      {"private.txt", "is the web page's file of private names"},
       {"C:\\BBS\\DATA\\STATFILE", "is the host's STATFILE"},
   };
   for (const Case& c : cases) {

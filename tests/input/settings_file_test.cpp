@@ -451,8 +451,8 @@ TEST(SettingsFile, ADosPathOfTheHistoryOrTheWebNeedsItsDrivesMapping) {
       parse("[history]\npath = 'C:\\BBS\\HISTORY.DB'\n[web]\nfolder = 'c:\\BBS\\WEB'\n");
   ASSERT_TRUE(std::holds_alternative<model::Settings>(mapped));
   EXPECT_EQ(std::get<model::Settings>(mapped).history->path, "C:\\BBS\\HISTORY.DB");
-  EXPECT_EQ(std::get<model::Settings>(mapped).history->path_line, 2U);
-  EXPECT_EQ(std::get<model::Settings>(mapped).history->path_column, 8U);
+  EXPECT_EQ(std::get<model::Settings>(mapped).history->path_place.line, 2U);
+  EXPECT_EQ(std::get<model::Settings>(mapped).history->path_place.column, 8U);
   EXPECT_EQ(std::get<model::Settings>(mapped).web->folder, "c:\\BBS\\WEB");
   struct Case {
     std::string text;
