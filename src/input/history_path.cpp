@@ -67,6 +67,10 @@ std::string FolderOf(const std::string& name) {
   return name.substr(0, end);
 }
 
+[[noreturn]] void NotOpened(const std::string& path, platform::FileError error) {
+  dosenv::EndRun(dosenv::StopKind::kHistoryNotOpened, path, std::move(error));
+}
+
 bool FolderMissing(const platform::FileError& error) {
   return error.code == platform::DosError::kPathNotFound &&
          error.cause.kind == platform::Cause::Kind::kSystemError &&
@@ -137,9 +141,6 @@ void CheckHistoryPath(dosenv::Dos& dos, const model::Settings& settings,
 
 std::string PlaceHistory(dosenv::Dos& dos, const model::HistorySettings& history) {
   platform::FileSystem& files = dos.files();
-  const auto refused = [&](platform::FileError error) {
-    dosenv::EndRun(dosenv::StopKind::kHistoryNotOpened, history.path, std::move(error));
-  };
   platform::Result<platform::WritePlace> place = files.FindWritePlace(history.path);
   // A new history's folder is made at its first run; only the last folder of the path, so that
   // a mistyped path is not built up.
@@ -147,16 +148,16 @@ std::string PlaceHistory(dosenv::Dos& dos, const model::HistorySettings& history
     if (platform::Result<void> made =
             files.MakeFolder(FolderOf(history.path), /*for_the_public=*/false);
         !made) {
-      refused(std::move(made).error());
+      NotOpened(history.path, std::move(made).error());
     }
     place = files.FindWritePlace(history.path);
   }
-  if (!place) refused(std::move(place).error());
+  if (!place) NotOpened(history.path, std::move(place).error());
   // SQLite makes its journal beside the database while it records.
   if (const platform::Result<platform::WritePlace> journal =
           files.FindWritePlace(place->path + "-journal");
       !journal) {
-    refused(journal.error());
+    NotOpened(history.path, journal.error());
   }
   return place->path;
 }
