@@ -223,11 +223,17 @@ class WebLanguage {
               std::string_view own_bulletin)
       : names_(names) {
     page_.letter = language.letter;
+    // Without words of its own a language's page is English: named so for E, else by its letter.
+    if (language.letter != textutil::Text<1>("E")) {
+      page_.words.Set(model::Word::kLanguageName, PageText(language.letter.view()));
+    }
     for (const model::WebLanguage& own : settings.web->languages) {
       if (own.letter != language.letter) continue;
       page_.lang = own.lang;
-      // A language's name is its tag until the settings give it one.
-      page_.words.Set(model::Word::kLanguageName, own.lang);
+      // A language's name is its tag until the settings give it one; E's stays "English".
+      if (language.letter != textutil::Text<1>("E")) {
+        page_.words.Set(model::Word::kLanguageName, own.lang);
+      }
       for (const auto& [word, text] : own.words) page_.words.Set(word, text);
     }
     const std::optional<textutil::Cp865Text> left_off =

@@ -86,6 +86,10 @@ TEST(WebPage, ShowsEveryLanguageWithTheListsTitlesAndNoNameLeftOff) {
   EXPECT_NE(english.find("<html lang=\"en\">"), std::string::npos);
   EXPECT_NE(norwegian.find("hreflang=\"en\" href=\"index.e.html\""), std::string::npos);
   EXPECT_NE(english.find("hreflang=\"nb\" href=\"index.html\""), std::string::npos);
+  // Each language named in the links: English as ever, another by its tag where the settings
+  // give it no name.
+  EXPECT_NE(norwegian.find(" lang=\"en\">English</a>"), std::string::npos);
+  EXPECT_NE(english.find(" lang=\"nb\">nb</a>"), std::string::npos);
   // The lists' titles, in each page's language; the run's own list by its language file's.
   EXPECT_NE(english.find("<h2 id=\"list-2-h\">Top uploaders</h2>"), std::string::npos);
   EXPECT_NE(norwegian.find("<h2 id=\"list-2-h\">Flest filer</h2>"), std::string::npos);
