@@ -56,6 +56,7 @@ TEST(WebPage, IsReadableByAllAndWritableByTheRunAloneWhateverTheUmask) {
     umask(before);
     ASSERT_EQ(run.exit_code, 0) << run;
     const fs::path web = board.run_dir() / "web";
+    EXPECT_EQ(ModeOf(web), 0755U);  // the folder the run made for it
     const std::vector<fs::path> files = FilesOf(web);
     EXPECT_EQ(files.size(), 2U * 6U + 2U);  // each language's six, the icon and the figures
     for (const fs::path& file : files) EXPECT_EQ(ModeOf(file), 0644U) << file.filename();
