@@ -94,6 +94,17 @@ TEST(EndToEnd, OtherUsersLinksOnTheWayToTheRunsFilesAreFollowedOnlyToWhatIsTheir
        [&](Board& b, const Runner&) { Link(b, "hist", "private", users.host.uid, users.host.gid); },
        Framed("Cannot read history: hist/history.db",
               "link owned by " + users.host_name + " not followed: hist")},
+      // The database itself: SQLite would follow either link, and create a file through it.
+      {"the host's link as the history, to the run's user's file",
+       "[history]\npath = 'history.db'\n",
+       [&](Board& b, const Runner&) {
+         Link(b, "history.db", "private/victim", users.host.uid, users.host.gid);
+       },
+       Framed("Cannot read history: history.db",
+              "link owned by " + users.host_name + " not followed: history.db")},
+      {"the run's user's own link to nothing as the history", "[history]\npath = 'history.db'\n",
+       [&](Board& b, const Runner& r) { Link(b, "history.db", "private/new.db", r.uid, r.gid); },
+       Framed("Cannot read history: history.db", "link points nowhere: history.db")},
       {"the host's bulletin folder, his link at a bulletin to the run's user's file", "",
        [&](Board& b, const Runner&) {
          host_folder(b, "board");
