@@ -102,16 +102,6 @@ std::string TableJson(const model::TopTable& table, const std::string& indent = 
   return out + (first ? "]" : "\n" + indent + "  ]");
 }
 
-// The history knows a list by its bulletin upper-cased; the settings may write it in any case.
-bool SameList(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-
 // The movement of a list's table tonight; without a history none, and a table the history does
 // not hold moved nowhere.
 const model::TableMovement* MovementOf(const RunFigures& state, std::string_view list,
@@ -119,7 +109,7 @@ const model::TableMovement* MovementOf(const RunFigures& state, std::string_view
   static const model::TableMovement kNoMovement{};
   if (state.history == nullptr) return nullptr;
   for (const model::RunTable& table : state.history->tables) {
-    if (table.kind == kind && SameList(table.list, list)) return &table.movement;
+    if (table.kind == kind && table.list == list) return &table.movement;
   }
   return &kNoMovement;
 }
@@ -140,11 +130,11 @@ std::string ListsJson(const RunFigures& state) {
     out += "      \"bulletin\": " + JsonString(list.bulletin) + ",\n";
     out += "      \"all_time_top\": " +
            TableJson(list.all_time_top, "    ",
-                     MovementOf(state, list.bulletin, model::TableKind::kAllTime)) +
+                     MovementOf(state, list.key, model::TableKind::kAllTime)) +
            ",\n";
     out += "      \"since_reset_top\": " +
            TableJson(list.period_top, "    ",
-                     MovementOf(state, list.bulletin, model::TableKind::kSinceReset)) +
+                     MovementOf(state, list.key, model::TableKind::kSinceReset)) +
            ",\n";
     out += "      \"total\": " + std::to_string(total) + ",\n";
     out += "      \"since_reset_total\": " + std::to_string(since_reset) + "\n";
@@ -310,11 +300,11 @@ std::string RenderRunFiguresJson(const RunFigures& state) {
   json += "  \"sysop_option\": \"" + std::string(SysOpOptionLetter(state.sysop_mode)) + "\",\n";
   json += "  \"all_time_top\": " +
           TableJson(state.all_time_top, "",
-                    MovementOf(state, state.own_bulletin, model::TableKind::kAllTime)) +
+                    MovementOf(state, state.own_key, model::TableKind::kAllTime)) +
           ",\n";
   json += "  \"since_reset_top\": " +
           TableJson(state.period_top, "",
-                    MovementOf(state, state.own_bulletin, model::TableKind::kSinceReset)) +
+                    MovementOf(state, state.own_key, model::TableKind::kSinceReset)) +
           ",\n";
   json += "  \"totals\": " + ObjectJson(totals) + ",\n";
   json += "  \"since_reset\": " + ObjectJson(since_reset) + (with_lists ? ",\n" : "\n");

@@ -21,6 +21,7 @@ namespace bulletin {
 struct ListFigures {
   model::Counter counter = model::Counter::kCalls;
   std::string bulletin;
+  std::string key;  // model::ListKeyOf(bulletin), as the history knows the list
   model::TopTable all_time_top;
   model::TopTable period_top;
 };
@@ -43,10 +44,10 @@ struct RunFigures {
   bool with_lists = false;
   std::vector<ListFigures> lists;
   // With a history (which needs a settings file): every table's movement, this and the last
-  // week, month and year, and the hall of fame. `own_bulletin` is parameter 2, the name the
-  // history knows the run's own tables by.
+  // week, month and year, and the hall of fame. `own_key` is parameter 2's key
+  // (model::ListKeyOf), which the history knows the run's own tables by.
   const model::HistoryView* history = nullptr;
-  std::string_view own_bulletin = {};
+  std::string_view own_key = {};
 };
 
 // The JSON text: UTF-8, LF line ends, the layout of docs/figures-json.md.

@@ -12,16 +12,6 @@
 namespace bulletin {
 namespace {
 
-// The history names a list by its bulletin upper-cased; settings may write it in any case.
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-
 const model::PeriodStandings* Find(const std::vector<model::PeriodStandings>& standings,
                                    model::PeriodKind kind) {
   for (const model::PeriodStandings& period : standings) {
@@ -34,7 +24,7 @@ const model::PeriodStandings* Find(const std::vector<model::PeriodStandings>& st
 model::TopTable TableOf(const model::PeriodStandings* standings, const std::string& list) {
   if (standings == nullptr) return {};
   for (const model::RunTable& table : standings->tables) {
-    if (SameName(table.list, list)) return table.places;
+    if (table.list == list) return table.places;
   }
   return {};
 }
@@ -104,8 +94,8 @@ PeriodBulletinFigures MakePeriodBulletin(const model::LanguageTexts& texts,
   }
   figures.stamp.total_time_text = TimeText(last_growth.online_minutes);
   figures.stamp.period_time_text = TimeText(this_growth.online_minutes);
-  figures.last_top = TableOf(last, list.bulletin);
-  figures.this_top = TableOf(open, list.bulletin);
+  figures.last_top = TableOf(last, list.key);
+  figures.this_top = TableOf(open, list.key);
   figures.totals = PeriodTotals(last_growth, this_growth);
   figures.counter = list.counter;
   return figures;

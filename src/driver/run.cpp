@@ -66,10 +66,12 @@ struct RunState {
   std::optional<model::Settings> settings;
   ranking::Standings standings;
   bulletin::ReportStamp stamp;
-  // With a history in the settings only.
+  std::string own_key;  // the run's own list's: parameter 2's
+  // With a history in the settings only. A history that fails waits with its stop until the
+  // board's own bulletins are made: they never need it.
   std::unique_ptr<history::History> history;
-  model::RunTime started;
-  history::UserLog users;
+  std::optional<dosenv::Stop> history_stop;
+  model::RunMoment started;
   std::optional<model::HistoryView> view;
 
   const std::vector<model::TopList>& lists() const {
@@ -91,29 +93,51 @@ model::LanguageTexts ListTexts(const model::LanguageTexts& language, const model
   return texts;
 }
 
-// Hands the scan's users to the ranking step.
+// A history's failure, from opening to the view: kept until the board's bulletins are made.
+template <typename Step>
+void WithHistory(RunState& state, const Step& step) {
+  if (!state.history) return;
+  try {
+    step(*state.history);
+  } catch (const dosenv::Stop& stop) {
+    state.history_stop = stop;
+    state.history.reset();
+  }
+}
+
+// A user of the scan as the history takes him.
+history::ScannedUser ScannedOf(const model::User& user, history::RankAs rank, bool counted) {
+  history::ScannedUser scanned{
+      .record = user.record, .name = user.name, .counters = {}, .rank = rank, .counted = counted};
+  for (std::size_t c = 0; c < scanned.counters.size(); ++c) {
+    scanned.counters[c] = user.counters.*model::FieldsOf(static_cast<model::Counter>(c)).value;
+  }
+  return scanned;
+}
+
+// Hands the scan's users to the ranking step and the history.
 class Tally final : public input::UserVisitor {
  public:
   explicit Tally(RunState& state) : state_(state) {}
   void VisitSysOp(const model::User& sysop) override {
     ranking::TallySysOp(state_.standings, sysop, state_.sysop_mode, state_.exclusions);
-    if (state_.history) {
-      state_.users.Add(sysop, state_.sysop_mode == model::SysOpMode::Include
-                                  ? history::RankAs::kSysOp
-                                  : history::RankAs::kNever);
-    }
+    const history::RankAs rank = state_.sysop_mode == model::SysOpMode::Include
+                                     ? history::RankAs::kSysOp
+                                     : history::RankAs::kNever;
+    const bool counted = state_.sysop_mode != model::SysOpMode::None;
+    WithHistory(state_, [&](history::History& h) { h.Take(ScannedOf(sysop, rank, counted)); });
   }
   void VisitUser(const model::User& user) override {
     ranking::TallyUser(state_.standings, user, state_.exclusions);
-    if (state_.history) {
-      state_.users.Add(user, user.not_ranked || ranking::MarkedWithAt(user.name)
-                                 ? history::RankAs::kNever
-                                 : history::RankAs::kName);
-    }
+    if (!state_.history) return;
+    const history::RankAs rank = user.not_ranked || ranking::MarkedWithAt(user.name)
+                                     ? history::RankAs::kNever
+                                     : history::RankAs::kName;
+    WithHistory(state_, [&](history::History& h) { h.Take(ScannedOf(user, rank, true)); });
   }
   void StartOver() override {
     state_.standings = ranking::StandingsFor(state_.lists());
-    state_.users.Clear();
+    WithHistory(state_, [](history::History& h) { h.StartOver(); });
   }
 
  private:
@@ -193,16 +217,17 @@ std::vector<input::RunFile> FilesBesideTheHistory(const CommandLine& command_lin
   return files;
 }
 
-// The run's moment as the history knows it: the date first, as the stamp reads it.
-model::RunTime ReadRunTime(platform::Clock& clock) {
-  const platform::LocalDateTime today = clock.Today();
-  const platform::LocalDateTime now = clock.Now();
-  return {.year = today.year,
-          .month = today.month,
-          .day = today.day,
-          .hour = now.hours,
-          .minute = now.minutes,
-          .second = now.seconds};
+// The run's moment as the history knows it: the local time, and the instant it is.
+model::RunMoment ReadRunMoment(platform::Clock& clock) {
+  const platform::ClockReading reading = clock.Read();
+  return {.local = {.year = reading.local.year,
+                    .month = reading.local.month,
+                    .day = reading.local.day,
+                    .hour = reading.local.hours,
+                    .minute = reading.local.minutes,
+                    .second = reading.local.seconds},
+          .utc = reading.utc_seconds,
+          .utc_offset = reading.utc_offset_seconds};
 }
 
 // A text of a bulletin as the page shows it: UTF-8, the blanks that pad it left off.
@@ -239,11 +264,11 @@ class WebLanguage {
     const std::optional<textutil::Cp865Text> left_off =
         textutil::Utf8ToCp865(page_.words[model::Word::kNameLeftOff]);
     if (left_off) left_off_ = left_off->bytes;
-    page_.captions.push_back({UpcasedName(own_bulletin), PageText(texts[0].view())});
+    page_.captions.push_back({model::ListKeyOf(own_bulletin), PageText(texts[0].view())});
     for (const model::TopList& list : settings.lists) {
       for (const model::ListTexts& own : list.texts) {
         if (own.letter == language.letter && own.title) {
-          page_.captions.push_back({UpcasedName(list.bulletin), PageText(*own.title)});
+          page_.captions.push_back({list.key, PageText(*own.title)});
         }
       }
     }
@@ -262,7 +287,7 @@ class WebLanguage {
                                           content.totals,
                                           content.counter,
                                           content.blank_empty_places};
-    page_.bulletins.push_back({UpcasedName(list), PageText(content.texts[0].view()),
+    page_.bulletins.push_back({model::ListKeyOf(list), PageText(content.texts[0].view()),
                                bulletin::RenderTopTenBulletins(shown).ansi});
   }
 
@@ -363,7 +388,7 @@ void WriteWebSite(dosenv::Dos& dos, output::Publication& publication,
 // announced.
 // The run's figures from `standings` and `view` (none without a history).
 bulletin::RunFigures RunFiguresOf(const RunState& state, const ranking::Standings& standings,
-                                  const model::HistoryView* view, std::string_view own_bulletin) {
+                                  const model::HistoryView* view) {
   bulletin::RunFigures figures{.program = "velmoran " VELMORAN_VERSION,
                                .stamp = state.stamp,
                                .sysop_mode = state.sysop_mode,
@@ -375,19 +400,22 @@ bulletin::RunFigures RunFiguresOf(const RunState& state, const ranking::Standing
   for (std::size_t i = 0; i < state.lists().size(); ++i) {
     figures.lists.push_back({.counter = state.lists()[i].counter,
                              .bulletin = state.lists()[i].bulletin,
+                             .key = state.lists()[i].key,
                              .all_time_top = standings.lists[i].all_time_top,
                              .period_top = standings.lists[i].period_top});
   }
   figures.history = view;
-  figures.own_bulletin = own_bulletin;
+  figures.own_key = state.own_key;
   return figures;
 }
 
-// With a web page, `pages` gets each language's words, captions and bulletins for it.
-void WriteRunFiles(dosenv::Dos& dos, output::Publication& publication,
-                   const CommandLine& command_line, const RunOptions& options,
-                   const RunState& state, const std::vector<input::LanguageFile>& languages,
-                   const web::PublicNames& names, std::vector<web::PageLanguage>* pages) {
+// Every bulletin of every language, each staged in `publication` as it is announced: the run's
+// own, each list's, and with a history each list's period bulletins. With a web page, `pages`
+// gets each language's words, captions and bulletins for it.
+void WriteBulletinFiles(dosenv::Dos& dos, output::Publication& publication,
+                        const CommandLine& command_line, const RunState& state,
+                        const std::vector<input::LanguageFile>& languages,
+                        const web::PublicNames& names, std::vector<web::PageLanguage>* pages) {
   bool bulletins_written = false;
   const std::string& own_bulletin = command_line.Parameter(2);
   for (const input::LanguageFile& language : languages) {
@@ -425,17 +453,25 @@ void WriteRunFiles(dosenv::Dos& dos, output::Publication& publication,
   }
   // Only files that are no language file bear the name.
   if (!bulletins_written) input::EndForNoLanguageFile();
-  if (options.figures_path) {
-    WriteFigures(
-        dos, publication, *options.figures_path,
-        RunFiguresOf(state, state.standings, state.view ? &*state.view : nullptr, own_bulletin));
+}
+
+// The figures of the run (and of the history, when there is one) as JSON.
+void WriteFiguresFile(dosenv::Dos& dos, const RunOptions& options, const RunState& state) {
+  if (!options.figures_path) return;
+  output::Publication publication;
+  try {
+    WriteFigures(dos, publication, *options.figures_path,
+                 RunFiguresOf(state, state.standings, state.view ? &*state.view : nullptr));
+  } catch (...) {
+    publication.Publish(dos);
+    throw;
   }
+  publication.Publish(dos);
 }
 
 // The web folder's figures: the run's, with the names the page may show.
 std::string PublicFiguresJson(const RunState& state, const web::PublicNames& names,
-                              std::string_view left_off, const model::HistoryView& view,
-                              std::string_view own_bulletin) {
+                              std::string_view left_off, const model::HistoryView& view) {
   ranking::Standings standings = state.standings;
   names.Apply(standings.all_time_top, left_off);
   names.Apply(standings.period_top, left_off);
@@ -445,17 +481,17 @@ std::string PublicFiguresJson(const RunState& state, const web::PublicNames& nam
   }
   model::HistoryView shown = view;
   names.Apply(shown, left_off);
-  return bulletin::RenderRunFiguresJson(RunFiguresOf(state, standings, &shown, own_bulletin));
+  return bulletin::RenderRunFiguresJson(RunFiguresOf(state, standings, &shown));
 }
 
 // Tonight's page, after the history has recorded tonight: every language's, in the web folder.
 void WriteWebPage(dosenv::Dos& dos, const RunState& state, const web::PublicNames& names,
-                  std::vector<web::PageLanguage> pages, std::string_view own_bulletin) {
+                  std::vector<web::PageLanguage> pages) {
   const model::WebSettings& settings = *state.settings->web;
   model::HistoryView view = *state.view;
   names.Apply(view, web::kLeftOffName);
   const web::SiteTexts texts =
-      SiteTextsOf(settings, std::move(pages), state.started, dos.platform.clock);
+      SiteTextsOf(settings, std::move(pages), state.started.local, dos.platform.clock);
   std::vector<web::SiteFile> files = web::RenderSite(view, texts);
   if (settings.figures) {
     // The first page's word for a name left off, in code page 865.
@@ -466,7 +502,7 @@ void WriteWebPage(dosenv::Dos& dos, const RunState& state, const web::PublicName
       if (word) left_off = word->bytes;
     }
     files.push_back(
-        {web::kFiguresFile, PublicFiguresJson(state, names, left_off, *state.view, own_bulletin)});
+        {web::kFiguresFile, PublicFiguresJson(state, names, left_off, *state.view)});
   }
   output::Publication page;
   try {
@@ -489,6 +525,7 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
   // Before anything else is read: a settings file at fault stops the run with nothing done.
   state.settings = input::ReadSettings(dos, options.settings_path, command_line.Parameter(2));
   state.standings = ranking::StandingsFor(state.lists());
+  state.own_key = model::ListKeyOf(command_line.Parameter(2));
   const model::WebSettings* web_settings =
       state.settings && state.settings->web ? &*state.settings->web : nullptr;
   // The web page's languages are the settings' too: one the board has no file for stops the run
@@ -518,18 +555,25 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
   const std::string data_directory(state.host_config.data_directory);
   state.reset_date = input::ReadResetDate(dos, data_directory + "STATFILE");
   state.sysop_mode = ReadSysOpOption(command_line.Parameter(3));
-  // Opened once the host's files are known and none of them is the history, before the scan,
-  // so that a history at fault stops a run that wrote nothing; its integrity check goes on
-  // during the scan and is awaited by the view, before any file is made.
+  // Opened once the host's files are known and none of them is the history, before the scan.
+  // A history at fault (a path that cannot be followed, a damaged file, one held by another
+  // program, a clock behind its last night) waits with its stop until the board's own
+  // bulletins are made.
   if (with_history) {
     input::CheckHistoryPath(
         dos, *state.settings,
         {{input::RunFile::Form::kName, data_directory + "STATFILE", "is the host's STATFILE"},
          {input::RunFile::Form::kName, data_directory + "USERS.DAT", "is the host's USERS.DAT"}});
-    model::HistorySettings opened = *state.settings->history;
-    opened.path = input::PlaceHistory(dos, opened);
-    state.started = ReadRunTime(platform.clock);
-    state.history = history::History::Open(opened, state.started);
+    state.started = ReadRunMoment(platform.clock);
+    try {
+      model::HistorySettings opened = *state.settings->history;
+      opened.path = input::PlaceHistory(dos, opened);
+      state.history = history::History::Open(opened, state.started,
+                                              history::ListsOf(state.own_key, state.lists()),
+                                              state.exclusions);
+    } catch (const dosenv::Stop& stop) {
+      state.history_stop = stop;
+    }
   }
 
   console.ClearScreen();
@@ -544,24 +588,20 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
   input::ScanUserFile(dos, data_directory, tally);
   state.stamp =
       bulletin::BuildReportStamp(state.reset_date, state.standings.totals, platform.clock);
-  const std::string& own_bulletin = command_line.Parameter(2);
-  const history::Tonight tonight{.time = state.started,
-                                 .reset_date = state.reset_date,
+  const history::Tonight tonight{.reset_date = state.reset_date,
                                  .totals = state.standings.totals,
                                  .standings = state.standings,
                                  .lists = state.lists(),
-                                 .own_bulletin = own_bulletin,
-                                 .exclusions = state.exclusions,
-                                 .users = state.users};
-  if (state.history) {
-    state.view = state.history->View(
-        tonight, state.settings->web ? state.settings->web->race_list : UpcasedName(own_bulletin));
-  }
+                                 .own_key = state.own_key};
+  WithHistory(state, [&](history::History& h) {
+    state.view = h.View(tonight, web_settings != nullptr ? web_settings->race_list : state.own_key);
+  });
 
-  // The files are put in place together: their syncs follow one another and each folder is
-  // synced once. A stop while they are made (a file that cannot be created, a language file
-  // that cannot be read, memory) first puts in place every file announced before it; a file
-  // that cannot be put in place then is the one the run reports.
+  // The night's files, in this order: the bulletins (the run's own, every list's, and the
+  // periods' where the history could give their tables), put in place together: their syncs
+  // follow one another and each folder is synced once, and a stop while they are made first
+  // puts in place every file announced before it; the history's record; the figures; the web
+  // page. A stop leaves in place what came before it.
   const std::vector<input::LanguageFile> languages = input::FindLanguageFiles(dos);
   web::PublicNames names;
   if (private_names) {
@@ -573,20 +613,23 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
   std::vector<web::PageLanguage> pages;
   output::Publication publication;
   try {
-    WriteRunFiles(dos, publication, command_line, options, state, languages, names,
-                  web_settings != nullptr ? &pages : nullptr);
+    WriteBulletinFiles(dos, publication, command_line, state, languages, names,
+                       web_settings != nullptr && state.history ? &pages : nullptr);
   } catch (...) {
     publication.Publish(dos);
     throw;
   }
   publication.Publish(dos);
-  if (!state.history) return;
-
-  // Tonight is recorded once its bulletins are in place, and the page is made from it after.
-  console.Write("Recording history     : " + state.settings->history->path);
-  console.EndLine();
-  state.history->Record(tonight, *state.view);
-  if (web_settings != nullptr) WriteWebPage(dos, state, names, std::move(pages), own_bulletin);
+  if (state.history_stop) throw *state.history_stop;
+  if (state.history) {
+    console.Write("Recording history     : " + state.settings->history->path);
+    console.EndLine();
+    state.history->Record(tonight, *state.view);
+  }
+  WriteFiguresFile(dos, options, state);
+  if (state.history && web_settings != nullptr) {
+    WriteWebPage(dos, state, names, std::move(pages));
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // Growth tables and movement.
 #include "history/period_tables.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "ranking/rank_table.h"
 #include "textutil/text.h"
 #include "textutil/upcase.h"
@@ -18,54 +21,90 @@ model::TopName KeyOf(std::string_view name) {
 
 }  // namespace
 
-std::vector<ListKey> ListsOf(std::string_view own_bulletin,
-                             const std::vector<model::TopList>& lists) {
+std::vector<ListKey> ListsOf(std::string_view own_key, const std::vector<model::TopList>& lists) {
   std::vector<ListKey> keys;
-  keys.push_back({textutil::UpcaseText(own_bulletin).str(), model::Counter::kCalls});
-  for (const model::TopList& list : lists) {
-    keys.push_back({textutil::UpcaseText(list.bulletin).str(), list.counter});
-  }
+  keys.push_back({std::string(own_key), model::Counter::kCalls});
+  for (const model::TopList& list : lists) keys.push_back({list.key, list.counter});
   return keys;
 }
 
-void GrowthTables::Offer(const SeenUser& user, const Counters& baseline,
-                         const ranking::ExclusionList& exclusions, NameOf& name_of) {
-  if (user.rank == RankAs::kNever) return;
-  std::optional<model::TopName>& name = name_of.name;
-  std::optional<model::TopName>& key = name_of.key;
-  for (std::size_t i = 0; i < tables_.size(); ++i) {
-    const auto counter = static_cast<std::size_t>((*lists_)[i].counter);
-    const std::int32_t growth = model::WrappingSub(user.counters[counter], baseline[counter]);
-    model::TopTable& table = tables_[i];
-    const model::TopPlace& last = table[model::kTopPlaces - 1];
-    if (growth <= 0 || growth < last.value) continue;
-    if (!name) {
-      name = user.rank == RankAs::kSysOp ? model::TopName(textutil::Join(user.name, kSysOpSuffix))
-                                         : model::TopName(user.name);
-    }
-    if (growth == last.value && !last.name.empty()) {
-      // A tie with place 10 enters only before it by the surname key.
-      if (!key) key = KeyOf(*name);
-      if (!last_keys_[i]) last_keys_[i] = KeyOf(last.name);
-      if (!(*key < *last_keys_[i])) continue;
-    }
-    if (exclusions.Excludes(*name)) continue;
-    ranking::InsertRanked(table, {*name, growth});
-    last_keys_[i].reset();
+GrowthTables::GrowthTables(const std::vector<ListKey>& lists)
+    : tables_(lists.size()), keys_(lists.size()) {
+  for (const ListKey& list : lists) counters_.push_back(list.counter);
+  Close();
+}
+
+void GrowthTables::Close() {
+  gate_.fill(std::numeric_limits<std::int32_t>::max());
+  for (std::size_t t = 0; t < tables_.size(); ++t) {
+    std::int32_t& gate = gate_[static_cast<std::size_t>(counters_[t])];
+    gate = std::min(gate, std::max<std::int32_t>(1, tables_[t][model::kTopPlaces - 1].value));
   }
 }
 
-model::TableMovement MovementOf(const model::TopTable& now, const model::TopTable* before) {
+bool GrowthTables::Beats(std::size_t table, std::size_t place, std::int32_t growth,
+                         NameOf& name_of, std::uint32_t record) {
+  const model::TopPlace& held = tables_[table][place];
+  if (!model::HoldsUser(held) || growth > held.value) return true;
+  if (growth < held.value) return false;
+  std::optional<model::TopName>& held_key = keys_[table].of[place];
+  if (!held_key) held_key = KeyOf(held.name);
+  // The keys' first bytes tell most ties; the empty key is the least of all.
+  if (!name_of.key_head) name_of.key_head = ranking::SurnameKeyHead(*name_of.name);
+  const std::optional<std::uint8_t> head = *name_of.key_head;
+  const std::optional<std::uint8_t> held_head =
+      held_key->empty() ? std::nullopt
+                        : std::optional<std::uint8_t>(static_cast<std::uint8_t>(held_key->view()[0]));
+  if (head != held_head) return !head || (held_head && *head < *held_head);
+  if (!name_of.key) name_of.key = KeyOf(*name_of.name);
+  if (*name_of.key < *held_key) return true;
+  return !(*held_key < *name_of.key) && record < held.record;
+}
+
+void GrowthTables::OfferPastTheGate(const Candidate& user, const Growth& growth,
+                                    const ranking::ExclusionList& exclusions, NameOf& name_of) {
+  if (user.rank == RankAs::kNever) return;
+  constexpr std::size_t kLast = model::kTopPlaces - 1;
+  for (std::size_t t = 0; t < tables_.size(); ++t) {
+    const std::int32_t value = growth[static_cast<std::size_t>(counters_[t])];
+    model::TopTable& table = tables_[t];
+    if (value <= 0 || value < table[kLast].value) continue;
+    if (!name_of.name) {
+      name_of.name = user.rank == RankAs::kSysOp
+                         ? model::TopName(textutil::Join(user.name, kSysOpSuffix))
+                         : model::TopName(user.name);
+    }
+    // A tie with place 10 is told by the keys; most users of a big board stop here.
+    if (value == table[kLast].value && !Beats(t, kLast, value, name_of, user.record)) continue;
+    if (exclusions.Excludes(*name_of.name)) continue;
+    std::size_t at = 0;
+    while (!Beats(t, at, value, name_of, user.record)) ++at;
+    if (!name_of.key) name_of.key = KeyOf(*name_of.name);
+    for (std::size_t k = kLast; k > at; --k) {
+      table[k] = table[k - 1];
+      keys_[t].of[k] = keys_[t].of[k - 1];
+    }
+    table[at] = {*name_of.name, value, user.record};
+    keys_[t].of[at] = name_of.key;
+  }
+  Close();
+}
+
+model::TableMovement MovementOf(const model::TopTable& now, const PlaceUsers& now_users,
+                                const model::TopTable* before, const PlaceUsers* before_users) {
   model::TableMovement movement{};
   if (before == nullptr) return movement;
+  const auto same = [&](std::size_t place, std::size_t k) {
+    if (!model::HoldsUser((*before)[k])) return false;
+    const std::int64_t was = before_users != nullptr ? (*before_users)[k] : 0;
+    if (now_users[place] != 0 && was != 0) return now_users[place] == was;
+    return (*before)[k].name == now[place].name;
+  };
   for (std::size_t place = 0; place < model::kTopPlaces; ++place) {
-    if (now[place].name.empty()) continue;
+    if (!model::HoldsUser(now[place])) continue;
     std::optional<std::size_t> was;
-    for (std::size_t k = 0; k < model::kTopPlaces; ++k) {
-      if (!(*before)[k].name.empty() && (*before)[k].name == now[place].name) {
-        was = k;
-        break;
-      }
+    for (std::size_t k = 0; k < model::kTopPlaces && !was; ++k) {
+      if (same(place, k)) was = k;
     }
     using Kind = model::Movement::Kind;
     if (!was) {

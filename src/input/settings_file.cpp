@@ -607,12 +607,13 @@ class Checks {
   }
 
   // The race names a list by its bulletin, or the run's own by parameter 2: spelt alike, or any
-  // name of the same file. It is kept upper-cased, as the history names the lists.
+  // name of the same file. It is kept as the list's key.
   bool Race(const std::optional<std::string>& race, const toml::source_region& race_at,
             const std::vector<ParsedList>& lists, std::string_view own_bulletin,
             const BulletinKey& key_of, std::string& out) {
     if (!race) {
-      out = UpcasedAscii(lists.empty() ? own_bulletin : std::string_view(lists[0].list.bulletin));
+      out =
+          model::ListKeyOf(lists.empty() ? own_bulletin : std::string_view(lists[0].list.bulletin));
       return true;
     }
     const std::optional<std::string> race_key = key_of(*race);
@@ -621,12 +622,12 @@ class Checks {
       return race_key.has_value() && key_of(bulletin) == race_key;
     };
     if (names(own_bulletin)) {
-      out = UpcasedAscii(own_bulletin);
+      out = model::ListKeyOf(own_bulletin);
       return true;
     }
     for (const ParsedList& parsed : lists) {
       if (names(parsed.list.bulletin)) {
-        out = UpcasedAscii(parsed.list.bulletin);
+        out = model::ListKeyOf(parsed.list.bulletin);
         return true;
       }
     }
@@ -720,7 +721,10 @@ class Checks {
     if (out.web && !Race(race, race_at, lists, own_bulletin, key_of, out.web->race_list)) {
       return false;
     }
-    for (ParsedList& parsed : lists) out.lists.push_back(std::move(parsed.list));
+    for (ParsedList& parsed : lists) {
+      parsed.list.key = model::ListKeyOf(parsed.list.bulletin);
+      out.lists.push_back(std::move(parsed.list));
+    }
     return true;
   }
 };

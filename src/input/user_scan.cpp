@@ -204,6 +204,7 @@ class Scan {
     const platform::Result<std::size_t> sysop_read = file_->Read(sysop_record);
     if (!sysop_read) StopOnReadError(sysop_read.error());
     visitor_.VisitSysOp(DecodeUserRecord(sysop_record));
+    std::uint32_t record = 0;  // the SysOp's
 
     // The end of the file is the first read that does not fill the buffer: a block read
     // delivers all the file has up to the request, so no size needs asking for after every
@@ -222,8 +223,10 @@ class Scan {
       }
       const std::size_t whole_records = *read / user_record::kBytes;
       for (std::size_t i = 0; i < whole_records; ++i) {
-        visitor_.VisitUser(DecodeUserRecord(
-            UserRecordBytes(buffer_.data() + i * user_record::kBytes, user_record::kBytes)));
+        model::User user = DecodeUserRecord(
+            UserRecordBytes(buffer_.data() + i * user_record::kBytes, user_record::kBytes));
+        user.record = ++record;
+        visitor_.VisitUser(user);
       }
       if (*read < buffer_.size()) break;
     }

@@ -28,6 +28,15 @@ struct RunTime {
   auto operator<=>(const RunTime&) const = default;
 };
 
+// A run's moment: the board's local time, and the instant it is, as seconds since 1970 UTC
+// with the local time's offset from UTC, so that a night of a clock change is no clock going
+// back.
+struct RunMoment {
+  RunTime local;
+  std::int64_t utc = 0;
+  std::int32_t utc_offset = 0;  // seconds east of UTC
+};
+
 inline constexpr std::array<PeriodKind, 3> kPeriodKinds = {PeriodKind::kWeek, PeriodKind::kMonth,
                                                            PeriodKind::kYear};
 // Which table of a list: the two every list has, and one per period of a history.
@@ -71,7 +80,9 @@ struct PeriodSpan {
 };
 
 // A period's tables as its last run left them (a closed period: "last week"), or as they stand
-// tonight (the open one). The totals are the growth of the board's Totals over the period.
+// tonight (the open one). `growth` holds in its five count fields (ranked_count, counter_a, ...;
+// the _at_reset ones stay 0) how much the board's users' counters grew over the period, each
+// user's growth as the period tables count it: never below 0.
 struct PeriodStandings {
   PeriodSpan span;
   Totals growth;
@@ -87,6 +98,7 @@ struct FameEntry {
   std::uint8_t place = 1;  // 1 to 3
   TopName name;
   std::int32_t value = 0;
+  std::int64_t user = 0;  // the history's identity of the user; 0 where it does not tell
 };
 
 struct NightTotals {

@@ -13,6 +13,7 @@
 #include "model/totals.h"
 #include "model/web_words.h"
 #include "textutil/text.h"
+#include "textutil/upcase.h"
 
 namespace model {
 
@@ -79,9 +80,19 @@ struct PeriodBulletin {
   std::vector<ListTexts> texts;
 };
 
+// A list as the history, the figures and the web page know it: its bulletin base name with the
+// letters upper-cased as DOS reads names, code page 865. The one way a list's key is made: the
+// settings make each list's once, the driver the run's own list's (parameter 2, calls).
+inline std::string ListKeyOf(std::string_view bulletin) {
+  std::string key(bulletin);
+  for (char& c : key) c = static_cast<char>(textutil::UpcaseChar(static_cast<std::uint8_t>(c)));
+  return key;
+}
+
 struct TopList {
   Counter counter = Counter::kCalls;
   std::string bulletin;  // the base name, a DOS path as parameter 2
+  std::string key;       // ListKeyOf(bulletin)
   std::vector<ListTexts> texts;
   std::vector<PeriodBulletin> periods;  // made after the list's own, week, month, year
 };
@@ -100,6 +111,8 @@ struct HistorySettings {
   // Where the settings file names the path, for a fault of it found once the run's other files
   // are known.
   SettingsPlace path_place{};
+  // How long a run waits for another program that holds the database, in milliseconds.
+  std::uint32_t busy_timeout_ms = 10000;
 };
 
 // One language's page, [web.texts.<c>]: its language tag and the words it sets.
@@ -114,7 +127,7 @@ struct WebLanguage {
 struct WebSettings {
   std::string folder;
   std::string title;      // the page's heading, UTF-8; the settings' default when absent
-  std::string race_list;  // the list whose month race the chart draws (its bulletin, upper-cased)
+  std::string race_list;  // the key of the list whose month race the chart draws (ListKeyOf)
   // The language of index.html; the first language file's when absent.
   std::optional<textutil::Text<1>> index_language;
   SettingsPlace index_language_place;

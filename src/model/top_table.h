@@ -22,8 +22,15 @@ inline constexpr std::string_view kSysOpSuffix = " (SysOp)";
 struct TopPlace {
   TopName name;  // as stored in the user file, in its own letter case
   std::int32_t value = 0;
+  // The record of USERS.DAT the user stands in (model::User::record): which of two users of
+  // one name holds the place.
+  std::uint32_t record = 0;
 };
 
 using TopTable = std::array<TopPlace, kTopPlaces>;  // place 1 is index 0
+
+// Whether a place holds a user: every user in a table has a value of 1 or more, and a user may
+// have an empty name.
+constexpr bool HoldsUser(const TopPlace& place) { return place.value != 0 || !place.name.empty(); }
 
 }  // namespace model

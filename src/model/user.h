@@ -2,6 +2,7 @@
 // One user as the scan of USERS.DAT hands it on: decoded, but not yet judged.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "model/totals.h"
@@ -14,6 +15,8 @@ struct User {
   std::string_view name;
   Totals counters;  // this user's ten counter fields
   bool not_ranked = false;
+  // Where the user stands in USERS.DAT: 0 for the SysOp's record, 1 for the next.
+  std::uint32_t record = 0;
 };
 
 }  // namespace model

@@ -13,12 +13,13 @@ namespace {
 constexpr long kNanosecondsPerMillisecond = 1'000'000;
 constexpr std::uint32_t kMillisecondsPerSecond = 1000;
 
-struct tm ReadLocalTime() {
+struct tm ReadLocalTime(time_t* seconds_out = nullptr) {
   struct tm fields {};
   struct timespec now {};
   clock_gettime(CLOCK_REALTIME, &now);
   const time_t seconds = now.tv_sec;
   localtime_r(&seconds, &fields);
+  if (seconds_out != nullptr) *seconds_out = seconds;
   return fields;
 }
 
@@ -39,6 +40,14 @@ LocalDateTime ToLocalDateTime(const struct tm& fields) {
 LocalDateTime PosixClock::Today() { return ToLocalDateTime(ReadLocalTime()); }
 
 LocalDateTime PosixClock::Now() { return ToLocalDateTime(ReadLocalTime()); }
+
+ClockReading PosixClock::Read() {
+  time_t seconds = 0;
+  const struct tm fields = ReadLocalTime(&seconds);
+  return {.local = ToLocalDateTime(fields),
+          .utc_seconds = static_cast<std::int64_t>(seconds),
+          .utc_offset_seconds = static_cast<std::int32_t>(fields.tm_gmtoff)};
+}
 
 void PosixClock::Sleep(std::uint32_t milliseconds) {
   struct timespec remaining {};

@@ -12,6 +12,7 @@ class PosixClock : public Clock {
  public:
   LocalDateTime Today() override;
   LocalDateTime Now() override;
+  ClockReading Read() override;
   void Sleep(std::uint32_t milliseconds) override;
   std::int32_t UtcOffsetMinutes(const LocalDateTime& when) override;
 };

@@ -30,6 +30,17 @@ model::TopName SurnameKey(std::string_view name) {
   return textutil::Join(rest, first);
 }
 
+std::optional<std::uint8_t> SurnameKeyHead(std::string_view name) {
+  const std::string_view s = name.substr(0, model::kTopNameCapacity);
+  const std::size_t blank = s.find(' ');  // the blank is its own upper case
+  // The key is the rest after the blank, then the first word; without a blank, the name twice.
+  std::string_view head = s;
+  if (blank != std::string_view::npos)
+    head = blank + 1 < s.size() ? s.substr(blank + 1) : s.substr(0, blank);
+  if (head.empty()) return std::nullopt;
+  return textutil::UpcaseTable[static_cast<std::uint8_t>(head[0])];
+}
+
 void OfferToTable(model::TopTable& table, const model::TopPlace& candidate,
                   const ExclusionList& exclusions) {
   if (!MayEnter(table, candidate.value) || exclusions.Excludes(candidate.name)) return;

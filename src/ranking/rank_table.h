@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "model/top_table.h"
@@ -12,6 +13,10 @@ namespace ranking {
 
 // The key that puts the surname first: "JOHN SMITH" gives "SMITHJOHN".
 model::TopName SurnameKey(std::string_view name);
+
+// The first byte of SurnameKey(UpcaseByTable(name)), nullopt for the empty key: most ties of a
+// big board are broken by it, for the cost of a look at one letter.
+std::optional<std::uint8_t> SurnameKeyHead(std::string_view name);
 
 // False when a value cannot enter the table: strictly below place 10 (a tie with place 10 can
 // still enter by the surname key). The test every user meets first, so it must stay cheap.

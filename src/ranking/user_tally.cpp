@@ -16,14 +16,15 @@ using model::kSysOpSuffix;
 // own for every user, while nearly every user leaves that loop without an offer.
 [[gnu::noinline]] void OfferToTables(model::TopTable& all_time_top, model::TopTable& period_top,
                                      std::string_view name, std::int32_t all_time,
-                                     std::int32_t period, const ExclusionList& exclusions) {
+                                     std::int32_t period, const ExclusionList& exclusions,
+                                     std::uint32_t record) {
   const bool to_all_time = MayEnter(all_time_top, all_time);
   const bool to_period = MayEnter(period_top, period);
   if (!to_all_time && !to_period) return;
   const model::TopName ranked_name(name);
   if (exclusions.Excludes(ranked_name)) return;
-  if (to_all_time) InsertRanked(all_time_top, {ranked_name, all_time});
-  if (to_period) InsertRanked(period_top, {ranked_name, period});
+  if (to_all_time) InsertRanked(all_time_top, {ranked_name, all_time, record});
+  if (to_period) InsertRanked(period_top, {ranked_name, period, record});
 }
 
 // The gate of the tables as they stand now.
@@ -47,17 +48,17 @@ EntryGate GateOf(const Standings& standings) {
 // Apart from the gate, so that a user it stops costs no stack frame.
 [[gnu::noinline]] void OfferPastTheGate(Standings& standings, std::string_view name,
                                         const model::Totals& counters,
-                                        const ExclusionList& exclusions) {
+                                        const ExclusionList& exclusions, std::uint32_t record) {
   if (MayEnter(standings.all_time_top, counters.ranked_count) ||
       MayEnter(standings.period_top,
                model::WrappingSub(counters.ranked_count, counters.ranked_count_at_reset))) {
-    OfferToBoth(standings, name, counters, exclusions);
+    OfferToBoth(standings, name, counters, exclusions, record);
   }
   for (ListStanding& list : standings.lists) {
     const std::int32_t all_time = counters.*list.fields.value;
     const std::int32_t period = model::WrappingSub(all_time, counters.*list.fields.at_reset);
     if (MayEnter(list.all_time_top, all_time) || MayEnter(list.period_top, period)) {
-      OfferToList(list, name, counters, exclusions);
+      OfferToList(list, name, counters, exclusions, record);
     }
   }
   standings.gate = GateOf(standings);
@@ -78,22 +79,24 @@ Standings StandingsFor(const std::vector<model::TopList>& lists) {
 }
 
 void OfferToBoth(Standings& standings, std::string_view name, const model::Totals& counters,
-                 const ExclusionList& exclusions) {
+                 const ExclusionList& exclusions, std::uint32_t record) {
   OfferToTables(standings.all_time_top, standings.period_top, name, counters.ranked_count,
                 model::WrappingSub(counters.ranked_count, counters.ranked_count_at_reset),
-                exclusions);
+                exclusions, record);
 }
 
 void OfferToList(ListStanding& list, std::string_view name, const model::Totals& counters,
-                 const ExclusionList& exclusions) {
+                 const ExclusionList& exclusions, std::uint32_t record) {
   const std::int32_t all_time = counters.*list.fields.value;
   OfferToTables(list.all_time_top, list.period_top, name, all_time,
-                model::WrappingSub(all_time, counters.*list.fields.at_reset), exclusions);
+                model::WrappingSub(all_time, counters.*list.fields.at_reset), exclusions, record);
 }
 
 void OfferToEveryTable(Standings& standings, std::string_view name, const model::Totals& counters,
-                       const ExclusionList& exclusions) {
-  if (PassesGate(standings.gate, counters)) OfferPastTheGate(standings, name, counters, exclusions);
+                       const ExclusionList& exclusions, std::uint32_t record) {
+  if (PassesGate(standings.gate, counters)) {
+    OfferPastTheGate(standings, name, counters, exclusions, record);
+  }
 }
 
 void TallySysOp(Standings& standings, const model::User& sysop, model::SysOpMode mode,

@@ -90,18 +90,19 @@ inline bool MarkedWithAt(std::string_view name) {
 // Offers a name with its counters to both tables. The value tests come first: nearly every user
 // of a big board is below place 10 of both tables, and only one who may enter needs his name cut
 // to a table's width and looked up in the exclusion list.
+// `record`: where the user stands in USERS.DAT, which his places keep.
 void OfferToBoth(Standings& standings, std::string_view name, const model::Totals& counters,
-                 const ExclusionList& exclusions);
+                 const ExclusionList& exclusions, std::uint32_t record = 0);
 
 // The same for the two tables of a list.
 void OfferToList(ListStanding& list, std::string_view name, const model::Totals& counters,
-                 const ExclusionList& exclusions);
+                 const ExclusionList& exclusions, std::uint32_t record = 0);
 
 // Offers a user who may be ranked to the run's own tables and to every list's, the gate first,
 // then each table's value test, and brings the gate up to date. Out of line, and reached only
 // as the last step, so that a run without lists pays no more than the test for them.
 void OfferToEveryTable(Standings& standings, std::string_view name, const model::Totals& counters,
-                       const ExclusionList& exclusions);
+                       const ExclusionList& exclusions, std::uint32_t record = 0);
 
 // Record 0: totalled unless the mode is None; under Include also offered as "<name> (SysOp)",
 // which neither NotRanked nor the "@" mark keeps out.
@@ -115,7 +116,7 @@ inline void TallyUser(Standings& standings, const model::User& user,
   model::AddToTotals(standings.totals, user.counters);
   if (user.not_ranked || MarkedWithAt(user.name)) return;
   if (!standings.lists.empty()) {
-    OfferToEveryTable(standings, user.name, user.counters, exclusions);
+    OfferToEveryTable(standings, user.name, user.counters, exclusions, user.record);
     return;
   }
   const std::int32_t all_time = user.counters.ranked_count;
@@ -124,7 +125,7 @@ inline void TallyUser(Standings& standings, const model::User& user,
   if (!MayEnter(standings.all_time_top, all_time) && !MayEnter(standings.period_top, period)) {
     return;
   }
-  OfferToBoth(standings, user.name, user.counters, exclusions);
+  OfferToBoth(standings, user.name, user.counters, exclusions, user.record);
 }
 
 }  // namespace ranking

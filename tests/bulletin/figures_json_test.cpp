@@ -212,12 +212,13 @@ TEST(RunFiguresJsonTest, WithAHistoryEveryTableMovesAndThePeriodsAndTheHallOfFam
   state.with_lists = true;
   state.lists.push_back({.counter = Counter::kUploads,
                          .bulletin = "TopUp",
+                         .key = "TOPUP",
                          .all_time_top = Places({{"\x8F"
                                                   "se Br\x86ten",
                                                   40},
                                                  {"Lise Dahl", 30}}),
                          .period_top = Places({{"Lise Dahl", 8}})});
-  state.own_bulletin = "Bullet";
+  state.own_key = "BULLET";
 
   model::HistoryView history;
   history.time = {2026, 12, 23, 23, 59, 7};

@@ -52,6 +52,7 @@ model::TopList UploadsList() {
   return {
       .counter = model::Counter::kUploads,
       .bulletin = "TopUp",
+      .key = "TOPUP",
       .texts = {list_texts},
       .periods = {{.kind = model::PeriodKind::kWeek, .bulletin = "TOPUPW", .texts = {week_texts}}}};
 }

@@ -53,7 +53,8 @@ TEST(HistoryRefusalTest, AFileThatIsNoHistoryOrIsDamagedOrTooNewIsLeftAlone) {
     const char* name;
     std::function<void(const std::string&)> make;
     StopKind kind;
-    std::string where;  // empty: any
+    std::string where;                         // empty: any
+    const char* time = "2026-12-25 03:00:00";  // the night after the three
   };
   const Case cases[] = {
       {"a text file",
@@ -88,11 +89,58 @@ TEST(HistoryRefusalTest, AFileThatIsNoHistoryOrIsDamagedOrTooNewIsLeftAlone) {
       {"a newer schema",
        [](const std::string& path) {
          ThreeNights(path);
-         history_test::Execute(path, "PRAGMA user_version = 4");
+         history_test::Execute(path, "PRAGMA user_version = 5");
        },
-       StopKind::kHistoryTooNew, "schema 4, this program knows 3"},
+       StopKind::kHistoryTooNew, "schema 5, this program knows 4"},
       {"a clock behind the last run", [](const std::string& path) { ThreeNights(path); },
-       StopKind::kHistoryClockBehind, "last run 2026-12-24 03:00:00, this run 2026-12-20 03:00:00"},
+       StopKind::kHistoryClockBehind, "last run 2026-12-24 03:00:00, this run 2026-12-20 03:00:00",
+       "2026-12-20 03:00:00"},
+      {"an empty file", [](const std::string& path) { support::WriteFile(path, ""); },
+       StopKind::kHistoryNotDatabase,
+       "an empty file; a history is made only where there is no file"},
+      // A file that would have the run carry out what it holds: never run, refused at once.
+      {"a trigger of someone else's",
+       [](const std::string& path) {
+         ThreeNights(path);
+         history_test::Execute(path,
+                               "CREATE TRIGGER forget AFTER INSERT ON runs BEGIN "
+                               "DELETE FROM runs WHERE id < new.id; END");
+       },
+       StopKind::kHistoryNotDatabase, "trigger forget is not a history's"},
+      {"a view of its name that never ends",
+       [](const std::string& path) {
+         ThreeNights(path);
+         history_test::Execute(path,
+                               "DROP VIEW tables; CREATE VIEW tables (run, list, counter, kind, "
+                               "place, user, name, value) AS WITH RECURSIVE n(i) AS (SELECT 1 "
+                               "UNION ALL SELECT i + 1 FROM n) SELECT i, '', '', '', 1, 0, '', "
+                               "0 FROM n");
+       },
+       StopKind::kHistoryNotDatabase, "view tables is not as a history has it"},
+      {"a table of someone else's",
+       [](const std::string& path) {
+         ThreeNights(path);
+         history_test::Execute(path, "CREATE TABLE notes (text TEXT)");
+       },
+       StopKind::kHistoryNotDatabase, "table notes is not a history's"},
+      // What SQLite cannot see: the bytes of a part, which its checksum tells.
+      {"a byte of a night's changes to the users changed",
+       [](const std::string& path) {
+         ThreeNights(path);
+         history_test::Execute(path,
+                               "UPDATE changes SET data = substr(data, 1, 19) || CASE WHEN "
+                               "substr(data, 20, 1) = x'5A' THEN x'59' ELSE x'5A' END || "
+                               "substr(data, 21) WHERE part = 0 AND run = 3");
+       },
+       StopKind::kHistoryDamaged, "the changes of run 3 to part 0 of the users' state"},
+      // An id far beyond the users: refused, and nothing sized by it.
+      {"a roster that names a user the state lacks",
+       [](const std::string& path) {
+         ThreeNights(path);
+         history_test::Execute(path, "DELETE FROM state");
+         history_test::Execute(path, "DELETE FROM changes");
+       },
+       StopKind::kHistoryDamaged, "the roster names user 1, whom the users' state lacks"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,7 +148,7 @@ TEST(HistoryRefusalTest, AFileThatIsNoHistoryOrIsDamagedOrTooNewIsLeftAlone) {
     const std::string path = folder / "history.db";
     c.make(path);
     const std::string before = support::ReadFile(path);
-    const auto result = RunNight(path, "2026-12-20 03:00:00", Users(5, 9));
+    const auto result = RunNight(path, c.time, Users(5, 9));
     ASSERT_TRUE(result.stop.has_value());
     EXPECT_EQ(result.stop->kind, c.kind);
     EXPECT_EQ(result.stop->file, path);
@@ -114,7 +162,7 @@ TEST(HistoryRefusalTest, AFileThatIsNoHistoryOrIsDamagedOrTooNewIsLeftAlone) {
   }
 }
 
-TEST(HistoryWriteTest, AHistoryHeldByAnotherRunPastTenSecondsIsNotWritten) {
+TEST(HistoryWriteTest, AHistoryHeldByAnotherRunPastItsWaitIsNotWritten) {
   support::TempFolder folder("velmoran-history");
   const std::string path = folder / "history.db";
   ThreeNights(path);
@@ -202,8 +250,7 @@ TEST(HistoryWriteTest, ARunKilledAtAnyMomentLeavesWholeNights) {
                   "SELECT count(*) FROM runs r WHERE (SELECT count(*) FROM tables t "
                   "WHERE t.run = r.id AND t.kind = 'all_time') <> 10"),
             std::vector<std::string>{"0"});
-  EXPECT_EQ(Query(path, "SELECT count(*) FROM counters WHERE run = (SELECT max(id) FROM runs)"),
-            std::vector<std::string>{"200"});
+  EXPECT_EQ(Query(path, "SELECT count(*) FROM users"), std::vector<std::string>{"200"});
   EXPECT_EQ(Query(path, "SELECT count(*) FROM periods WHERE last_run = (SELECT max(id) FROM runs)"),
             std::vector<std::string>{"3"});
   // And the next night is recorded on top of them.

@@ -6,15 +6,25 @@
 #include <sqlite3.h>
 
 #include "history/periods.h"
+#include "platform/clock.h"
 
 namespace history_test {
 
-void Fill(Night& night, const std::vector<BoardUser>& users) {
+model::TopList List(model::Counter counter, const std::string& bulletin) {
+  return {.counter = counter,
+          .bulletin = bulletin,
+          .key = model::ListKeyOf(bulletin),
+          .texts = {},
+          .periods = {}};
+}
+
+void Fill(Night& night, const std::vector<BoardUser>& users, history::History* history) {
   night.standings = ranking::StandingsFor(night.lists);
-  night.log.Clear();
-  for (const BoardUser& user : users) {
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    const BoardUser& user = users[i];
     model::User record;
     record.name = user.name;
+    record.record = static_cast<std::uint32_t>(i);
     record.counters.ranked_count = user.calls;
     record.counters.counter_a = user.messages;
     record.counters.counter_b = user.uploads;
@@ -22,12 +32,20 @@ void Fill(Night& night, const std::vector<BoardUser>& users) {
     record.counters.online_minutes = user.minutes;
     model::AddToTotals(night.standings.totals, record.counters);
     if (user.rank == history::RankAs::kName) {
-      ranking::OfferToEveryTable(night.standings, record.name, record.counters, night.exclusions);
+      ranking::OfferToEveryTable(night.standings, record.name, record.counters, night.exclusions,
+                                 record.record);
     } else if (user.rank == history::RankAs::kSysOp) {
       const std::string name = user.name + " (SysOp)";
-      ranking::OfferToEveryTable(night.standings, name, record.counters, night.exclusions);
+      ranking::OfferToEveryTable(night.standings, name, record.counters, night.exclusions,
+                                 record.record);
     }
-    night.log.Add(record, user.rank);
+    if (history == nullptr) continue;
+    history->Take(
+        {.record = record.record,
+         .name = user.name,
+         .counters = {user.calls, user.messages, user.uploads, user.downloads, user.minutes},
+         .rank = user.rank,
+         .counted = true});
   }
 }
 
@@ -35,6 +53,20 @@ model::RunTime At(const char* text) {
   const auto time = history::ParseTimeText(text);
   EXPECT_TRUE(time.has_value()) << text;
   return time.value_or(model::RunTime{});
+}
+
+model::RunMoment MomentAt(const char* text) {
+  const model::RunTime local = At(text);
+  const platform::LocalDateTime date{.year = local.year,
+                                     .month = local.month,
+                                     .day = local.day,
+                                     .hours = 0,
+                                     .minutes = 0,
+                                     .seconds = 0};
+  return {.local = local,
+          .utc = platform::DaysSince1970(date) * 86400 + local.hour * 3600 + local.minute * 60 +
+                 local.second,
+          .utc_offset = 0};
 }
 
 std::optional<dosenv::Stop> StopOf(const std::function<void()>& body) {
@@ -46,20 +78,35 @@ std::optional<dosenv::Stop> StopOf(const std::function<void()>& body) {
   return std::nullopt;
 }
 
-NightResult RunNight(const std::string& path, const char* time, const std::vector<BoardUser>& users,
-                     const std::vector<model::TopList>& lists, model::WeekStart start,
-                     const std::vector<std::string>& exclusions, const std::string& race_list) {
+NightResult RunNightAt(const std::string& path, const model::RunMoment& moment,
+                       const std::vector<BoardUser>& users,
+                       const std::vector<model::TopList>& lists, model::WeekStart start,
+                       const std::vector<std::string>& exclusions, const std::string& race_list) {
   NightResult result;
   Night night;
   night.lists = lists;
   for (const std::string& line : exclusions) night.exclusions.Add(line);
-  Fill(night, users);
   result.stop = StopOf([&] {
-    auto history = history::History::Open({.path = path, .week_start = start}, At(time));
-    result.view = history->View(night.Tonight(At(time)), race_list);
-    history->Record(night.Tonight(At(time)), result.view);
+    auto history =
+        history::History::Open({.path = path, .week_start = start, .busy_timeout_ms = 200}, moment,
+                               history::ListsOf(kOwnKey, night.lists), night.exclusions);
+    Fill(night, users, history.get());
+    result.view = history->View(night.Tonight(), race_list);
+    history->Record(night.Tonight(), result.view);
   });
   return result;
+}
+
+NightResult RunNight(const std::string& path, const char* time, const std::vector<BoardUser>& users,
+                     const std::vector<model::TopList>& lists, model::WeekStart start,
+                     const std::vector<std::string>& exclusions, const std::string& race_list) {
+  return RunNightAt(path, MomentAt(time), users, lists, start, exclusions, race_list);
+}
+
+NightResult RunNightAt(const std::string& path, const model::RunMoment& moment,
+                       const std::vector<BoardUser>& users,
+                       const std::vector<model::TopList>& lists, const std::string& race_list) {
+  return RunNightAt(path, moment, users, lists, model::WeekStart::kMonday, {}, race_list);
 }
 
 std::vector<std::string> Query(const std::string& path, const std::string& sql) {
@@ -98,7 +145,7 @@ bool Execute(const std::string& path, const std::string& sql) {
 std::string Show(const model::TopTable& table) {
   std::string out;
   for (const model::TopPlace& place : table) {
-    if (place.name.empty()) continue;
+    if (!model::HoldsUser(place)) continue;
     if (!out.empty()) out += ' ';
     out += place.name.str() + "=" + std::to_string(place.value);
   }

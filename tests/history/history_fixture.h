@@ -30,32 +30,35 @@ struct BoardUser {
   history::RankAs rank = history::RankAs::kName;
 };
 
+// The run's own list in these tests: parameter 2 "C:\BBS\TOP".
+inline constexpr const char* kOwnKey = "C:\\BBS\\TOP";
+
+// A list of the settings, its key made as the settings make it.
+model::TopList List(model::Counter counter, const std::string& bulletin);
+
 // Everything one night hands the history, owned.
 struct Night {
   model::ResetDateRecord reset;
   std::vector<model::TopList> lists;
   ranking::ExclusionList exclusions;
   ranking::Standings standings;
-  history::UserLog log;
-  std::string own_bulletin = "C:\\BBS\\TOP";
 
-  history::Tonight Tonight(const model::RunTime& time) const {
-    return {.time = time,
-            .reset_date = reset,
+  history::Tonight Tonight() const {
+    return {.reset_date = reset,
             .totals = standings.totals,
             .standings = standings,
             .lists = lists,
-            .own_bulletin = own_bulletin,
-            .exclusions = exclusions,
-            .users = log};
+            .own_key = kOwnKey};
   }
 };
 
-// Ranks the users as the driver does and logs them for the history.
-void Fill(Night& night, const std::vector<BoardUser>& users);
+// Ranks the users as the driver does, each at his record (his index), and hands each to the
+// history as the scan does.
+void Fill(Night& night, const std::vector<BoardUser>& users, history::History* history);
 
-// "2026-12-24 03:00:00" as a RunTime.
+// "2026-12-24 03:00:00" as a RunTime, and as a moment of a clock without time zone.
 model::RunTime At(const char* text);
+model::RunMoment MomentAt(const char* text);
 
 struct NightResult {
   std::optional<dosenv::Stop> stop;
@@ -68,6 +71,15 @@ NightResult RunNight(const std::string& path, const char* time, const std::vecto
                      model::WeekStart start = model::WeekStart::kMonday,
                      const std::vector<std::string>& exclusions = {},
                      const std::string& race_list = "");
+// The same at a moment of the test's choosing.
+NightResult RunNightAt(const std::string& path, const model::RunMoment& moment,
+                       const std::vector<BoardUser>& users,
+                       const std::vector<model::TopList>& lists = {},
+                       const std::string& race_list = "");
+NightResult RunNightAt(const std::string& path, const model::RunMoment& moment,
+                       const std::vector<BoardUser>& users,
+                       const std::vector<model::TopList>& lists, model::WeekStart start,
+                       const std::vector<std::string>& exclusions, const std::string& race_list);
 
 // The stop `body` ends with, if any.
 std::optional<dosenv::Stop> StopOf(const std::function<void()>& body);
@@ -82,6 +94,6 @@ bool Execute(const std::string& path, const std::string& sql);
 std::string Show(const model::TopTable& table);
 // The table of `list` in the open period of `kind`.
 const model::TopTable& OpenTable(const model::HistoryView& view, model::PeriodKind kind,
-                                 const std::string& list = "C:\\BBS\\TOP");
+                                 const std::string& list = kOwnKey);
 
 }  // namespace history_test

@@ -34,7 +34,8 @@ int NightsRecorded(const std::string& path) {
   sqlite3* db = nullptr;
   int nights = 0;
   sqlite3_stmt* statement = nullptr;
-  if (sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+  // Without SQLITE_OPEN_CREATE: a history that is not there yet is made by the night.
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
       sqlite3_prepare_v2(db, "SELECT count(*) FROM runs", -1, &statement, nullptr) == SQLITE_OK &&
       sqlite3_step(statement) == SQLITE_ROW) {
     nights = sqlite3_column_int(statement, 0);

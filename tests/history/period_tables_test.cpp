@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "history/growth.h"
 #include "history/periods.h"
 #include "history_fixture.h"
 
@@ -47,116 +48,159 @@ TEST(PeriodsTest, ARunFallsInItsWeekMonthAndYearOnTheLocalCalendar) {
   EXPECT_FALSE(ParseTimeText("2026-12-24T03:00:0x").has_value());
 }
 
-SeenUser User(const char* name, std::int32_t calls, RankAs rank = RankAs::kName) {
-  SeenUser user;
-  user.name = name;
-  user.counters[static_cast<std::size_t>(model::Counter::kCalls)] = calls;
-  user.counters[static_cast<std::size_t>(model::Counter::kUploads)] =
-      model::WrappingAdd(calls, calls);
-  user.rank = rank;
-  return user;
+// The growth of a user with `calls` more calls, and twice as many more uploads.
+Growth CallsGrown(std::int32_t calls) {
+  Growth growth{};
+  growth[static_cast<std::size_t>(model::Counter::kCalls)] = calls;
+  growth[static_cast<std::size_t>(model::Counter::kUploads)] = 2 * calls;
+  return growth;
+}
+
+struct Offered {
+  const char* name;
+  std::int32_t calls;
+  RankAs rank = RankAs::kName;
+};
+
+std::vector<model::TopTable> Offer(const std::vector<Offered>& offers,
+                                   const ranking::ExclusionList& exclusions = {}) {
+  const std::vector<ListKey> lists = {{"TOP", model::Counter::kCalls},
+                                      {"UP", model::Counter::kUploads}};
+  GrowthTables tables(lists);
+  for (std::size_t i = 0; i < offers.size(); ++i) {
+    GrowthTables::NameOf name_of;
+    tables.Offer(
+        {.record = static_cast<std::uint32_t>(i), .name = offers[i].name, .rank = offers[i].rank},
+        CallsGrown(offers[i].calls), exclusions, name_of);
+  }
+  return tables.tables();
 }
 
 TEST(PeriodTablesTest, GrowthIsRankedByTheRulesOfTonightsTables) {
-  struct Offer {
-    SeenUser user;
-    std::int32_t baseline_calls;
-  };
   struct Case {
     const char* name;
-    std::vector<Offer> offers;
+    std::vector<Offered> offers;
     std::string calls;    // the table of calls
-    std::string uploads;  // the table of uploads (baseline 0 for every user)
+    std::string uploads;  // the table of uploads
   };
   ranking::ExclusionList exclusions;
   exclusions.Add("hidden one");
   const Case cases[] = {
-      {"by growth, not by count",
-       {{User("Ann Lee", 50), 45}, {User("Bo Ek", 20), 10}},
-       "Bo Ek=10 Ann Lee=5",
-       "Ann Lee=100 Bo Ek=40"},
+      {"by growth", {{"Ann Lee", 5}, {"Bo Ek", 10}}, "Bo Ek=10 Ann Lee=5", "Bo Ek=20 Ann Lee=10"},
       {"ties by surname",
-       {{User("Zed Abel", 7), 0}, {User("Al Berg", 7), 0}},
+       {{"Zed Abel", 7}, {"Al Berg", 7}},
        "Zed Abel=7 Al Berg=7",
        "Zed Abel=14 Al Berg=14"},
       {"excluded, never ranked, no growth",
-       {{User("Hidden One", 9), 0},
-        {User("Not Ranked", 9, RankAs::kNever), 0},
-        {User("Idle Man", 4), 4}},
+       {{"Hidden One", 9}, {"Not Ranked", 9, RankAs::kNever}, {"Idle Man", 0}},
        "",
-       "Idle Man=8"},
+       ""},
       {"the SysOp under his mark",
-       {{User("Sys Op", 9, RankAs::kSysOp), 1}},
+       {{"Sys Op", 8, RankAs::kSysOp}},
        "Sys Op (SysOp)=8",
-       "Sys Op (SysOp)=18"},
-      // A counter that wrapped round 2^31 still grew by the difference.
-      {"wrapping growth",
-       {{User("Big One", INT32_MIN + 2), INT32_MAX - 1}},
-       "Big One=4",
-       "Big One=4"},
+       "Sys Op (SysOp)=16"},
   };
-  const std::vector<ListKey> lists = {{"TOP", model::Counter::kCalls},
-                                      {"UP", model::Counter::kUploads}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GrowthTables tables(lists);
-    for (const Offer& offer : c.offers) {
-      Counters baseline{};
-      baseline[static_cast<std::size_t>(model::Counter::kCalls)] = offer.baseline_calls;
-      tables.Offer(offer.user, baseline, exclusions);
-    }
-    EXPECT_EQ(Show(tables.tables()[0]), c.calls);
-    EXPECT_EQ(Show(tables.tables()[1]), c.uploads);
+    const std::vector<model::TopTable> tables = Offer(c.offers, exclusions);
+    EXPECT_EQ(Show(tables[0]), c.calls);
+    EXPECT_EQ(Show(tables[1]), c.uploads);
   }
 }
 
-// Twelve users tie at place 10 and above, offered in the order that makes every one of them
-// meet a full table: the ten first by surname stay.
-TEST(PeriodTablesTest, TiesAtPlaceTenAreBrokenBySurname) {
+// Twelve users tie at place 10 and above: the ten first by surname stay, then by their records,
+// whatever order they are offered in, as users the history matches only after the scan are.
+TEST(PeriodTablesTest, TiesGoBySurnameThenByRecordInAnyOrderOfOffers) {
   const std::vector<ListKey> lists = {{"TOP", model::Counter::kCalls}};
   const ranking::ExclusionList exclusions;
-  GrowthTables tables(lists);
-  for (const char* surname : {"Lund", "Kahn", "Juel", "Ives", "Hald", "Gran", "Falk", "Eide",
-                              "Dahl", "Berg", "Aas", "Moe"}) {
-    tables.Offer(User((std::string("Al ") + surname).c_str(), 3), {}, exclusions);
+  const std::vector<std::string> names = {"Al Lund", "Al Kahn", "Al Juel", "Al Ives", "Al Hald",
+                                          "Al Gran", "Al Falk", "Al Eide", "Al Dahl", "Al Berg",
+                                          "Al Aas",  "Al Moe",  "Bo Aas"};
+  const std::string expected =
+      "Al Aas=3 Bo Aas=3 Al Berg=3 Al Dahl=3 Al Eide=3 Al Falk=3 Al Gran=3 Al Hald=3 Al Ives=3 "
+      "Al Juel=3";
+  for (const bool backwards : {false, true}) {
+    SCOPED_TRACE(backwards ? "offered backwards" : "offered in the file's order");
+    GrowthTables tables(lists);
+    for (std::size_t n = 0; n < names.size(); ++n) {
+      const std::size_t i = backwards ? names.size() - 1 - n : n;
+      GrowthTables::NameOf name_of;
+      tables.Offer(
+          {.record = static_cast<std::uint32_t>(i), .name = names[i], .rank = RankAs::kName},
+          CallsGrown(3), exclusions, name_of);
+    }
+    EXPECT_EQ(Show(tables.tables()[0]), expected);
   }
-  EXPECT_EQ(Show(tables.tables()[0]),
-            "Al Aas=3 Al Berg=3 Al Dahl=3 Al Eide=3 Al Falk=3 Al Gran=3 Al Hald=3 Al Ives=3 "
-            "Al Juel=3 Al Kahn=3");
+  // Two users of one name and one growth: the one further up the file first.
+  GrowthTables tables(lists);
+  for (const std::uint32_t record : {7u, 3u}) {
+    GrowthTables::NameOf name_of;
+    tables.Offer({.record = record, .name = "Jo Sand", .rank = RankAs::kName}, CallsGrown(2),
+                 exclusions, name_of);
+  }
+  EXPECT_EQ(tables.tables()[0][0].record, 3u);
+  EXPECT_EQ(tables.tables()[0][1].record, 7u);
 }
 
-TEST(PeriodTablesTest, AListIsItsBulletinUpperCasedAfterTheRunsOwn) {
-  const std::vector<model::TopList> lists = {{.counter = model::Counter::kMessages,
-                                              .bulletin = "c:\\bbs\\msg",
-                                              .texts = {},
-                                              .periods = {}}};
-  const std::vector<ListKey> keys = ListsOf("c:\\bbs\\top", lists);
+TEST(GrowthTest, CountersGrowPastTheirSignAndNeverFall) {
+  using internal::Counters;
+  const Counters before = {INT32_MAX - 1, 10, 0, 0, 0};
+  const Counters wrapped = {INT32_MIN + 2, 10, 0, 0, 0};  // four more calls, past 2^31
+  EXPECT_TRUE(NoneFell(before, wrapped));
+  EXPECT_EQ(Grown({}, before, wrapped)[0], 4);
+  const Counters fewer = {INT32_MAX - 1, 9, 0, 0, 0};
+  EXPECT_FALSE(NoneFell(before, fewer));
+  EXPECT_EQ(Grown({}, before, fewer), (Growth{}));  // a counter that fell adds nothing
+  EXPECT_EQ(Grown({INT32_MAX - 1, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {9, 0, 0, 0, 0})[0], INT32_MAX);
+  EXPECT_EQ(FromNothing({-5, 3, 0, 0, 7}), (Growth{0, 3, 0, 0, 7}));
+}
+
+TEST(PeriodTablesTest, AListIsKnownByItsKeyAfterTheRunsOwn) {
+  const std::vector<model::TopList> lists = {
+      history_test::List(model::Counter::kMessages, "c:\\bbs\\msg")};
+  const std::vector<ListKey> keys = ListsOf(model::ListKeyOf("c:\\bbs\\top"), lists);
   ASSERT_EQ(keys.size(), 2u);
-  EXPECT_EQ(keys[0].list, "C:\\BBS\\TOP");
-  EXPECT_EQ(keys[0].counter, model::Counter::kCalls);
-  EXPECT_EQ(keys[1].list, "C:\\BBS\\MSG");
-  EXPECT_EQ(keys[1].counter, model::Counter::kMessages);
+  EXPECT_EQ(keys[0], (ListKey{"C:\\BBS\\TOP", model::Counter::kCalls}));
+  EXPECT_EQ(keys[1], (ListKey{"C:\\BBS\\MSG", model::Counter::kMessages}));
+  // The key is the bulletin's letters upper-cased as DOS reads them, code page 865's too.
+  EXPECT_EQ(model::ListKeyOf("top\x86"), "TOP\x8F");
 }
 
 model::TopTable Table(std::initializer_list<const char*> names) {
   model::TopTable table{};
   std::size_t place = 0;
-  for (const char* name : names) table[place++] = {name, static_cast<std::int32_t>(100 - place)};
+  for (const char* name : names) table[place++] = {name, static_cast<std::int32_t>(100 - place), 0};
   return table;
 }
 
-TEST(PeriodTablesTest, EachPlaceMovesAgainstThePreviousRunsSameTable) {
+TEST(PeriodTablesTest, EachPlaceMovesAgainstThePreviousNightsSameTableByWhoHoldsIt) {
   using Kind = model::Movement::Kind;
+  const PlaceUsers unknown{};
   const model::TopTable before = Table({"A", "B", "C", "D"});
-  const model::TableMovement moved = MovementOf(Table({"C", "A", "E", "D"}), &before);
+  const model::TableMovement moved =
+      MovementOf(Table({"C", "A", "E", "D"}), unknown, &before, &unknown);
   EXPECT_EQ(moved[0], (model::Movement{Kind::kUp, 2}));
   EXPECT_EQ(moved[1], (model::Movement{Kind::kDown, 1}));
   EXPECT_EQ(moved[2], (model::Movement{Kind::kNew, 0}));
   EXPECT_EQ(moved[3], (model::Movement{Kind::kSame, 0}));
   EXPECT_EQ(moved[4], (model::Movement{Kind::kNone, 0}));  // empty
   const model::TopTable empty{};
-  EXPECT_EQ(MovementOf(Table({"A"}), &empty)[0], (model::Movement{Kind::kNew, 0}));
-  EXPECT_EQ(MovementOf(Table({"A"}), nullptr)[0], (model::Movement{Kind::kNone, 0}));
+  EXPECT_EQ(MovementOf(Table({"A"}), unknown, &empty, &unknown)[0],
+            (model::Movement{Kind::kNew, 0}));
+  // No such table the night before: no movement at all.
+  EXPECT_EQ(MovementOf(Table({"A"}), unknown, nullptr, nullptr)[0],
+            (model::Movement{Kind::kNone, 0}));
+  // Two places of one name are two users: each is followed by who he is.
+  const model::TopTable twins = Table({"Ann Lee", "Ann Lee"});
+  const PlaceUsers first_second = {4, 9};
+  const PlaceUsers second_first = {9, 4};
+  EXPECT_EQ(MovementOf(twins, first_second, &twins, &first_second)[1],
+            (model::Movement{Kind::kSame, 0}));
+  EXPECT_EQ(MovementOf(twins, second_first, &twins, &first_second)[0],
+            (model::Movement{Kind::kUp, 1}));
+  const PlaceUsers newcomer = {4, 12};
+  EXPECT_EQ(MovementOf(twins, newcomer, &twins, &first_second)[1],
+            (model::Movement{Kind::kNew, 0}));
 }
 
 }  // namespace

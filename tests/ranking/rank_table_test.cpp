@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "textutil/upcase.h"
+
 namespace ranking {
 namespace {
 
@@ -123,6 +125,25 @@ TEST(OfferToTableTest, ElevenRisingOffersKeepTheTopTen) {
     OfferToTable(table, {textutil::Text<30>("V" + std::to_string(value)), value}, none);
   }
   EXPECT_EQ(Describe(table), "V11=11, V10=10, V9=9, V8=8, V7=7, V6=6, V5=5, V4=4, V3=3, V2=2");
+}
+
+// The first byte of the key, which breaks most ties alone, is the key's own.
+TEST(SurnameKeyHeadTest, IsTheFirstByteOfTheKey) {
+  for (const std::string& name :
+       {std::string(""), std::string(" "), std::string("sysop"), std::string("john smith"),
+        std::string(" leading blank"), std::string("trailing "), std::string("\x86se ber"),
+        std::string("a b c"), std::string("thirty-one characters long name!"),
+        std::string("averyveryverylongfirstnameofthirty x"), std::string("  two")}) {
+    SCOPED_TRACE(name);
+    const model::TopName key = SurnameKey(textutil::UpcaseByTable(name));
+    const std::optional<std::uint8_t> head = SurnameKeyHead(model::TopName(name).view());
+    if (key.empty()) {
+      EXPECT_FALSE(head.has_value());
+    } else {
+      ASSERT_TRUE(head.has_value());
+      EXPECT_EQ(*head, static_cast<std::uint8_t>(key.view()[0]));
+    }
+  }
 }
 
 }  // namespace

@@ -4,10 +4,122 @@
 
 namespace history::internal {
 
-// Rows of `places` and `counters` are many and small: WITHOUT ROWID keeps each in its key's
-// b-tree only, which halves a per-user snapshot. A night's places name their table and their
-// user by number, for a night's thirty tables hold the same few names and lists over and over;
-// the view `tables` reads them as the SysOp asks for them.
+// The users' identities and counters are read by every run, a million of them on a big board:
+// they are kept in parts of 4,096 users each (roster, state and changes), blobs of
+// history/internal/parts.h, which a night reads and writes as a few hundred rows. A night's
+// places name their table and their name by number, for a night's thirty tables hold the same
+// few names and lists over and over; the view `tables` reads them as the SysOp asks for them.
+const char* const kSchema = R"(
+CREATE TABLE runs (
+  id INTEGER PRIMARY KEY,
+  time TEXT NOT NULL,
+  utc INTEGER NOT NULL,
+  utc_offset INTEGER NOT NULL,
+  reset_date TEXT NOT NULL,
+  week TEXT NOT NULL,
+  month TEXT NOT NULL,
+  year TEXT NOT NULL,
+  users INTEGER NOT NULL,
+  calls INTEGER NOT NULL,
+  calls_at_reset INTEGER NOT NULL,
+  messages INTEGER NOT NULL,
+  messages_at_reset INTEGER NOT NULL,
+  uploads INTEGER NOT NULL,
+  uploads_at_reset INTEGER NOT NULL,
+  downloads INTEGER NOT NULL,
+  downloads_at_reset INTEGER NOT NULL,
+  minutes INTEGER NOT NULL,
+  minutes_at_reset INTEGER NOT NULL
+);
+CREATE TABLE boards (
+  id INTEGER PRIMARY KEY,
+  list TEXT NOT NULL,
+  counter TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  UNIQUE (list, counter, kind)
+);
+CREATE TABLE names (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE
+);
+CREATE TABLE run_boards (
+  run INTEGER NOT NULL,
+  board INTEGER NOT NULL,
+  PRIMARY KEY (run, board)
+) WITHOUT ROWID;
+CREATE TABLE places (
+  run INTEGER NOT NULL,
+  board INTEGER NOT NULL,
+  place INTEGER NOT NULL,
+  user INTEGER NOT NULL,
+  name INTEGER NOT NULL,
+  value INTEGER NOT NULL,
+  PRIMARY KEY (run, board, place)
+) WITHOUT ROWID;
+CREATE VIEW tables (run, list, counter, kind, place, user, name, value) AS
+  SELECT p.run, b.list, b.counter, b.kind, p.place, p.user, n.name, p.value
+  FROM places p JOIN boards b ON b.id = p.board JOIN names n ON n.id = p.name;
+CREATE TABLE users (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  first_run INTEGER NOT NULL
+);
+CREATE TABLE periods (
+  kind TEXT NOT NULL,
+  id TEXT NOT NULL,
+  first_run INTEGER NOT NULL,
+  last_run INTEGER NOT NULL,
+  calls INTEGER NOT NULL,
+  messages INTEGER NOT NULL,
+  uploads INTEGER NOT NULL,
+  downloads INTEGER NOT NULL,
+  minutes INTEGER NOT NULL,
+  PRIMARY KEY (kind, id)
+) WITHOUT ROWID;
+CREATE TABLE fame (
+  kind TEXT NOT NULL,
+  period TEXT NOT NULL,
+  list TEXT NOT NULL,
+  counter TEXT NOT NULL,
+  place INTEGER NOT NULL,
+  user INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  value INTEGER NOT NULL,
+  run INTEGER NOT NULL
+);
+CREATE TABLE roster (
+  id INTEGER PRIMARY KEY,
+  part INTEGER NOT NULL,
+  run INTEGER NOT NULL,
+  data BLOB NOT NULL,
+  UNIQUE (part, run)
+);
+CREATE TABLE state (
+  part INTEGER PRIMARY KEY,
+  data BLOB NOT NULL
+);
+CREATE TABLE changes (
+  id INTEGER PRIMARY KEY,
+  part INTEGER NOT NULL,
+  run INTEGER NOT NULL,
+  data BLOB NOT NULL,
+  UNIQUE (part, run)
+);
+CREATE TABLE seal (
+  counter INTEGER NOT NULL,
+  next_user INTEGER NOT NULL
+);
+)";
+
+std::string SchemaOfVersion(std::int64_t version) {
+  if (version >= kSchemaVersion) return kSchema;
+  std::string schema = kSchemaVersion1;
+  if (version >= 2) schema += kFameTable;
+  if (version >= 3) schema += kGoneTable;
+  return schema;
+}
+
+// Version 1, as it was written.
 const char* const kSchemaVersion1 = R"(
 CREATE TABLE runs (
   id INTEGER PRIMARY KEY,

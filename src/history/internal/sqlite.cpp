@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <array>
+
 namespace history::internal {
 
 Database::~Database() { sqlite3_close_v2(db_); }
@@ -16,6 +18,21 @@ int Database::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nul
 
 std::string Database::Message() const {
   return db_ == nullptr ? std::string("out of memory") : std::string(sqlite3_errmsg(db_));
+}
+
+std::optional<std::uint32_t> FileChangeCounter(const Database& db) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+      file == nullptr || file->pMethods == nullptr) {
+    return std::nullopt;
+  }
+  // Big-endian at offset 24.
+  std::array<unsigned char, 28> header{};
+  if (file->pMethods->xRead(file, header.data(), static_cast<int>(header.size()), 0) != SQLITE_OK) {
+    return std::nullopt;
+  }
+  return (std::uint32_t{header[24]} << 24) | (std::uint32_t{header[25]} << 16) |
+         (std::uint32_t{header[26]} << 8) | std::uint32_t{header[27]};
 }
 
 Statement::Statement(const Database& db, std::string_view sql) {
@@ -35,6 +52,11 @@ Statement& Statement::Bind(int index, std::string_view text) {
   return *this;
 }
 
+Statement& Statement::BindBlob(int index, std::string_view bytes) {
+  sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+  return *this;
+}
+
 int Statement::Step() { return sqlite3_step(stmt_); }
 
 void Statement::Reset() { sqlite3_reset(stmt_); }
@@ -51,6 +73,13 @@ std::string_view Statement::Text(int column) const {
   const unsigned char* text = sqlite3_column_text(stmt_, column);
   if (text == nullptr) return {};
   return {reinterpret_cast<const char*>(text),
+          static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
+}
+
+std::string_view Statement::Blob(int column) const {
+  const void* bytes = sqlite3_column_blob(stmt_, column);
+  if (bytes == nullptr) return {};
+  return {static_cast<const char*>(bytes),
           static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
 }
 

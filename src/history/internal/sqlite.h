@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -33,11 +35,18 @@ class Database {
   sqlite3* db_ = nullptr;
 };
 
+// The file change counter of SQLite's header, which every write transaction of any program
+// raises; nullopt when the file cannot be read.
+std::optional<std::uint32_t> FileChangeCounter(const Database& db);
+
 class Statement {
  public:
   Statement(const Database& db, std::string_view sql);
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
+  Statement(Statement&& other) noexcept
+      : stmt_(std::exchange(other.stmt_, nullptr)), prepare_result_(other.prepare_result_) {}
+  Statement& operator=(Statement&&) = delete;
   ~Statement();
 
   int prepare_result() const { return prepare_result_; }
@@ -45,6 +54,7 @@ class Statement {
 
   Statement& Bind(int index, std::int64_t value);
   Statement& Bind(int index, std::string_view text);
+  Statement& BindBlob(int index, std::string_view bytes);
   // SQLITE_ROW, SQLITE_DONE or an error.
   int Step();
   // For the next use: the bindings stay.
@@ -53,6 +63,7 @@ class Statement {
   std::int64_t Int(int column) const;
   std::int32_t Int32(int column) const;
   std::string_view Text(int column) const;
+  std::string_view Blob(int column) const;
   bool IsNull(int column) const;
 
  private:

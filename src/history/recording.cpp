@@ -1,0 +1,268 @@
+// SPDX-License-Identifier: MIT
+// The night's record, in one transaction: a run of the same day forgotten, then tonight's run,
+// its tables, who changed among the users and the roster parts that moved, a seventh of the
+// users' state brought up to the base run, the periods, the hall of fame, and the seal.
+#include <sqlite3.h>
+
+#include <map>
+
+#include "history/internal/sqlite_history.h"
+#include "history/internal/text.h"
+#include "history/periods.h"
+
+namespace history::internal {
+
+using dosenv::StopKind;
+
+namespace {
+
+std::string_view Utf8IfNeeded(std::string_view text, std::string& buffer) {
+  if (IsAscii(text)) return text;
+  buffer = Utf8(text);
+  return buffer;
+}
+
+}  // namespace
+
+void SqliteHistory::StartRecording() {
+  store_.Exec("COMMIT", Phase::kReading);  // the reading's transaction
+  store_.Exec("BEGIN IMMEDIATE", Phase::kWriting);
+  // Another run may have recorded since this one opened the history.
+  const std::int64_t latest =
+      store_.Scalar("SELECT max(id) FROM runs", nullptr, 0, Phase::kWriting);
+  if (latest != (last_ ? std::int64_t{last_->id} : 0)) {
+    store_.Exec("ROLLBACK", Phase::kWriting);
+    store_.Fail(StopKind::kHistoryNotWritten, "another run recorded a night since this one began");
+  }
+}
+
+// A run of tonight's day goes whole: tonight is the day's night.
+void SqliteHistory::ForgetReplacedRun() {
+  if (!replaced_) return;
+  const std::int64_t run = *replaced_;
+  for (const char* sql :
+       {"DELETE FROM places WHERE run = ?1", "DELETE FROM run_boards WHERE run = ?1",
+        "DELETE FROM changes WHERE run = ?1", "DELETE FROM roster WHERE run = ?1",
+        "DELETE FROM fame WHERE run = ?1", "DELETE FROM periods WHERE first_run = ?1",
+        "DELETE FROM users WHERE first_run = ?1", "DELETE FROM runs WHERE id = ?1"}) {
+    Statement s = store_.Prepare(sql, Phase::kWriting);
+    s.Bind(1, run);
+    store_.Run(s, Phase::kWriting);
+  }
+  Statement s =
+      store_.Prepare("UPDATE periods SET last_run = ?2 WHERE last_run = ?1", Phase::kWriting);
+  s.Bind(1, run).Bind(2, std::int64_t{base_ ? base_->id : 0});
+  store_.Run(s, Phase::kWriting);
+}
+
+void SqliteHistory::RecordRun(const Tonight& tonight) {
+  Statement s = store_.Prepare(
+      std::string("INSERT INTO runs (") + kRunColumns +
+          ", utc_offset, reset_date, users) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+          "?, ?, ?, ?)",
+      Phase::kWriting);
+  s.Bind(1, std::int64_t{tonight_}).Bind(2, TimeText(now_.local)).Bind(3, now_.utc);
+  for (std::size_t k = 0; k < kKinds; ++k) s.Bind(static_cast<int>(4 + k), tonight_periods_[k]);
+  for (std::size_t f = 0; f < kTotalsColumns.size(); ++f) {
+    s.Bind(static_cast<int>(7 + f), std::int64_t{tonight.totals.*kTotalsColumns[f]});
+  }
+  s.Bind(17, std::int64_t{now_.utc_offset}).Bind(18, ResetDateText(tonight.reset_date));
+  s.Bind(19, std::int64_t{night_->users()});
+  store_.Run(s, Phase::kWriting);
+}
+
+void SqliteHistory::RecordTables(const model::HistoryView& view) {
+  // A table and a name get their number once, when first seen.
+  Statement add_board = store_.Prepare(
+      "INSERT OR IGNORE INTO boards (list, counter, kind) VALUES (?, ?, ?)", Phase::kWriting);
+  Statement board_id = store_.Prepare(
+      "SELECT id FROM boards WHERE list = ? AND counter = ? AND kind = ?", Phase::kWriting);
+  Statement add_name =
+      store_.Prepare("INSERT OR IGNORE INTO names (name) VALUES (?)", Phase::kWriting);
+  Statement name_id = store_.Prepare("SELECT id FROM names WHERE name = ?", Phase::kWriting);
+  Statement shown =
+      store_.Prepare("INSERT INTO run_boards (run, board) VALUES (?, ?)", Phase::kWriting);
+  Statement place = store_.Prepare(
+      "INSERT INTO places (run, board, place, user, name, value) VALUES (?, ?, ?, ?, ?, ?)",
+      Phase::kWriting);
+  const auto id_of = [&](Statement& select) {
+    if (select.Step() != SQLITE_ROW) store_.WriteFailed();
+    const std::int64_t id = select.Int(0);
+    select.Reset();
+    return id;
+  };
+  std::map<std::string, std::int64_t> names;
+  std::string buffer;
+  const auto insert = [&](const model::RunTable& table) {
+    const std::string list = Utf8(table.list);
+    const std::string_view counter = model::CounterName(table.counter);
+    const std::string_view kind = TableKindName(table.kind);
+    add_board.Bind(1, list).Bind(2, counter).Bind(3, kind);
+    store_.Run(add_board, Phase::kWriting);
+    board_id.Bind(1, list).Bind(2, counter).Bind(3, kind);
+    const std::int64_t board = id_of(board_id);
+    shown.Bind(1, std::int64_t{tonight_}).Bind(2, board);
+    store_.Run(shown, Phase::kWriting);
+    for (std::size_t at = 0; at < model::kTopPlaces; ++at) {
+      if (!model::HoldsUser(table.places[at])) continue;
+      const std::string name(Utf8IfNeeded(table.places[at].name.view(), buffer));
+      auto known = names.find(name);
+      if (known == names.end()) {
+        add_name.Bind(1, name);
+        store_.Run(add_name, Phase::kWriting);
+        name_id.Bind(1, name);
+        known = names.emplace(name, id_of(name_id)).first;
+      }
+      place.Bind(1, std::int64_t{tonight_})
+          .Bind(2, board)
+          .Bind(3, static_cast<std::int64_t>(at + 1));
+      place.Bind(4, table.users[at]).Bind(5, known->second);
+      place.Bind(6, std::int64_t{table.places[at].value});
+      store_.Run(place, Phase::kWriting);
+    }
+  };
+  for (const model::RunTable& table : view.tables) insert(table);
+  for (const model::PeriodStandings& period : view.open) {
+    for (const model::RunTable& table : period.tables) insert(table);
+  }
+}
+
+void SqliteHistory::RecordUsers() {
+  Statement add =
+      store_.Prepare("INSERT INTO users (id, name, first_run) VALUES (?, ?, ?)", Phase::kWriting);
+  for (const NightUsers::NamedUser& user : night_->new_users()) {
+    add.Bind(1, std::int64_t{user.id}).Bind(2, Utf8(user.name)).Bind(3, std::int64_t{tonight_});
+    store_.Run(add, Phase::kWriting);
+  }
+  Statement rename = store_.Prepare("UPDATE users SET name = ? WHERE id = ?", Phase::kWriting);
+  for (const NightUsers::NamedUser& user : night_->renamed()) {
+    rename.Bind(1, Utf8(user.name)).Bind(2, std::int64_t{user.id});
+    store_.Run(rename, Phase::kWriting);
+  }
+  // The hall of fame keeps the names its places were won under; the identity goes.
+  Statement drop = store_.Prepare(
+      "DELETE FROM users WHERE id = ?1 AND NOT EXISTS (SELECT 1 FROM fame WHERE user = ?1)",
+      Phase::kWriting);
+  for (const std::uint32_t id : night_->dropped()) {
+    drop.Bind(1, std::int64_t{id});
+    store_.Run(drop, Phase::kWriting);
+  }
+  Statement changes =
+      store_.Prepare("INSERT INTO changes (part, run, data) VALUES (?, ?, ?)", Phase::kWriting);
+  for (const auto& [part, list] : night_->changes()) {
+    changes.Bind(1, part).Bind(2, std::int64_t{tonight_}).BindBlob(3, EncodeChanges(list, part));
+    store_.Run(changes, Phase::kWriting);
+  }
+}
+
+void SqliteHistory::RecordRoster() {
+  Statement add =
+      store_.Prepare("INSERT INTO roster (part, run, data) VALUES (?, ?, ?)", Phase::kWriting);
+  for (const auto& [part, bytes] : night_->roster_parts()) {
+    add.Bind(1, part).Bind(2, std::int64_t{tonight_}).BindBlob(3, bytes);
+    store_.Run(add, Phase::kWriting);
+  }
+  if (!base_) return;
+  // A part's roster as of the base run stays beside tonight's, should a later run of tonight's
+  // day replace tonight; older ones go.
+  Statement drop = store_.Prepare(
+      "DELETE FROM roster WHERE run < (SELECT max(r.run) FROM roster r WHERE r.part = "
+      "roster.part AND r.run <= ?)",
+      Phase::kWriting);
+  drop.Bind(1, std::int64_t{base_->id});
+  store_.Run(drop, Phase::kWriting);
+}
+
+// A seventh of the parts of the users' state, in turn, taken up to the base run and its changes
+// let go; tonight's own changes stay, should a later run of the day replace tonight.
+void SqliteHistory::FoldState() {
+  if (!base_) return;
+  StateReader& reader = night_->state();
+  constexpr std::int64_t kFoldEvery = NightUsers::kFoldEvery;
+  Statement put =
+      store_.Prepare("INSERT OR REPLACE INTO state (part, data) VALUES (?, ?)", Phase::kWriting);
+  Statement empty = store_.Prepare("DELETE FROM state WHERE part = ?", Phase::kWriting);
+  Statement done =
+      store_.Prepare("DELETE FROM changes WHERE part = ? AND run <= ?", Phase::kWriting);
+  const std::int64_t parts = PartOf(night_->next_id() - 1) + 1;
+  for (std::int64_t part = tonight_ % kFoldEvery; part < parts; part += kFoldEvery) {
+    StatePart state{.as_of = base_->id, .first_runs = first_runs_, .users = reader.ReadPart(part)};
+    if (state.users.empty()) {
+      empty.Bind(1, part);
+      store_.Run(empty, Phase::kWriting);
+    } else {
+      put.Bind(1, part).BindBlob(2, EncodeState(state, part));
+      store_.Run(put, Phase::kWriting);
+    }
+    done.Bind(1, part).Bind(2, std::int64_t{base_->id});
+    store_.Run(done, Phase::kWriting);
+  }
+}
+
+void SqliteHistory::RecordPeriods() {
+  Statement update = store_.Prepare(
+      "UPDATE periods SET last_run = ?, calls = ?, messages = ?, uploads = ?, downloads = ?, "
+      "minutes = ? WHERE kind = ? AND id = ?",
+      Phase::kWriting);
+  Statement insert = store_.Prepare(
+      "INSERT INTO periods (kind, id, first_run, last_run, calls, messages, uploads, downloads, "
+      "minutes) VALUES (?, ?, ?, ?, 0, 0, 0, 0, 0)",
+      Phase::kWriting);
+  for (std::size_t k = 0; k < kKinds; ++k) {
+    const std::string_view kind = PeriodKindName(model::kPeriodKinds[k]);
+    if (continuing_[k]) {
+      update.Bind(1, std::int64_t{tonight_});
+      const Growth& growth = night_->growth()[k];
+      for (std::size_t c = 0; c < growth.size(); ++c) {
+        update.Bind(static_cast<int>(2 + c), std::int64_t{growth[c]});
+      }
+      update.Bind(7, kind).Bind(8, tonight_periods_[k]);
+      store_.Run(update, Phase::kWriting);
+    } else {
+      insert.Bind(1, kind).Bind(2, tonight_periods_[k]).Bind(3, std::int64_t{tonight_});
+      insert.Bind(4, std::int64_t{tonight_});
+      store_.Run(insert, Phase::kWriting);
+    }
+  }
+}
+
+void SqliteHistory::RecordFame(const model::HistoryView& view) {
+  Statement s = store_.Prepare(
+      "INSERT INTO fame (kind, period, list, counter, place, user, name, value, run) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      Phase::kWriting);
+  for (std::size_t f = fame_.size(); f < view.fame.size(); ++f) {
+    const model::FameEntry& entry = view.fame[f];
+    s.Bind(1, PeriodKindName(entry.kind)).Bind(2, entry.period).Bind(3, Utf8(entry.list));
+    s.Bind(4, model::CounterName(entry.counter)).Bind(5, std::int64_t{entry.place});
+    s.Bind(6, entry.user).Bind(7, Utf8(entry.name)).Bind(8, std::int64_t{entry.value});
+    s.Bind(9, std::int64_t{tonight_});
+    store_.Run(s, Phase::kWriting);
+  }
+}
+
+// The counter the header will hold once this transaction commits, and the next identity.
+void SqliteHistory::Seal(std::uint32_t counter) {
+  Statement s = store_.Prepare("UPDATE seal SET counter = ?, next_user = ?", Phase::kWriting);
+  s.Bind(1, std::int64_t{static_cast<std::uint32_t>(counter + 1)});
+  s.Bind(2, std::int64_t{night_->next_id()});
+  store_.Run(s, Phase::kWriting);
+}
+
+void SqliteHistory::Record(const Tonight& tonight, const model::HistoryView& view) {
+  StartRecording();
+  const std::optional<std::uint32_t> counter = FileChangeCounter(store_.db());
+  ForgetReplacedRun();
+  RecordRun(tonight);
+  RecordTables(view);
+  RecordUsers();
+  RecordRoster();
+  FoldState();
+  RecordPeriods();
+  RecordFame(view);
+  // Without the counter the seal cannot hold, and the next night checks the whole file.
+  Seal(counter.value_or(0xFFFFFFFEu));
+  store_.Exec("COMMIT", Phase::kWriting);
+}
+
+}  // namespace history::internal
