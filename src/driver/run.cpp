@@ -501,8 +501,7 @@ void WriteWebPage(dosenv::Dos& dos, const RunState& state, const web::PublicName
           textutil::Utf8ToCp865(texts.languages.front().words[model::Word::kNameLeftOff]);
       if (word) left_off = word->bytes;
     }
-    files.push_back(
-        {web::kFiguresFile, PublicFiguresJson(state, names, left_off, *state.view)});
+    files.push_back({web::kFiguresFile, PublicFiguresJson(state, names, left_off, *state.view)});
   }
   output::Publication page;
   try {
@@ -568,9 +567,8 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
     try {
       model::HistorySettings opened = *state.settings->history;
       opened.path = input::PlaceHistory(dos, opened);
-      state.history = history::History::Open(opened, state.started,
-                                              history::ListsOf(state.own_key, state.lists()),
-                                              state.exclusions);
+      state.history = history::History::Open(
+          opened, state.started, history::ListsOf(state.own_key, state.lists()), state.exclusions);
     } catch (const dosenv::Stop& stop) {
       state.history_stop = stop;
     }

@@ -25,10 +25,10 @@ std::int64_t GrowthFrom(const internal::Counters& before, const internal::Counte
   return sum;
 }
 
-
 // Part `part` of the roster as of run `base`, the newest up to it; every part but the last of
 // `parts` holds its 4,096 records.
-std::optional<std::string> RosterBytes(internal::Store& store, std::uint32_t base, std::int64_t part) {
+std::optional<std::string> RosterBytes(internal::Store& store, std::uint32_t base,
+                                       std::int64_t part) {
   std::optional<std::string> bytes;
   store.ForEachRow(
       "SELECT data FROM roster WHERE part = ? AND run <= ? ORDER BY run DESC LIMIT 1",
@@ -43,7 +43,8 @@ internal::RosterPart ReadRosterPart(internal::Store& store, std::uint32_t base, 
   if (!bytes) return {};
   std::optional<internal::RosterPart> read = internal::DecodeRoster(*bytes);
   if (!read || (part + 1 < parts && read->size() != kPartSize) || read->size() > kPartSize) {
-    store.Fail(dosenv::StopKind::kHistoryDamaged, "part " + std::to_string(part) + " of the roster");
+    store.Fail(dosenv::StopKind::kHistoryDamaged,
+               "part " + std::to_string(part) + " of the roster");
   }
   return std::move(*read);
 }

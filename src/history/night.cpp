@@ -28,7 +28,8 @@ void NightUsers::Take(const ScannedUser& user) {
     CloseRosterPart(filling_);
     filling_ = internal::PartOf(user.record);
   }
-  if (ids_.size() <= user.record) ids_.resize(std::max<std::size_t>(user.record + 1, 2 * ids_.size()));
+  if (ids_.size() <= user.record)
+    ids_.resize(std::max<std::size_t>(user.record + 1, 2 * ids_.size()));
   if (std::optional<Matched> match = match_.Next(user.record, user.name, user.counters)) {
     Settle(user, *match);
     EnterRoster(user.record, match->id, user.name, match->in_place);
@@ -122,7 +123,8 @@ void NightUsers::Finish() {
   for (auto& [part, entries] : open_parts_) {
     for (std::size_t at = 0; at < entries.size(); ++at) {
       if (entries.id(at) == 0) {
-        entries.set_id(at, IdOf(static_cast<std::uint32_t>(static_cast<std::size_t>(part) * kPartSize + at)));
+        entries.set_id(
+            at, IdOf(static_cast<std::uint32_t>(static_cast<std::size_t>(part) * kPartSize + at)));
       }
     }
     roster_parts_[part] = internal::EncodeRoster(entries);

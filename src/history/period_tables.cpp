@@ -42,8 +42,8 @@ void GrowthTables::Close() {
   }
 }
 
-bool GrowthTables::Beats(std::size_t table, std::size_t place, std::int32_t growth,
-                         NameOf& name_of, std::uint32_t record) {
+bool GrowthTables::Beats(std::size_t table, std::size_t place, std::int32_t growth, NameOf& name_of,
+                         std::uint32_t record) {
   const model::TopPlace& held = tables_[table][place];
   if (!model::HoldsUser(held) || growth > held.value) return true;
   if (growth < held.value) return false;
@@ -53,8 +53,9 @@ bool GrowthTables::Beats(std::size_t table, std::size_t place, std::int32_t grow
   if (!name_of.key_head) name_of.key_head = ranking::SurnameKeyHead(*name_of.name);
   const std::optional<std::uint8_t> head = *name_of.key_head;
   const std::optional<std::uint8_t> held_head =
-      held_key->empty() ? std::nullopt
-                        : std::optional<std::uint8_t>(static_cast<std::uint8_t>(held_key->view()[0]));
+      held_key->empty()
+          ? std::nullopt
+          : std::optional<std::uint8_t>(static_cast<std::uint8_t>(held_key->view()[0]));
   if (head != held_head) return !head || (held_head && *head < *held_head);
   if (!name_of.key) name_of.key = KeyOf(*name_of.name);
   if (*name_of.key < *held_key) return true;

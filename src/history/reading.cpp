@@ -102,33 +102,39 @@ void SqliteHistory::ReadWhereTonightStands() {
   }
 }
 
+void SqliteHistory::ReadBoards() {
+  store_.ForEachRow("SELECT id, list, counter, kind FROM boards", nullptr, [&](const Statement& s) {
+    const std::optional<model::Counter> counter = CounterNamed(s.Text(2));
+    const std::optional<model::TableKind> kind = TableKindNamed(s.Text(3));
+    if (counter && kind) boards_[s.Int(0)] = TableKey{Cp865(s.Text(1)), *counter, *kind};
+  });
+}
+
 StoredTables SqliteHistory::ReadTables(std::uint32_t run, std::optional<model::TableKind> kind) {
   StoredTables tables;
-  const auto key_of = [&](const Statement& s) -> std::optional<TableKey> {
-    const std::optional<model::Counter> counter = CounterNamed(s.Text(1));
-    const std::optional<model::TableKind> table_kind = TableKindNamed(s.Text(2));
-    if (!counter || !table_kind || (kind && *table_kind != *kind)) return std::nullopt;
-    return TableKey{Cp865(s.Text(0)), *counter, *table_kind};
-  };
+  std::vector<std::pair<std::int64_t, StoredTable*>> shown;  // by board
   store_.ForEachRow(
-      "SELECT b.list, b.counter, b.kind FROM run_boards r JOIN boards b ON b.id = r.board "
-      "WHERE r.run = ?",
+      "SELECT board FROM run_boards WHERE run = ?",
       [&](Statement& s) { s.Bind(1, std::int64_t{run}); },
       [&](const Statement& s) {
-        if (const std::optional<TableKey> key = key_of(s)) tables[*key];
+        const auto board = boards_.find(s.Int(0));
+        if (board == boards_.end() || (kind && std::get<2>(board->second) != *kind)) return;
+        shown.emplace_back(board->first, &tables[board->second]);
       });
-  store_.ForEachRow(
-      "SELECT list, counter, kind, place, user, name, value FROM tables WHERE run = ?",
-      [&](Statement& s) { s.Bind(1, std::int64_t{run}); },
-      [&](const Statement& s) {
-        const std::optional<TableKey> key = key_of(s);
-        const std::int64_t place = s.Int(3);
-        if (!key || place < 1 || place > static_cast<std::int64_t>(model::kTopPlaces)) return;
-        StoredTable& table = tables[*key];
-        const auto at = static_cast<std::size_t>(place - 1);
-        table.places[at] = {model::TopName(Cp865(s.Text(5))), s.Int32(6), 0};
-        table.users[at] = s.Int(4);
-      });
+  // Each table's places by the key of `places`, (run, board, place).
+  for (const auto& [board, table] : shown) {
+    store_.ForEachRow(
+        "SELECT p.place, p.user, n.name, p.value FROM places p JOIN names n ON n.id = p.name "
+        "WHERE p.run = ? AND p.board = ?",
+        [&](Statement& s) { s.Bind(1, std::int64_t{run}).Bind(2, board); },
+        [&](const Statement& s) {
+          const std::int64_t place = s.Int(0);
+          if (place < 1 || place > static_cast<std::int64_t>(model::kTopPlaces)) return;
+          const auto at = static_cast<std::size_t>(place - 1);
+          table->places[at] = {model::TopName(Cp865(s.Text(2))), s.Int32(3), 0};
+          table->users[at] = s.Int(1);
+        });
+  }
   return tables;
 }
 
@@ -168,6 +174,7 @@ void SqliteHistory::ReadClosed(std::size_t k) {
 
 void SqliteHistory::ReadPeriods() {
   if (!base_) return;
+  ReadBoards();
   for (std::size_t k = 0; k < kKinds; ++k) ReadClosed(k);
   previous_ = ReadTables(base_->id, std::nullopt);
   if (!continuing_[kMonth]) return;
@@ -223,9 +230,22 @@ NightBase SqliteHistory::BaseOfNight() {
   night.first_runs = first_runs_;
   night.next_id = next_user_;
   // The first run within the year before tonight: whoever was last seen before it is forgotten.
-  night.forget_before = static_cast<std::uint32_t>(store_.Scalar(
-      "SELECT min(id) FROM runs WHERE utc >= ?",
-      [&](Statement& s) { s.Bind(1, now_.utc - kForgetAfterSeconds); }, tonight_));
+  // Runs come in the order of their instants: found in a few looks at the key, however many.
+  const std::int64_t since = now_.utc - kForgetAfterSeconds;
+  std::int64_t low = 1;
+  std::int64_t high = tonight_;  // a run at or after `since` is there, or tonight's
+  while (low < high) {
+    const std::int64_t middle = low + (high - low) / 2;
+    const std::int64_t utc = store_.Scalar(
+        "SELECT utc FROM runs WHERE id >= ? ORDER BY id LIMIT 1",
+        [&](Statement& s) { s.Bind(1, middle); }, since);
+    if (utc >= since) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  night.forget_before = static_cast<std::uint32_t>(low);
   return night;
 }
 

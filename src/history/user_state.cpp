@@ -84,9 +84,10 @@ StateReader::StateReader(internal::Store& store, std::uint32_t base, const First
       kept_modulus_(kept_modulus),
       kept_residue_(kept_residue) {
   const std::int64_t parts =
-      store_.Scalar("SELECT max(part) FROM (SELECT part FROM state UNION ALL SELECT part FROM "
-                    "changes WHERE run <= ?)",
-                    [&](Statement& s) { s.Bind(1, std::int64_t{base_}); }, -1) +
+      store_.Scalar(
+          "SELECT max(part) FROM (SELECT part FROM state UNION ALL SELECT part FROM "
+          "changes WHERE run <= ?)",
+          [&](Statement& s) { s.Bind(1, std::int64_t{base_}); }, -1) +
       1;
   ahead_ = std::make_unique<internal::PartsAhead<std::vector<UserState>>>(
       store_.path(), 0, parts, [base, first_runs](internal::Store& reader, std::int64_t part) {
@@ -132,7 +133,7 @@ std::vector<UserState> ReadStatePart(internal::Store& store, std::uint32_t base,
         const std::optional<std::vector<Change>> changes = internal::DecodeChanges(s.Blob(1), part);
         if (!changes) {
           Damaged(store, "the changes of run " + std::to_string(s.Int(0)) + " to part " +
-                              std::to_string(part) + " of the users' state");
+                             std::to_string(part) + " of the users' state");
         }
         Merge(users, *changes, static_cast<std::uint32_t>(s.Int(0)), first_runs);
       });

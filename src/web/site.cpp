@@ -37,15 +37,24 @@ SiteTexts WithALanguage(const SiteTexts& texts) {
 }  // namespace
 
 LanguageFiles FilesOf(const SiteTexts& texts, std::size_t language) {
-  const std::string mark = language == 0 || language >= texts.languages.size()
-                               ? ""
-                               : "." + LetterMark(texts.languages[language].letter);
-  return {.page = "index" + mark + ".html",
-          .feed = "feed" + mark + ".xml",
-          .nightly_totals = "nightly-totals" + mark + ".svg",
-          .nightly_totals_narrow = "nightly-totals-narrow" + mark + ".svg",
-          .month_race = "month-race" + mark + ".svg",
-          .month_race_narrow = "month-race-narrow" + mark + ".svg"};
+  std::string mark;
+  if (language != 0 && language < texts.languages.size()) {
+    mark = ".";
+    mark += LetterMark(texts.languages[language].letter);
+  }
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "text" + std::string.
+  const auto named = [&mark](std::string_view stem, std::string_view extension) {
+    std::string name(stem);
+    name += mark;
+    name += extension;
+    return name;
+  };
+  return {.page = named("index", ".html"),
+          .feed = named("feed", ".xml"),
+          .nightly_totals = named("nightly-totals", ".svg"),
+          .nightly_totals_narrow = named("nightly-totals-narrow", ".svg"),
+          .month_race = named("month-race", ".svg"),
+          .month_race_narrow = named("month-race-narrow", ".svg")};
 }
 
 std::vector<SiteFile> RenderSite(const model::HistoryView& view, const SiteTexts& given) {

@@ -26,6 +26,7 @@ model::Settings BoardSettings(const std::string& history_path) {
   settings.lists.push_back(
       {.counter = model::Counter::kUploads,
        .bulletin = "TOPUP",
+       .key = "TOPUP",
        .texts = {},
        .periods = {
            {.kind = model::PeriodKind::kWeek, .bulletin = "C:\\BBS\\TOPUPW", .texts = {}}}});

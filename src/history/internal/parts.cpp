@@ -84,9 +84,9 @@ Counters ReadCounters(ByteReader& in) {
   if (bytes.size() != sizeof(Counters)) return counters;
   const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
   for (std::size_t c = 0; c < counters.size(); ++c, at += 4) {
-    counters[c] = static_cast<std::int32_t>(std::uint32_t{at[0]} | (std::uint32_t{at[1]} << 8) |
-                                            (std::uint32_t{at[2]} << 16) |
-                                            (std::uint32_t{at[3]} << 24));
+    counters[c] =
+        static_cast<std::int32_t>(std::uint32_t{at[0]} | (std::uint32_t{at[1]} << 8) |
+                                  (std::uint32_t{at[2]} << 16) | (std::uint32_t{at[3]} << 24));
   }
   return counters;
 }

@@ -27,10 +27,15 @@ class PartsAhead {
  public:
   using Reader = std::function<Part(Store& store, std::int64_t part)>;
 
-  // Reads parts `first` to `end` (not included) with `read` on a connection of `path`'s.
+  // Reads parts `first` to `end` (not included) with `read` on a connection of `path`'s; for
+  // fewer than `kWorthAThread` parts (a small board, whose parts take less to read than a
+  // thread and a connection to start) none, and Take leaves every part to the caller.
   PartsAhead(const std::string& path, std::int64_t first, std::int64_t end, Reader read)
-      : path_(path), next_(first), end_(end), read_(std::move(read)) {
-    if (first < end) thread_ = std::thread([this] { ReadAll(); });
+      : path_(path),
+        next_(first),
+        end_(end - first < kWorthAThread ? first : end),
+        read_(std::move(read)) {
+    if (first < end_) thread_ = std::thread([this] { ReadAll(); });
   }
   PartsAhead(const PartsAhead&) = delete;
   PartsAhead& operator=(const PartsAhead&) = delete;
@@ -65,6 +70,7 @@ class PartsAhead {
  private:
   using Slot = std::variant<Part, std::exception_ptr>;
   static constexpr std::size_t kAhead = 4;
+  static constexpr std::int64_t kWorthAThread = 8;
 
   void ReadAll() {
     std::optional<Store> store;

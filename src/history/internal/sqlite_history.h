@@ -87,6 +87,7 @@ class SqliteHistory final : public History {
   void ReadWhereTonightStands();
   void ReadPeriods();
   void ReadClosed(std::size_t k);
+  void ReadBoards();
   StoredTables ReadTables(std::uint32_t run, std::optional<model::TableKind> kind);
   void ReadFame();
   void ReadNights();
@@ -133,7 +134,8 @@ class SqliteHistory final : public History {
   std::array<model::Totals, kKinds> open_growth_{};   // as the base run left it
 
   std::array<std::vector<ClosedPeriod>, kKinds> closed_;  // newest first
-  StoredTables previous_;                                 // the base run's tables
+  std::map<std::int64_t, TableKey> boards_;  // every table the history knows, by its id
+  StoredTables previous_;                    // the base run's tables
   std::vector<model::FameEntry> fame_;
   std::vector<model::NightTotals> nights_;
   std::vector<std::pair<std::uint32_t, model::RunTime>> month_runs_;

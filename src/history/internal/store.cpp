@@ -31,6 +31,8 @@ void Store::OpenReader() {
   }
   // The main connection holds its read lock already: nobody can be writing.
   Guard(1000);
+  // It reads each part once, in order: a cache would hold what is never read again.
+  Exec("PRAGMA cache_size = -256", Phase::kReading);
   Exec("BEGIN", Phase::kReading);
 }
 
@@ -85,9 +87,20 @@ void Store::Run(Statement& statement, Phase phase) {
   statement.Reset();
 }
 
+Statement& Store::Cached(std::string_view sql, Phase phase) {
+  auto found = cached_.find(sql);
+  if (found == cached_.end()) found = cached_.emplace(std::string(sql), Prepare(sql, phase)).first;
+  return found->second;
+}
+
 void Store::ForEachRow(std::string_view sql, const std::function<void(Statement&)>& bind,
                        const std::function<void(const Statement&)>& row, Phase phase) {
-  Statement statement = Prepare(sql, phase);
+  Statement& statement = Cached(sql, phase);
+  // Reset however the rows end, for the statement's next use and the transaction's end.
+  struct Resetting {
+    Statement& statement;
+    ~Resetting() { statement.Reset(); }
+  } resetting{statement};
   if (bind) bind(statement);
   StartClock();
   int result = 0;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -62,8 +63,13 @@ class Store {
   void StartClock() { deadline_ = std::chrono::steady_clock::now() + kStatementLimit; }
   static int PastTheLimit(void* store);
 
+  // Each query's statement, prepared once: a night asks some queries over and over, and the
+  // schema's view makes preparing them cost more than running them.
+  Statement& Cached(std::string_view sql, Phase phase);
+
   std::string path_;
   Database db_;
+  std::map<std::string, Statement, std::less<>> cached_;
   std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
   bool timed_out_ = false;
 };
