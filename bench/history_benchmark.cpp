@@ -8,6 +8,7 @@
 // size: a night must cost no more as the history ages. With --every-night, every user calls
 // on every night, the most a night can change.
 //   velmoran-history-benchmark [--years N] [--every-night]
+// VELMORAN_BENCH_USERS (and VELMORAN_BENCH_NIGHTS, 5) measure one board only.
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -230,7 +231,8 @@ int main(int argc, char** argv) {
     if (years > 0) {
       MeasureYears(folder, years);
     } else if (const char* only = std::getenv("VELMORAN_BENCH_USERS")) {
-      Measure(folder, std::stoul(only), 5);
+      const char* nights = std::getenv("VELMORAN_BENCH_NIGHTS");
+      Measure(folder, std::stoul(only), nights != nullptr ? std::atoi(nights) : 5);
     } else {
       Measure(folder, 10000, 5);
       Measure(folder, 1000000, 5);

@@ -47,25 +47,24 @@ int SqliteHistory::Forget(std::string_view day) {
           kept, Phase::kWriting));
     }
   }
-  const std::int64_t parts =
-      store_.Scalar("SELECT max(part) FROM (SELECT part FROM state UNION SELECT part FROM changes)",
-                    nullptr, -1, Phase::kWriting);
+  const std::int64_t parts = PartsOfUsers(store_) - 1;
   StateReader reader(store_, newest, first_runs);
-  Statement put =
-      store_.Prepare("INSERT OR REPLACE INTO state (part, data) VALUES (?, ?)", Phase::kWriting);
+  Statement put = store_.Prepare("INSERT OR REPLACE INTO state (part, run, data) VALUES (?, ?, ?)",
+                                 Phase::kWriting);
   for (std::int64_t part = 0; part <= parts; ++part) {
     StatePart state{.as_of = kept, .first_runs = first_runs, .users = reader.ReadPart(part)};
     for (UserState& user : state.users) user.last_seen = std::min(user.last_seen, kept);
-    put.Bind(1, part).BindBlob(2, EncodeState(state, part));
+    put.Bind(1, part).Bind(2, std::int64_t{kept}).BindBlob(3, EncodeState(state, part));
     store_.Run(put, Phase::kWriting);
   }
+  store_.CloseBlobs();
   const std::int64_t forgotten = store_.Scalar(
       "SELECT count(*) FROM runs WHERE id > ?",
       [&](Statement& s) { s.Bind(1, std::int64_t{kept}); }, 0, Phase::kWriting);
   for (const char* sql :
-       {"DELETE FROM changes", "DELETE FROM places WHERE run > ?1",
-        "DELETE FROM run_boards WHERE run > ?1", "DELETE FROM fame WHERE run > ?1",
-        "DELETE FROM periods WHERE first_run > ?1",
+       {"DELETE FROM changes", "DELETE FROM state WHERE run <> ?1",
+        "DELETE FROM places WHERE run > ?1", "DELETE FROM run_boards WHERE run > ?1",
+        "DELETE FROM fame WHERE run > ?1", "DELETE FROM periods WHERE first_run > ?1",
         "UPDATE periods SET last_run = ?1 WHERE last_run > ?1",
         "UPDATE users SET first_run = ?1 WHERE first_run > ?1",
         // The newest roster of each part, as of the run kept.

@@ -99,9 +99,10 @@ class UsersOfVersion3 {
       part.first_runs = first_runs_;
       part.users.push_back(state);
     }
-    Statement put = store_.Prepare("INSERT INTO state (part, data) VALUES (?, ?)", Phase::kWriting);
+    Statement put =
+        store_.Prepare("INSERT INTO state (part, run, data) VALUES (?, ?, ?)", Phase::kWriting);
     for (const auto& [number, part] : parts) {
-      put.Bind(1, number).BindBlob(2, EncodeState(part, number));
+      put.Bind(1, number).Bind(2, std::int64_t{last_run_}).BindBlob(3, EncodeState(part, number));
       store_.Run(put, Phase::kWriting);
     }
     Statement users = store_.Prepare(

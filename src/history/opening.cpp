@@ -106,6 +106,9 @@ void SqliteHistory::OpenConnection() {
   store_.Guard(static_cast<int>(settings_.busy_timeout_ms));
   // The default rollback journal, synced at every commit: a night is there whole or not at all.
   store_.Exec("PRAGMA synchronous = FULL", Phase::kReading);
+  // What a night deletes is zeroed where that costs no more writing (Debian's SQLite zeroes
+  // every page it frees, which would write, and first journal, each part let go).
+  store_.Exec("PRAGMA secure_delete = FAST", Phase::kReading);
 }
 
 void SqliteHistory::BeginReading() { store_.Exec("BEGIN", Phase::kReading); }

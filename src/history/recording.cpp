@@ -25,6 +25,7 @@ std::string_view Utf8IfNeeded(std::string_view text, std::string& buffer) {
 }  // namespace
 
 void SqliteHistory::StartRecording() {
+  store_.CloseBlobs();
   store_.Exec("COMMIT", Phase::kReading);  // the reading's transaction
   store_.Exec("BEGIN IMMEDIATE", Phase::kWriting);
   // Another run may have recorded since this one opened the history.
@@ -147,12 +148,14 @@ void SqliteHistory::RecordUsers() {
     drop.Bind(1, std::int64_t{id});
     store_.Run(drop, Phase::kWriting);
   }
+  if (night_->changes().empty()) return;
+  std::vector<std::pair<std::int64_t, std::string>> parts;
+  for (const auto& [part, list] : night_->changes())
+    parts.emplace_back(part, EncodeChanges(list, part));
   Statement changes =
-      store_.Prepare("INSERT INTO changes (part, run, data) VALUES (?, ?, ?)", Phase::kWriting);
-  for (const auto& [part, list] : night_->changes()) {
-    changes.Bind(1, part).Bind(2, std::int64_t{tonight_}).BindBlob(3, EncodeChanges(list, part));
-    store_.Run(changes, Phase::kWriting);
-  }
+      store_.Prepare("INSERT INTO changes (run, data) VALUES (?, ?)", Phase::kWriting);
+  changes.Bind(1, std::int64_t{tonight_}).BindBlob(2, EncodeRunChanges(parts));
+  store_.Run(changes, Phase::kWriting);
 }
 
 void SqliteHistory::RecordRoster() {
@@ -173,30 +176,38 @@ void SqliteHistory::RecordRoster() {
   store_.Run(drop, Phase::kWriting);
 }
 
-// A seventh of the parts of the users' state, in turn, taken up to the base run and its changes
-// let go; tonight's own changes stay, should a later run of the day replace tonight.
+// A seventh of the parts of the users' state, in turn, taken up to the base run; the changes
+// no part needs any more (up to the oldest part's run) let go, a run's at once. Tonight's own
+// changes stay, should a later run of the day replace tonight.
 void SqliteHistory::FoldState() {
   if (!base_) return;
   StateReader& reader = night_->state();
   constexpr std::int64_t kFoldEvery = NightUsers::kFoldEvery;
-  Statement put =
-      store_.Prepare("INSERT OR REPLACE INTO state (part, data) VALUES (?, ?)", Phase::kWriting);
-  Statement empty = store_.Prepare("DELETE FROM state WHERE part = ?", Phase::kWriting);
-  Statement done =
-      store_.Prepare("DELETE FROM changes WHERE part = ? AND run <= ?", Phase::kWriting);
+  // The part's new version goes in beside the old, which goes after: the old one's pages are
+  // freed, the new one's are new, and neither is copied into the journal first.
+  Statement put = store_.Prepare("INSERT OR REPLACE INTO state (part, run, data) VALUES (?, ?, ?)",
+                                 Phase::kWriting);
+  Statement older = store_.Prepare("DELETE FROM state WHERE part = ? AND run < ?", Phase::kWriting);
   const std::int64_t parts = PartOf(night_->next_id() - 1) + 1;
+  const std::int64_t base = base_->id;
   for (std::int64_t part = tonight_ % kFoldEvery; part < parts; part += kFoldEvery) {
-    StatePart state{.as_of = base_->id, .first_runs = first_runs_, .users = reader.ReadPart(part)};
-    if (state.users.empty()) {
-      empty.Bind(1, part);
-      store_.Run(empty, Phase::kWriting);
-    } else {
-      put.Bind(1, part).BindBlob(2, EncodeState(state, part));
+    StatePart state{.as_of = base_->id, .first_runs = first_runs_, .users = reader.TakePart(part)};
+    if (!state.users.empty()) {
+      put.Bind(1, part).Bind(2, base).BindBlob(3, EncodeState(state, part));
       store_.Run(put, Phase::kWriting);
     }
-    done.Bind(1, part).Bind(2, std::int64_t{base_->id});
-    store_.Run(done, Phase::kWriting);
+    // Without users the part's older versions go, and none takes their place.
+    older.Bind(1, part).Bind(2, state.users.empty() ? base + 1 : base);
+    store_.Run(older, Phase::kWriting);
   }
+  // Every part has been taken up to a run after those of the week before: a part is folded a
+  // night in seven, and a new one its first seven nights at the latest.
+  Statement done = store_.Prepare(
+      "DELETE FROM changes WHERE run <= min(?, (SELECT ifnull(min(latest), 0) FROM "
+      "(SELECT max(run) AS latest FROM state GROUP BY part)))",
+      Phase::kWriting);
+  done.Bind(1, std::int64_t{tonight_} - 1 - kFoldEvery);
+  store_.Run(done, Phase::kWriting);
 }
 
 void SqliteHistory::RecordPeriods() {

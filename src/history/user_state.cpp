@@ -7,6 +7,7 @@
 #include <string>
 
 #include "history/growth.h"
+#include "history/internal/changes_reader.h"
 
 namespace history {
 namespace {
@@ -83,16 +84,25 @@ StateReader::StateReader(internal::Store& store, std::uint32_t base, const First
       first_runs_(first_runs),
       kept_modulus_(kept_modulus),
       kept_residue_(kept_residue) {
-  const std::int64_t parts =
-      store_.Scalar(
-          "SELECT max(part) FROM (SELECT part FROM state UNION ALL SELECT part FROM "
-          "changes WHERE run <= ?)",
-          [&](Statement& s) { s.Bind(1, std::int64_t{base_}); }, -1) +
-      1;
+  // The ids so far are below the seal's next one.
+  const std::int64_t parts = PartsOfUsers(store_);
   ahead_ = std::make_unique<internal::PartsAhead<std::vector<UserState>>>(
       store_.path(), 0, parts, [base, first_runs](internal::Store& reader, std::int64_t part) {
         return ReadStatePart(reader, base, first_runs, part);
       });
+}
+
+std::int64_t PartsOfUsers(internal::Store& store) {
+  const std::int64_t next = store.Scalar("SELECT next_user FROM seal", nullptr, 1);
+  return next <= 1 ? 0 : internal::PartOf(static_cast<std::uint32_t>(next - 1)) + 1;
+}
+
+std::vector<UserState> StateReader::TakePart(std::int64_t part) {
+  const auto kept = for_record_.find(part);
+  if (kept == for_record_.end()) return ReadPart(part);
+  std::vector<UserState> users = std::move(kept->second);
+  for_record_.erase(kept);
+  return users;
 }
 
 std::vector<UserState> StateReader::ReadPart(std::int64_t part) {
@@ -110,7 +120,8 @@ std::vector<UserState> ReadStatePart(internal::Store& store, std::uint32_t base,
   std::vector<UserState> users;
   std::uint32_t as_of = 0;
   store.ForEachRow(
-      "SELECT data FROM state WHERE part = ?", [&](Statement& s) { s.Bind(1, part); },
+      "SELECT data FROM state WHERE part = ? ORDER BY run DESC LIMIT 1",
+      [&](Statement& s) { s.Bind(1, part); },
       [&](const Statement& s) {
         std::optional<internal::StatePart> read = internal::DecodeState(s.Blob(0), part);
         if (!read || read->as_of > base) {
@@ -124,19 +135,14 @@ std::vector<UserState> ReadStatePart(internal::Store& store, std::uint32_t base,
         }
         users = std::move(read->users);
       });
-  store.ForEachRow(
-      "SELECT run, data FROM changes WHERE part = ? AND run > ? AND run <= ? ORDER BY run",
-      [&](Statement& s) {
-        s.Bind(1, part).Bind(2, std::int64_t{as_of}).Bind(3, std::int64_t{base});
-      },
-      [&](const Statement& s) {
-        const std::optional<std::vector<Change>> changes = internal::DecodeChanges(s.Blob(1), part);
-        if (!changes) {
-          Damaged(store, "the changes of run " + std::to_string(s.Int(0)) + " to part " +
-                             std::to_string(part) + " of the users' state");
-        }
-        Merge(users, *changes, static_cast<std::uint32_t>(s.Int(0)), first_runs);
-      });
+  store.changes().ForEachRun(part, as_of, base, [&](std::uint32_t run, std::string_view bytes) {
+    const std::optional<std::vector<Change>> changes = internal::DecodeChanges(bytes, part);
+    if (!changes) {
+      Damaged(store, "the changes of run " + std::to_string(run) + " to part " +
+                         std::to_string(part) + " of the users' state");
+    }
+    Merge(users, *changes, run, first_runs);
+  });
   return users;
 }
 

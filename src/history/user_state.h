@@ -35,6 +35,9 @@ bool ApplyChange(UserState& user, const internal::Change& change, std::uint32_t 
 std::vector<UserState> ReadStatePart(internal::Store& store, std::uint32_t base,
                                      const FirstRuns& first_runs, std::int64_t part);
 
+// How many parts the users' ids fill.
+std::int64_t PartsOfUsers(internal::Store& store);
+
 class StateReader {
  public:
   // The parts whose number is `kept_residue` modulo `kept_modulus` are kept once read, for the
@@ -56,6 +59,8 @@ class StateReader {
 
   // Part `part` as of the base run, each user by id.
   std::vector<UserState> ReadPart(std::int64_t part);
+  // The same, the kept part handed over.
+  std::vector<UserState> TakePart(std::int64_t part);
   // No more reading ahead: its connection goes, so that the night can be recorded.
   void StopReadingAhead() { ahead_.reset(); }
   // The parts read and kept for the record.

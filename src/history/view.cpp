@@ -31,11 +31,17 @@ model::Totals TotalsOf(const Growth& growth) {
 }  // namespace
 
 void SqliteHistory::Take(const ScannedUser& user) {
-  if (!night_) night_ = std::make_unique<NightUsers>(store_, BaseOfNight(), lists_, exclusions_);
-  night_->Take(user);
+  if (!night_) {
+    night_ = std::make_unique<NightUsers>(store_, BaseOfNight(), lists_, exclusions_);
+    worker_ = std::make_unique<NightWorker>(*night_);
+  }
+  worker_->Take(user);
 }
 
-void SqliteHistory::StartOver() { night_.reset(); }
+void SqliteHistory::StartOver() {
+  worker_.reset();
+  night_.reset();
+}
 
 PlaceUsers SqliteHistory::UsersOf(const model::TopTable& table) const {
   PlaceUsers users{};
@@ -197,6 +203,8 @@ void SqliteHistory::ViewRace(std::string_view race_list, model::HistoryView& vie
 model::HistoryView SqliteHistory::View(const Tonight& tonight, std::string_view race_list) {
   if (!night_) night_ = std::make_unique<NightUsers>(store_, BaseOfNight(), lists_, exclusions_);
   if (!finished_) {
+    if (worker_) worker_->Finish();
+    worker_.reset();
     night_->Finish();
     finished_ = true;
   }

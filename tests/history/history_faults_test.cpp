@@ -128,9 +128,9 @@ TEST(HistoryRefusalTest, AFileThatIsNoHistoryOrIsDamagedOrTooNewIsLeftAlone) {
        [](const std::string& path) {
          ThreeNights(path);
          history_test::Execute(path,
-                               "UPDATE changes SET data = substr(data, 1, 19) || CASE WHEN "
-                               "substr(data, 20, 1) = x'5A' THEN x'59' ELSE x'5A' END || "
-                               "substr(data, 21) WHERE part = 0 AND run = 3");
+                               "UPDATE changes SET data = substr(data, 1, 59) || CASE WHEN "
+                               "substr(data, 60, 1) = x'5A' THEN x'59' ELSE x'5A' END || "
+                               "substr(data, 61) WHERE run = 3");
        },
        StopKind::kHistoryDamaged, "the changes of run 3 to part 0 of the users' state"},
       // An id far beyond the users: refused, and nothing sized by it.

@@ -12,9 +12,10 @@ namespace history::internal {
 namespace {
 
 constexpr std::uint32_t kFormat = 1;
-constexpr std::uint32_t kRosterMagic = 0x54535256;   // "VRST"
-constexpr std::uint32_t kStateMagic = 0x41545356;    // "VSTA"
-constexpr std::uint32_t kChangesMagic = 0x47484356;  // "VCHG"
+constexpr std::uint32_t kRosterMagic = 0x54535256;      // "VRST"
+constexpr std::uint32_t kStateMagic = 0x41545356;       // "VSTA"
+constexpr std::uint32_t kChangesMagic = 0x47484356;     // "VCHG"
+constexpr std::uint32_t kRunChangesMagic = 0x4E524356;  // "VCRN"
 constexpr std::size_t kHeaderBytes = 16;
 
 ByteWriter StartPart(std::uint32_t magic) {
@@ -255,6 +256,63 @@ std::optional<std::vector<Change>> DecodeChanges(std::string_view bytes, std::in
   }
   if (!in->AtEnd()) return std::nullopt;
   return changes;
+}
+
+std::string EncodeRunChanges(const std::vector<std::pair<std::int64_t, std::string>>& parts) {
+  ByteWriter directory;
+  directory.Varint(parts.size());
+  std::int64_t previous = 0;
+  for (const auto& [part, bytes] : parts) {
+    directory.Varint(static_cast<std::uint64_t>(part - previous));
+    directory.Varint(bytes.size());
+    previous = part;
+  }
+  ByteWriter out;
+  out.U32(kRunChangesMagic);
+  out.U32(kFormat);
+  out.U64(Checksum(directory.bytes()));
+  out.U32(static_cast<std::uint32_t>(directory.size()));
+  out.Bytes(directory.bytes());
+  for (const auto& [part, bytes] : parts) out.Bytes(bytes);
+  return std::move(out.bytes());
+}
+
+std::optional<std::size_t> RunChangesDirectoryBytes(std::string_view header) {
+  ByteReader in(header);
+  if (in.U32() != kRunChangesMagic || in.U32() != kFormat) return std::nullopt;
+  in.U64();
+  const std::uint32_t bytes = in.U32();
+  if (in.failed()) return std::nullopt;
+  return bytes;
+}
+
+std::optional<std::vector<PartSlice>> DecodeRunChangesDirectory(std::string_view header,
+                                                                std::string_view directory,
+                                                                std::size_t blob_bytes) {
+  ByteReader head(header);
+  head.U32();
+  head.U32();
+  if (head.failed() || head.U64() != Checksum(directory)) return std::nullopt;
+  ByteReader in(directory);
+  const std::optional<std::size_t> count =
+      ReadCount(in, 2, std::numeric_limits<std::uint32_t>::max());
+  if (!count) return std::nullopt;
+  std::vector<PartSlice> slices;
+  slices.reserve(*count);
+  std::size_t at = kRunChangesHeaderBytes + directory.size();
+  std::int64_t part = 0;
+  for (std::size_t i = 0; i < *count; ++i) {
+    const std::uint64_t step = in.Varint();
+    const std::uint64_t length = in.Varint();
+    if (in.failed() || (i > 0 && step == 0) || length > blob_bytes - std::min(blob_bytes, at)) {
+      return std::nullopt;
+    }
+    part += static_cast<std::int64_t>(step);
+    slices.push_back({part, at, static_cast<std::size_t>(length)});
+    at += static_cast<std::size_t>(length);
+  }
+  if (!in.AtEnd() || at != blob_bytes) return std::nullopt;
+  return slices;
 }
 
 }  // namespace history::internal

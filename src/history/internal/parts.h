@@ -113,6 +113,24 @@ struct Change {
 };
 
 std::string EncodeRoster(const RosterPart& entries);
+
+// A run's changes to every part they touch, in one blob: a directory of the parts and their
+// lengths, then each part's changes as EncodeChanges writes them. One row a run, which goes
+// whole when no part needs it any more.
+std::string EncodeRunChanges(const std::vector<std::pair<std::int64_t, std::string>>& parts);
+// The directory at the start of such a blob: its length first, so that it is read alone.
+inline constexpr std::size_t kRunChangesHeaderBytes = 20;
+// How many bytes of directory follow the header; nullopt when the header is not such a blob's.
+std::optional<std::size_t> RunChangesDirectoryBytes(std::string_view header);
+// Each part's changes' place in the blob, by part; nullopt when the directory is damaged.
+struct PartSlice {
+  std::int64_t part = 0;
+  std::size_t at = 0;
+  std::size_t length = 0;
+};
+std::optional<std::vector<PartSlice>> DecodeRunChangesDirectory(std::string_view header,
+                                                                std::string_view directory,
+                                                                std::size_t blob_bytes);
 std::string EncodeState(const StatePart& part, std::int64_t part_number);
 std::string EncodeChanges(const std::vector<Change>& changes, std::int64_t part_number);
 

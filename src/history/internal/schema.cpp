@@ -95,15 +95,15 @@ CREATE TABLE roster (
   UNIQUE (part, run)
 );
 CREATE TABLE state (
-  part INTEGER PRIMARY KEY,
-  data BLOB NOT NULL
-);
-CREATE TABLE changes (
   id INTEGER PRIMARY KEY,
   part INTEGER NOT NULL,
   run INTEGER NOT NULL,
   data BLOB NOT NULL,
   UNIQUE (part, run)
+);
+CREATE TABLE changes (
+  run INTEGER PRIMARY KEY,
+  data BLOB NOT NULL
 );
 CREATE TABLE seal (
   counter INTEGER NOT NULL,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "history/history.h"
+#include "history/internal/night_worker.h"
 #include "history/internal/store.h"
 #include "history/night.h"
 #include "history/period_tables.h"
@@ -141,6 +142,7 @@ class SqliteHistory final : public History {
   std::vector<std::pair<std::uint32_t, model::RunTime>> month_runs_;
 
   std::unique_ptr<NightUsers> night_;
+  std::unique_ptr<NightWorker> worker_;  // after night_: it goes first
   bool finished_ = false;
   // The ids of tonight's tables' boards once recorded, for the periods' and fame's rows.
 };

@@ -8,9 +8,21 @@
 #include <string>
 #include <utility>
 
+#include "history/internal/changes_reader.h"
+
 namespace history::internal {
 
 using dosenv::StopKind;
+
+Store::Store(std::string path) : path_(std::move(path)) {}
+Store::~Store() = default;
+
+ChangesReader& Store::changes() {
+  if (!changes_) changes_ = std::make_unique<ChangesReader>(*this);
+  return *changes_;
+}
+
+void Store::CloseBlobs() { changes_.reset(); }
 
 void Store::Fail(StopKind kind, std::string where) const {
   dosenv::EndRun(kind, path_, std::nullopt, std::move(where));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,12 +16,17 @@
 
 namespace history::internal {
 
+class ChangesReader;
+
 // What a failure stops: reading the history (a damaged file reads as damaged) or writing it.
 enum class Phase : std::uint8_t { kReading, kWriting };
 
 class Store {
  public:
-  explicit Store(std::string path) : path_(std::move(path)) {}
+  explicit Store(std::string path);
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+  ~Store();
 
   const std::string& path() const { return path_; }
   Database& db() { return db_; }
@@ -47,6 +53,11 @@ class Store {
   // A connection of its own that only reads, for a thread of its own, in a read transaction.
   void OpenReader();
 
+  // The runs' changes as this connection reads them; CloseBlobs lets go of the blobs it holds
+  // open, as a write to the table needs.
+  ChangesReader& changes();
+  void CloseBlobs();
+
   // A statement that is ready, or the stop of its phase.
   Statement Prepare(std::string_view sql, Phase phase);
   void Exec(const char* sql, Phase phase);
@@ -70,6 +81,7 @@ class Store {
   std::string path_;
   Database db_;
   std::map<std::string, Statement, std::less<>> cached_;
+  std::unique_ptr<ChangesReader> changes_;  // last: its blobs go before the connection
   std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
   bool timed_out_ = false;
 };
