@@ -6,6 +6,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -18,6 +19,20 @@
 #include "history/night.h"
 
 namespace history::internal {
+
+// Asks for the cache line `ahead` bytes past `at` to be made this processor's, for writing. A
+// prefetch never faults, wherever it points; the address is made as a number so that it may
+// point past the end of a buffer.
+inline void PrefetchForWriting(const void* at, std::size_t ahead) {
+  const auto* line = reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(at) + ahead);
+#if defined(__x86_64__) || defined(__i386__)
+  // GCC makes a write prefetch a read prefetch without -mprfchw; processors without the
+  // instruction run it as a no-op.
+  asm volatile("prefetchw %0" : : "m"(*line));
+#else
+  __builtin_prefetch(line, 1);
+#endif
+}
 
 class NightWorker {
  public:
@@ -36,6 +51,10 @@ class NightWorker {
   }
 
   void Take(const ScannedUser& user) {
+    // The thread read these lines last: each store into them would wait for the line to come
+    // back from its processor, and the scan's every load behind it.
+    PrefetchForWriting(filling_.users.data() + filling_.users.size(), 8 * sizeof(Entry));
+    PrefetchForWriting(filling_.names.data() + filling_.names.size(), 192);
     filling_.users.push_back({.record = user.record,
                               .name_at = static_cast<std::uint32_t>(filling_.names.size()),
                               .name_length = static_cast<std::uint16_t>(user.name.size()),
@@ -105,6 +124,7 @@ class NightWorker {
   }
 
   void Work() {
+    NightUsers& night = night_;
     for (;;) {
       Batch batch;
       {
@@ -117,7 +137,7 @@ class NightWorker {
       changed_.notify_all();
       try {
         for (const Entry& entry : batch.users) {
-          night_.Take(
+          night.Take(
               {.record = entry.record,
                .name = std::string_view(batch.names).substr(entry.name_at, entry.name_length),
                .counters = entry.counters,
@@ -139,8 +159,10 @@ class NightWorker {
   }
 
   NightUsers& night_;
-  Batch filling_;
-  std::mutex mutex_;
+  // The scan writes its batch for every user; the thread's own members on the same cache line
+  // would travel between the two processors each time.
+  alignas(64) Batch filling_;
+  alignas(64) std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Batch> waiting_;
   std::vector<Batch> spare_;  // taken, for the scan to fill again
