@@ -104,7 +104,7 @@ model::RunMoment NightMoment(int n) {
                     .hour = 3,
                     .minute = 0,
                     .second = 0},
-          .utc = (first + n) * 86400 + 3 * 3600,
+          .utc = (first + n) * 86400 + std::int64_t{3} * 3600,
           .utc_offset = 0};
 }
 

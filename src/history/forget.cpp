@@ -61,15 +61,16 @@ int SqliteHistory::Forget(std::string_view day) {
   const std::int64_t forgotten = store_.Scalar(
       "SELECT count(*) FROM runs WHERE id > ?",
       [&](Statement& s) { s.Bind(1, std::int64_t{kept}); }, 0, Phase::kWriting);
+  // The newest roster of each part, as of the run kept.
+  const char* const newest_roster =
+      "DELETE FROM roster WHERE run < (SELECT max(r.run) FROM roster r WHERE r.part = "
+      "roster.part)";
   for (const char* sql :
        {"DELETE FROM changes", "DELETE FROM state WHERE run <> ?1",
         "DELETE FROM places WHERE run > ?1", "DELETE FROM run_boards WHERE run > ?1",
         "DELETE FROM fame WHERE run > ?1", "DELETE FROM periods WHERE first_run > ?1",
         "UPDATE periods SET last_run = ?1 WHERE last_run > ?1",
-        "UPDATE users SET first_run = ?1 WHERE first_run > ?1",
-        // The newest roster of each part, as of the run kept.
-        "DELETE FROM roster WHERE run < (SELECT max(r.run) FROM roster r WHERE r.part = "
-        "roster.part)",
+        "UPDATE users SET first_run = ?1 WHERE first_run > ?1", newest_roster,
         "UPDATE roster SET run = ?1 WHERE run > ?1", "DELETE FROM runs WHERE id > ?1"}) {
     Statement s = store_.Prepare(sql, Phase::kWriting);
     s.Bind(1, std::int64_t{kept});  // where the statement has it

@@ -15,8 +15,7 @@ using internal::kPartSize;
 
 NightUsers::NightUsers(internal::Store& store, const NightBase& base,
                        const std::vector<ListKey>& lists, const ranking::ExclusionList& exclusions)
-    : store_(store),
-      base_(base),
+    : base_(base),
       exclusions_(exclusions),
       roster_(store, base.base),
       state_(store, base.base, base.first_runs, kFoldEvery, base.tonight % kFoldEvery),

@@ -87,7 +87,6 @@ class NightUsers {
   void HoldPartSoFar();
   void SettleLeft();
 
-  internal::Store& store_;
   NightBase base_;
   const ranking::ExclusionList& exclusions_;
   Roster roster_;

@@ -122,7 +122,9 @@ StoredTables SqliteHistory::ReadTables(std::uint32_t run, std::optional<model::T
         shown.emplace_back(board->first, &tables[board->second]);
       });
   // Each table's places by the key of `places`, (run, board, place).
-  for (const auto& [board, table] : shown) {
+  for (const auto& board_and_table : shown) {
+    const std::int64_t board = board_and_table.first;
+    StoredTable* const table = board_and_table.second;
     store_.ForEachRow(
         "SELECT p.place, p.user, n.name, p.value FROM places p JOIN names n ON n.id = p.name "
         "WHERE p.run = ? AND p.board = ?",

@@ -49,8 +49,8 @@ class Clock {
     reading.local.hours = now.hours;
     reading.local.minutes = now.minutes;
     reading.local.seconds = now.seconds;
-    reading.utc_seconds =
-        DaysSince1970(day) * 86400 + now.hours * 3600 + now.minutes * 60 + now.seconds;
+    reading.utc_seconds = DaysSince1970(day) * 86400 + std::int64_t{now.hours} * 3600 +
+                          std::int64_t{now.minutes} * 60 + now.seconds;
     return reading;
   }
   // Returns after at least `milliseconds` have passed, measured on a clock that a change of

@@ -64,8 +64,8 @@ model::RunMoment MomentAt(const char* text) {
                                      .minutes = 0,
                                      .seconds = 0};
   return {.local = local,
-          .utc = platform::DaysSince1970(date) * 86400 + local.hour * 3600 + local.minute * 60 +
-                 local.second,
+          .utc = platform::DaysSince1970(date) * 86400 + std::int64_t{local.hour} * 3600 +
+                 std::int64_t{local.minute} * 60 + local.second,
           .utc_offset = 0};
 }
 

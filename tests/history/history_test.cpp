@@ -193,6 +193,7 @@ TEST_F(HistoryTest, EachUserIsFollowedAsOnePersonAcrossNights) {
 // called Kari Nord, night after night with nothing changed.
 TEST_F(HistoryTest, TwoUsersOfOneNameKeepTheirOwnMovementAndRace) {
   std::vector<BoardUser> users;
+  users.reserve(14);
   for (int i = 0; i < 12; ++i) users.push_back({.name = "User " + std::to_string(i), .calls = 0});
   users.push_back({.name = "Kari Nord", .calls = 0});
   users.push_back({.name = "Kari Nord", .calls = 0});
@@ -275,7 +276,7 @@ TEST_F(HistoryTest, ASecondRunOnAMonthsFirstDayLeavesTheHallOfFameAsItWas) {
 // going back. The local day still decides the night.
 TEST_F(HistoryTest, TheClockIsComparedAsInstantsAndTheDayIsTheLocalOne) {
   model::RunMoment summer = MomentAt("2026-10-25 02:50:00");
-  summer.utc -= 2 * 3600;  // CEST
+  summer.utc -= std::int64_t{2} * 3600;  // CEST
   summer.utc_offset = 2 * 3600;
   model::RunMoment winter = MomentAt("2026-10-25 02:10:00");
   winter.utc -= 3600;  // CET, forty minutes later
@@ -476,6 +477,7 @@ TEST_F(HistoryTest, EveryPeriodsTablesAreEachUsersGrowthSinceItsFirstRun) {
     bool away = false;
   };
   std::vector<Account> accounts;
+  accounts.reserve(kUsers);
   for (int i = 0; i < kUsers; ++i) {
     accounts.push_back({.name = "User " + std::to_string(i % 20)});  // ten names twice
   }
