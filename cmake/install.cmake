@@ -57,6 +57,55 @@ if(NOT velmoran_changelog_top MATCHES "^velmoran \\(${PROJECT_VERSION}\\) ")
 endif()
 velmoran_gzip(${PROJECT_BINARY_DIR}/doc/changelog ${PROJECT_BINARY_DIR}/doc/changelog.gz)
 
+# A SysOp's document as installed: the parts that hold only in the source tree, each between
+# <!-- source tree only --> and <!-- end source tree only -->, left out (a region on lines of
+# its own takes its line end along), and /usr/local, the prefix the source's documents name,
+# made the prefix this build installs to, as the man pages name it.
+function(velmoran_installed_document document)
+  set(begin "<!-- source tree only -->")
+  set(end "<!-- end source tree only -->")
+  string(LENGTH "${end}" end_length)
+  file(READ ${PROJECT_SOURCE_DIR}/${document} text)
+  while(TRUE)
+    string(FIND "${text}" "${begin}" from)
+    if(from EQUAL -1)
+      break()
+    endif()
+    string(SUBSTRING "${text}" 0 ${from} head)
+    string(SUBSTRING "${text}" ${from} -1 rest)
+    string(FIND "${rest}" "${end}" length)
+    if(length EQUAL -1)
+      message(FATAL_ERROR "${document}: \"${begin}\" without \"${end}\" after it")
+    endif()
+    math(EXPR after "${length} + ${end_length}")
+    string(SUBSTRING "${rest}" ${after} -1 tail)
+    string(REGEX MATCH "(^|\n)$" head_ends_a_line "${head}")
+    if(NOT "${head_ends_a_line}" STREQUAL "" OR "${head}" STREQUAL "")
+      string(REGEX REPLACE "^\n" "" tail "${tail}")
+    endif()
+    string(FIND "${head}" "${end}" stray)
+    if(NOT stray EQUAL -1)
+      message(FATAL_ERROR "${document}: \"${end}\" without \"${begin}\" before it")
+    endif()
+    set(text "${head}${tail}")
+  endwhile()
+  string(FIND "${text}" "${end}" stray)
+  if(NOT stray EQUAL -1)
+    message(FATAL_ERROR "${document}: \"${end}\" without \"${begin}\" before it")
+  endif()
+  string(REPLACE "/usr/local" "${CMAKE_INSTALL_PREFIX}" text "${text}")
+  set(installed ${PROJECT_BINARY_DIR}/doc/installed/${document})
+  file(WRITE ${installed}.new "${text}")
+  file(COPY_FILE ${installed}.new ${installed} ONLY_IF_DIFFERENT)
+  file(REMOVE ${installed}.new)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${document})
+endfunction()
+set(velmoran_installed_documents README.md docs/operations.md docs/tools.md docs/figures-json.md
+                                 docs/history.md examples/board/README.md)
+foreach(document ${velmoran_installed_documents})
+  velmoran_installed_document(${document})
+endforeach()
+
 configure_file(${PROJECT_SOURCE_DIR}/contrib/systemd/velmoran.service.in
                ${PROJECT_BINARY_DIR}/contrib/systemd/velmoran.service @ONLY)
 
@@ -88,7 +137,7 @@ install(CODE "
 install(FILES ${velmoran_installed_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_BINARY_DIR}/man/gz5/velmoran.toml.5.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_BINARY_DIR}/doc/installed/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # copyright and changelog.gz are where Debian keeps every package's licence and history.
 install(FILES contrib/debian/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -97,10 +146,15 @@ install(FILES contrib/debian/lintian-overrides RENAME velmoran
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
 # Beside the README as in the source tree, so its links work. The SysOp's documents only:
 # docs/development.md is for working on the source.
-install(FILES docs/operations.md docs/tools.md docs/figures-json.md docs/history.md
-              docs/sample-bulletin.png
+set(velmoran_installed_docs)
+foreach(document operations tools figures-json history)
+  list(APPEND velmoran_installed_docs ${PROJECT_BINARY_DIR}/doc/installed/docs/${document}.md)
+endforeach()
+install(FILES ${velmoran_installed_docs} docs/sample-bulletin.png
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
-install(FILES examples/board/README.md examples/board/users.csv examples/board/board.ini
+install(FILES docs/images/web-page.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/images)
+install(FILES ${PROJECT_BINARY_DIR}/doc/installed/examples/board/README.md
+              examples/board/users.csv examples/board/board.ini
               examples/board/VELMORAN.EXC examples/board/VELMORAN.E examples/board/VELMORAN.N
               examples/board/velmoran.toml
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/board)
@@ -127,7 +181,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps names exactly the shared libraries the programs link: the C and C++ runtimes.
+# dpkg-shlibdeps names exactly the shared libraries the programs link: the C and C++ runtimes
+# and SQLite (libc6, libgcc-s1, libstdc++6, libsqlite3-0), as the README and
+# docs/operations.md say; scripts/check-package holds them to it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # A new SysOp's first steps: in a fresh copy of the source (the files git knows, as a clone has
 # them, with this tree's changes), ./demo and then every way of installing its build:
-# cmake --install, cmake --install --strip and cpack. Each gives the whole file list, and the
-# installed programs run. Skips outside a git checkout.
+# cmake --install, cmake --install --strip and cpack. Each gives the whole file list, its
+# documents name what it installs, and the installed programs run. Skips outside a git checkout.
 set -euo pipefail
 source_dir=$1
 command -v git >/dev/null && git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1 ||
@@ -36,6 +36,7 @@ check_install() {
     version=$("$prefix/bin/$program" --version)
     [[ "$version" == "$program "[0-9]* ]]
   done
+  "$here/../../scripts/check-installed-docs" "$prefix" /usr/local
 }
 install_with() {
   local prefix=$1
@@ -65,5 +66,6 @@ if ! (cd build-release && cpack -G DEB -B "$work/deb" -D CPACK_PACKAGING_INSTALL
   exit 1
 fi
 debs=("$work"/deb/*.deb)
-"$here/../../scripts/check-package" "${debs[0]}" /usr runtime-depends every-tag
+# The build was configured for /usr/local, which its documents name.
+"$here/../../scripts/check-package" "${debs[0]}" /usr runtime-depends every-tag /usr/local
 echo "after ./demo: cmake --install, cmake --install --strip and cpack give every file"

@@ -37,6 +37,14 @@ if grep -nE '(^|[^-[:alnum:]_./])build/' "${sysop_docs[@]}"; then
   fail "the lines above name build/, which ./demo does not make (build-release/)"
 fi
 
+# A part that holds only in the source tree stands between <!-- source tree only --> and
+# <!-- end source tree only -->, which the installed copy leaves out (cmake/install.cmake). A
+# marker that starts a line stands alone on it: Markdown would show the rest of such a line as
+# raw HTML, its code spans and links unmade.
+if grep -nE '^<!-- (end )?source tree only -->.' "${sysop_docs[@]}"; then
+  fail "the lines above start with a marker of the source tree's parts and go on after it"
+fi
+
 for doc in "${sysop_docs[@]}" docs/development.md fuzz/README.md; do
   [[ -f "$doc" ]] || { fail "$doc is missing"; continue; }
   [[ "$doc" == *.md ]] || continue

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs the build into a temporary prefix, checks the file list, and runs the installed
+# Installs the build into a temporary prefix, checks the file list and that the installed
+# documents name only what is installed (scripts/check-installed-docs), and runs the installed
 # programs as a new SysOp would: the sample board made with the installed mkboard from the
 # installed examples, the installed velmoran run on it, a bulletin shown with velmoran-view.
 set -euo pipefail
 build=$1
+configured_prefix=$2
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmoran-install-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -20,6 +22,10 @@ if ! diff -u <(LC_ALL=C sort "$here/installed_files.txt") "$work/files"; then
   echo "FAIL: the installed files differ from installed_files.txt (- expected, + installed)"
   exit 1
 fi
+
+# The installed documents name what is installed, with the prefix the build was configured
+# with (they, like the man pages, say where the files go without --prefix).
+"$here/../../scripts/check-installed-docs" "$prefix" "$configured_prefix"
 
 # Whole outputs first: grep -q on a pipe could stop the program with SIGPIPE.
 version=$("$prefix/bin/velmoran" --version)

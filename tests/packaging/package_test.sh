@@ -34,4 +34,4 @@ if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/usr" \
   exit 1
 fi
 debs=("$work"/usr/*.deb)
-"$here/../../scripts/check-package" "${debs[0]}" /usr "$depends_rule" "$lintian_rule"
+"$here/../../scripts/check-package" "${debs[0]}" /usr "$depends_rule" "$lintian_rule" "$prefix"
