@@ -95,8 +95,9 @@ model::TableMovement MovementOf(const model::TopTable& now, const PlaceUsers& no
                                 const model::TopTable* before, const PlaceUsers* before_users) {
   model::TableMovement movement{};
   if (before == nullptr) return movement;
+  std::array<bool, model::kTopPlaces> taken{};
   const auto same = [&](std::size_t place, std::size_t k) {
-    if (!model::HoldsUser((*before)[k])) return false;
+    if (taken[k] || !model::HoldsUser((*before)[k])) return false;
     const std::int64_t was = before_users != nullptr ? (*before_users)[k] : 0;
     if (now_users[place] != 0 && was != 0) return now_users[place] == was;
     return (*before)[k].name == now[place].name;
@@ -107,6 +108,7 @@ model::TableMovement MovementOf(const model::TopTable& now, const PlaceUsers& no
     for (std::size_t k = 0; k < model::kTopPlaces && !was; ++k) {
       if (same(place, k)) was = k;
     }
+    if (was) taken[*was] = true;
     using Kind = model::Movement::Kind;
     if (!was) {
       movement[place] = {Kind::kNew, 0};

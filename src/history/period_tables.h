@@ -97,8 +97,9 @@ class GrowthTables {
 using PlaceUsers = std::array<std::int64_t, model::kTopPlaces>;
 
 // Each place of `now` against `before`, the previous night's same table, by who holds it (by
-// name where either side does not tell); every place kNone when there is no such table, and for
-// an empty place.
+// name where either side does not tell, each place of `before` taken once, in order, so that two
+// places of one name are two users); every place kNone when there is no such table, and for an
+// empty place.
 model::TableMovement MovementOf(const model::TopTable& now, const PlaceUsers& now_users,
                                 const model::TopTable* before, const PlaceUsers* before_users);
 

@@ -178,10 +178,13 @@ void SqliteHistory::ViewRace(std::string_view race_list, model::HistoryView& vie
   if (month_runs_.empty() || view.month_race.empty()) return;
   std::map<std::uint32_t, std::size_t> night_of;
   for (std::size_t n = 0; n < month_runs_.size(); ++n) night_of[month_runs_[n].first] = n;
+  // A night's place is one racer's: where it tells no identity (recorded by an older version),
+  // it is the first racer of its name not yet given that night's place, in the order of places.
+  std::vector<std::size_t> given(racers.size(), month_runs_.size());
   store_.ForEachRow(
       // By the month's runs' ids, so that only this month's places are read.
       "SELECT run, user, name, value FROM tables WHERE run BETWEEN ? AND ? AND kind = 'month' "
-      "AND list = ? AND counter = ?",
+      "AND list = ? AND counter = ? ORDER BY run, place",
       [&](Statement& s) {
         s.Bind(1, std::int64_t{month_runs_.front().first});
         s.Bind(2, std::int64_t{month_runs_.back().first});
@@ -195,7 +198,10 @@ void SqliteHistory::ViewRace(std::string_view race_list, model::HistoryView& vie
         for (std::size_t l = 0; l < racers.size(); ++l) {
           const bool same =
               user != 0 && racers[l] != 0 ? user == racers[l] : name == view.month_race[l].name;
-          if (same) view.month_race[l].values[night->second] = s.Int32(3);
+          if (!same || given[l] == night->second) continue;
+          view.month_race[l].values[night->second] = s.Int32(3);
+          given[l] = night->second;
+          break;
         }
       });
 }

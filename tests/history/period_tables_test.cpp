@@ -201,6 +201,15 @@ TEST(PeriodTablesTest, EachPlaceMovesAgainstThePreviousNightsSameTableByWhoHolds
   const PlaceUsers newcomer = {4, 12};
   EXPECT_EQ(MovementOf(twins, newcomer, &twins, &first_second)[1],
             (model::Movement{Kind::kNew, 0}));
+  // A night whose places do not tell who held them (recorded by an older version): by name,
+  // each of its places taken once, so that the second of one name is not the first.
+  const model::TableMovement by_name = MovementOf(twins, first_second, &twins, &unknown);
+  EXPECT_EQ(by_name[0], (model::Movement{Kind::kSame, 0}));
+  EXPECT_EQ(by_name[1], (model::Movement{Kind::kSame, 0}));
+  EXPECT_EQ(MovementOf(Table({"B", "Ann Lee", "Ann Lee"}), unknown, &twins, &unknown)[2],
+            (model::Movement{Kind::kDown, 1}));
+  EXPECT_EQ(MovementOf(twins, first_second, &before, &unknown)[1],
+            (model::Movement{Kind::kNew, 0}));
 }
 
 }  // namespace
