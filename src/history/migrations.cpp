@@ -3,6 +3,7 @@
 // a history of any version becomes this version's whole, or stays as it was.
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "history/growth.h"
 #include "history/internal/schema.h"
@@ -125,7 +126,8 @@ class UsersOfVersion3 {
     Counters counters{};
   };
   struct Walk {
-    std::array<Held, kKinds> at_first{};
+    // His counters at each period's first run, or the last before it when he was missing then.
+    std::array<std::optional<Counters>, kKinds> at_first{};
     Held at_last;
     std::uint32_t last_counters_run = 0;
     std::uint32_t gone_run = 0;
@@ -135,7 +137,7 @@ class UsersOfVersion3 {
   void Take(Walk& walk, std::uint32_t run, bool gone, const Counters& counters) {
     const Held held{.any = true, .gone = gone, .counters = counters};
     for (std::size_t k = 0; k < kKinds; ++k) {
-      if (run <= first_runs_[k]) walk.at_first[k] = held;
+      if (run <= first_runs_[k] && !gone) walk.at_first[k] = counters;
     }
     if (run <= last_run_) walk.at_last = held;
     if (gone) {
@@ -153,12 +155,11 @@ class UsersOfVersion3 {
     state.present = walk.at_last.any && !walk.at_last.gone;
     state.last = walk.last_counters;
     state.last_seen = state.present ? last_run_ : std::max(walk.gone_run, 1u) - 1;
+    // As this version counts: what his counters grew by since the period's first run, from
+    // where they were when he went missing before it, or from nothing for one who came since.
     for (std::size_t k = 0; k < kKinds; ++k) {
-      const Held& base = walk.at_first[k];
-      state.growth[k] =
-          base.any && !base.gone ? Grown({}, base.counters, state.last) : FromNothing(state.last);
-      // Who came on the period's first run itself has that run's counters as his start.
-      if (!base.any && walk.last_counters_run <= first_runs_[k]) state.growth[k] = {};
+      const std::optional<Counters>& base = walk.at_first[k];
+      state.growth[k] = base ? Grown({}, *base, state.last) : FromNothing(state.last);
     }
     states_[id] = state;
   }

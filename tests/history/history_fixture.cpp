@@ -109,7 +109,11 @@ NightResult RunNightAt(const std::string& path, const model::RunMoment& moment,
   return RunNightAt(path, moment, users, lists, model::WeekStart::kMonday, {}, race_list);
 }
 
-std::vector<std::string> Query(const std::string& path, const std::string& sql) {
+namespace {
+
+// Each row of `sql` on the database, as `row` makes it of the statement.
+std::vector<std::string> EachRow(const std::string& path, const std::string& sql,
+                                 std::string (*row)(sqlite3_stmt*)) {
   std::vector<std::string> rows;
   sqlite3* db = nullptr;
   // Read-write, though it only reads: a journal a killed run left is rolled back first, as the
@@ -123,14 +127,35 @@ std::vector<std::string> Query(const std::string& path, const std::string& sql) 
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
     ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
   } else {
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      const unsigned char* text = sqlite3_column_text(statement, 0);
-      rows.emplace_back(text == nullptr ? "NULL" : reinterpret_cast<const char*>(text));
-    }
+    int result = 0;
+    while ((result = sqlite3_step(statement)) == SQLITE_ROW) rows.push_back(row(statement));
+    if (result != SQLITE_DONE) ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
   }
   sqlite3_finalize(statement);
   sqlite3_close(db);
   return rows;
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int column, const char* null) {
+  const unsigned char* text = sqlite3_column_text(statement, column);
+  return text == nullptr ? null : reinterpret_cast<const char*>(text);
+}
+
+}  // namespace
+
+std::vector<std::string> Query(const std::string& path, const std::string& sql) {
+  return EachRow(path, sql, [](sqlite3_stmt* s) { return ColumnText(s, 0, "NULL"); });
+}
+
+std::vector<std::string> Rows(const std::string& path, const std::string& sql) {
+  return EachRow(path, sql, [](sqlite3_stmt* s) {
+    std::string out;
+    for (int c = 0; c < sqlite3_column_count(s); ++c) {
+      if (c > 0) out += '|';
+      out += ColumnText(s, c, "");
+    }
+    return out;
+  });
 }
 
 bool Execute(const std::string& path, const std::string& sql) {

@@ -87,6 +87,8 @@ std::optional<dosenv::Stop> StopOf(const std::function<void()>& body);
 // The first column of every row of a query on the database, as text ("NULL" for a null),
 // after SQLite has rolled back what a killed run left half written.
 std::vector<std::string> Query(const std::string& path, const std::string& sql);
+// Every column of every row, joined by "|" as the sqlite3 shell prints them ("" for a null).
+std::vector<std::string> Rows(const std::string& path, const std::string& sql);
 // Runs statements; false with a test failure when SQLite refuses.
 bool Execute(const std::string& path, const std::string& sql);
 
