@@ -45,7 +45,7 @@ if grep -nE '^<!-- (end )?source tree only -->.' "${sysop_docs[@]}"; then
   fail "the lines above start with a marker of the source tree's parts and go on after it"
 fi
 
-for doc in "${sysop_docs[@]}" docs/development.md fuzz/README.md; do
+for doc in "${sysop_docs[@]}" docs/development.md bench/README.md fuzz/README.md; do
   [[ -f "$doc" ]] || { fail "$doc is missing"; continue; }
   [[ "$doc" == *.md ]] || continue
   while IFS= read -r target; do
