@@ -187,17 +187,29 @@ void SqliteHistory::FoldState() {
   // freed, the new one's are new, and neither is copied into the journal first.
   Statement put = store_.Prepare("INSERT OR REPLACE INTO state (part, run, data) VALUES (?, ?, ?)",
                                  Phase::kWriting);
+  // A version that no run since has changed holds as of the base run too: only its run moves,
+  // its bytes stay where they are.
+  Statement holds =
+      store_.Prepare("UPDATE state SET run = ? WHERE part = ? AND run = ?", Phase::kWriting);
   Statement older = store_.Prepare("DELETE FROM state WHERE part = ? AND run < ?", Phase::kWriting);
   const std::int64_t parts = PartOf(night_->next_id() - 1) + 1;
   const std::int64_t base = base_->id;
   for (std::int64_t part = tonight_ % kFoldEvery; part < parts; part += kFoldEvery) {
-    StatePart state{.as_of = base_->id, .first_runs = first_runs_, .users = reader.TakePart(part)};
-    if (!state.users.empty()) {
+    StateOfPart read = reader.TakePart(part);
+    const bool empty = read.users.empty();
+    if (read.as_stored && read.stored_run && !empty) {
+      if (*read.stored_run < base) {
+        holds.Bind(1, base).Bind(2, part).Bind(3, *read.stored_run);
+        store_.Run(holds, Phase::kWriting);
+      }
+    } else if (!empty) {
+      const StatePart state{
+          .as_of = base_->id, .first_runs = first_runs_, .users = std::move(read.users)};
       put.Bind(1, part).Bind(2, base).BindBlob(3, EncodeState(state, part));
       store_.Run(put, Phase::kWriting);
     }
     // Without users the part's older versions go, and none takes their place.
-    older.Bind(1, part).Bind(2, state.users.empty() ? base + 1 : base);
+    older.Bind(1, part).Bind(2, empty ? base + 1 : base);
     store_.Run(older, Phase::kWriting);
   }
   // Every part has been taken up to a run after those of the week before: a part is folded a

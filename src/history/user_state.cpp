@@ -86,7 +86,7 @@ StateReader::StateReader(internal::Store& store, std::uint32_t base, const First
       kept_residue_(kept_residue) {
   // The ids so far are below the seal's next one.
   const std::int64_t parts = PartsOfUsers(store_);
-  ahead_ = std::make_unique<internal::PartsAhead<std::vector<UserState>>>(
+  ahead_ = std::make_unique<internal::PartsAhead<StateOfPart>>(
       store_.path(), 0, parts, [base, first_runs](internal::Store& reader, std::int64_t part) {
         return ReadStatePart(reader, base, first_runs, part);
       });
@@ -97,43 +97,51 @@ std::int64_t PartsOfUsers(internal::Store& store) {
   return next <= 1 ? 0 : internal::PartOf(static_cast<std::uint32_t>(next - 1)) + 1;
 }
 
-std::vector<UserState> StateReader::TakePart(std::int64_t part) {
+StateOfPart StateReader::TakePart(std::int64_t part) {
   const auto kept = for_record_.find(part);
-  if (kept == for_record_.end()) return ReadPart(part);
-  std::vector<UserState> users = std::move(kept->second);
+  if (kept == for_record_.end()) return Read(part);
+  StateOfPart state = std::move(kept->second);
   for_record_.erase(kept);
-  return users;
+  return state;
 }
 
 std::vector<UserState> StateReader::ReadPart(std::int64_t part) {
-  if (const auto kept = for_record_.find(part); kept != for_record_.end()) return kept->second;
-  std::optional<std::vector<UserState>> ahead =
-      ahead_ ? ahead_->Take(part) : std::optional<std::vector<UserState>>();
-  std::vector<UserState> users =
-      ahead ? std::move(*ahead) : ReadStatePart(store_, base_, first_runs_, part);
-  if (kept_modulus_ != 0 && part % kept_modulus_ == kept_residue_) for_record_[part] = users;
-  return users;
+  if (const auto kept = for_record_.find(part); kept != for_record_.end()) {
+    return kept->second.users;
+  }
+  StateOfPart state = Read(part);
+  if (kept_modulus_ != 0 && part % kept_modulus_ == kept_residue_) {
+    for_record_[part] = state;
+  }
+  return std::move(state.users);
 }
 
-std::vector<UserState> ReadStatePart(internal::Store& store, std::uint32_t base,
-                                     const FirstRuns& first_runs, std::int64_t part) {
-  std::vector<UserState> users;
+StateOfPart StateReader::Read(std::int64_t part) {
+  std::optional<StateOfPart> ahead = ahead_ ? ahead_->Take(part) : std::optional<StateOfPart>();
+  return ahead ? std::move(*ahead) : ReadStatePart(store_, base_, first_runs_, part);
+}
+
+StateOfPart ReadStatePart(internal::Store& store, std::uint32_t base, const FirstRuns& first_runs,
+                          std::int64_t part) {
+  StateOfPart state;
   std::uint32_t as_of = 0;
   store.ForEachRow(
-      "SELECT data FROM state WHERE part = ? ORDER BY run DESC LIMIT 1",
+      "SELECT run, data FROM state WHERE part = ? ORDER BY run DESC LIMIT 1",
       [&](Statement& s) { s.Bind(1, part); },
       [&](const Statement& s) {
-        std::optional<internal::StatePart> read = internal::DecodeState(s.Blob(0), part);
-        if (!read || read->as_of > base) {
+        std::optional<internal::StatePart> read = internal::DecodeState(s.Blob(1), part);
+        if (!read || read->as_of > base || read->as_of > s.Int(0)) {
           Damaged(store, "part " + std::to_string(part) + " of the users' state");
         }
         as_of = read->as_of;
-        // Growth of another period than tonight's is no growth tonight.
+        state.stored_run = s.Int(0);
+        state.as_stored = true;
+        // Growth of another period than tonight's is no growth tonight, whenever it is read.
         for (std::size_t k = 0; k < first_runs.size(); ++k) {
           if (read->first_runs[k] == first_runs[k]) continue;
           for (UserState& user : read->users) user.growth[k] = {};
         }
-        users = std::move(read->users);
+        state.users = std::move(read->users);
       });
   store.changes().ForEachRun(part, as_of, base, [&](std::uint32_t run, std::string_view bytes) {
     const std::optional<std::vector<Change>> changes = internal::DecodeChanges(bytes, part);
@@ -141,9 +149,10 @@ std::vector<UserState> ReadStatePart(internal::Store& store, std::uint32_t base,
       Damaged(store, "the changes of run " + std::to_string(run) + " to part " +
                          std::to_string(part) + " of the users' state");
     }
-    Merge(users, *changes, run, first_runs);
+    Merge(state.users, *changes, run, first_runs);
+    state.as_stored = false;
   });
-  return users;
+  return state;
 }
 
 const UserState* StateReader::FindFurtherOn(std::uint32_t id) {

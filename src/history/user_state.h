@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,8 +33,16 @@ bool ApplyChange(UserState& user, const internal::Change& change, std::uint32_t 
 
 // Part `part` of the users' state as of run `base`, each user by id, his growth of the
 // periods of `first_runs`: the part of `state` with the changes of the runs after it applied.
-std::vector<UserState> ReadStatePart(internal::Store& store, std::uint32_t base,
-                                     const FirstRuns& first_runs, std::int64_t part);
+struct StateOfPart {
+  std::vector<UserState> users;
+  // The run of the newest stored version, and whether it holds as stored: no run after it
+  // changed anybody of the part. (Its growth of a period that has ended since is left out at
+  // each reading.)
+  std::optional<std::int64_t> stored_run;
+  bool as_stored = false;
+};
+StateOfPart ReadStatePart(internal::Store& store, std::uint32_t base, const FirstRuns& first_runs,
+                          std::int64_t part);
 
 // How many parts the users' ids fill.
 std::int64_t PartsOfUsers(internal::Store& store);
@@ -59,24 +68,23 @@ class StateReader {
 
   // Part `part` as of the base run, each user by id.
   std::vector<UserState> ReadPart(std::int64_t part);
-  // The same, the kept part handed over.
-  std::vector<UserState> TakePart(std::int64_t part);
+  // The same, the kept part handed over, with what it was read from.
+  StateOfPart TakePart(std::int64_t part);
   // No more reading ahead: its connection goes, so that the night can be recorded.
   void StopReadingAhead() { ahead_.reset(); }
-  // The parts read and kept for the record.
-  std::map<std::int64_t, std::vector<UserState>>& kept_for_record() { return for_record_; }
 
  private:
   const UserState* FindFurtherOn(std::uint32_t id);
+  StateOfPart Read(std::int64_t part);
 
   internal::Store& store_;
   std::uint32_t base_;
   FirstRuns first_runs_;
   std::int64_t kept_modulus_;
   std::int64_t kept_residue_;
-  std::unique_ptr<internal::PartsAhead<std::vector<UserState>>> ahead_;
+  std::unique_ptr<internal::PartsAhead<StateOfPart>> ahead_;
   std::deque<std::pair<std::int64_t, std::vector<UserState>>> kept_;  // newest last
-  std::map<std::int64_t, std::vector<UserState>> for_record_;
+  std::map<std::int64_t, StateOfPart> for_record_;
   const std::vector<UserState>* current_ = nullptr;  // the part of the last Find
   std::int64_t current_part_ = -1;
   std::size_t cursor_ = 0;

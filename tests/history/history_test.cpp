@@ -498,10 +498,12 @@ TEST_F(HistoryTest, EveryPeriodsTablesAreEachUsersGrowthSinceItsFirstRun) {
     SCOPED_TRACE(text);
     std::vector<BoardUser> users;
     std::vector<std::size_t> who;
+    // Twelve quiet nights in every 25, longer than a week: the users' state stands as stored.
+    const bool quiet = n % 25 >= 13;
     for (std::size_t a = 0; a < accounts.size(); ++a) {
       Account& account = accounts[a];
       const bool can_be_away = a % 7 == 3;
-      const auto roll = static_cast<unsigned>(random() % 100);
+      const auto roll = quiet ? 100U : static_cast<unsigned>(random() % 100);
       if (n > 0 && roll < 3 && !can_be_away && account.calls >= 2) {
         // Deleted, and another made with his name in his record, who has called once: an
         // account of his own, which grows from nothing.
@@ -512,7 +514,8 @@ TEST_F(HistoryTest, EveryPeriodsTablesAreEachUsersGrowthSinceItsFirstRun) {
         account.calls += static_cast<std::int32_t>(random() % 5);
         account.minutes += static_cast<std::int32_t>(random() % 90);
       }
-      account.away = n > 0 && can_be_away && (n / 9) % 2 == 1;  // away for nine nights, then back
+      // Away for nine nights, then back.
+      if (!quiet) account.away = n > 0 && can_be_away && (n / 9) % 2 == 1;
       if (account.away) continue;
       users.push_back({.name = account.name, .calls = account.calls, .minutes = account.minutes});
       who.push_back(a);
