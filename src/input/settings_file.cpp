@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
@@ -50,6 +51,9 @@ SettingsError PlaceOfByte(std::string_view text, std::size_t offset) {
   }
   return place;
 }
+
+// The longest a run waits for a history that another program holds, in seconds.
+constexpr std::int64_t kMaxBusySeconds = 60;
 
 // The settings file is the SysOp's, not the host's: a missing one is not waited for, one that an
 // editor holds is.
@@ -439,12 +443,31 @@ class Checks {
           good = Fail(value.source(),
                       std::string("\"week_starts\" must be monday or sunday, not ") + Quoted(day));
         }
+      } else if (key.str() == "busy_timeout") {
+        good = BusyTimeout(value, out.busy_timeout_ms);
       } else {
         good = UnknownKey(key);
       }
       if (!good) return false;
     }
     return has_path || Fail(table->source(), "[history] needs a \"path\"");
+  }
+
+  // How long a run waits for another program that holds the history: whole seconds, at most a
+  // minute, as it waits for a busy USERS.DAT.
+  bool BusyTimeout(const toml::node& node, std::uint32_t& out_ms) {
+    const toml::value<std::int64_t>* value = node.as_integer();
+    if (value == nullptr) {
+      return Fail(node.source(), "\"busy_timeout\" must be a whole number of seconds");
+    }
+    const std::int64_t seconds = value->get();
+    if (seconds < 0 || seconds > kMaxBusySeconds) {
+      return Fail(node.source(), "\"busy_timeout\" must be from 0 to " +
+                                     std::to_string(kMaxBusySeconds) + " seconds, not " +
+                                     std::to_string(seconds));
+    }
+    out_ms = static_cast<std::uint32_t>(seconds * 1000);
+    return true;
   }
 
   bool Boolean(const toml::node& node, std::string_view key, bool& out) {

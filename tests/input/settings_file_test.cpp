@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -80,6 +81,7 @@ TEST(SettingsFile, HistoryWebAndPeriodsTakeTheirDefaultsAndOrder) {
   ASSERT_TRUE(std::holds_alternative<model::Settings>(own));
   const model::Settings& bare = std::get<model::Settings>(own);
   EXPECT_EQ(bare.history->week_start, model::WeekStart::kSunday);
+  EXPECT_EQ(bare.history->busy_timeout_ms, 10000U);
   EXPECT_EQ(bare.web->title, "TOP lists");
   EXPECT_EQ(bare.web->race_list, "BULLET");  // no lists: parameter 2's
 
@@ -105,6 +107,23 @@ TEST(SettingsFile, HistoryWebAndPeriodsTakeTheirDefaultsAndOrder) {
   }
   EXPECT_EQ(time.periods[0].texts[0].letter.str(), "E");
   EXPECT_EQ(time.periods[0].texts[0].since_heading, "This week from");
+}
+
+// How long a run waits for another program that holds the history is given in seconds, from
+// none at all to a minute.
+TEST(SettingsFile, TheHistorysBusyTimeoutIsWholeSeconds) {
+  const struct {
+    const char* value;
+    std::uint32_t ms;
+  } cases[] = {{"0", 0}, {"1", 1000}, {"60", 60000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const auto parsed =
+        Parse(std::string("[history]\npath = \"h.db\"\nbusy_timeout = ") + c.value + "\n");
+    ASSERT_TRUE(std::holds_alternative<model::Settings>(parsed))
+        << SettingsErrorPlace(std::get<SettingsError>(parsed));
+    EXPECT_EQ(std::get<model::Settings>(parsed).history->busy_timeout_ms, c.ms);
+  }
 }
 
 // Words with markup are taken as they are: the page escapes them where it writes them.
@@ -206,6 +225,17 @@ TEST(SettingsFile, EachFaultIsNamedWithItsLineAndColumn) {
       {"[history]\npath = \"h.db\"\nweek_starts = \"friday\"\n",
        "line 3 column 15: \"week_starts\" must be monday or sunday, not \"friday\""},
       {"[history]\npath = \"h.db\"\nkeep = 90\n", "line 3 column 1: unknown key \"keep\""},
+      // Milliseconds, as SQLite counts them, are far past the longest wait.
+      {"[history]\npath = \"h.db\"\nbusy_timeout = 10000\n",
+       "line 3 column 16: \"busy_timeout\" must be from 0 to 60 seconds, not 10000"},
+      {"[history]\npath = \"h.db\"\nbusy_timeout = 61\n",
+       "line 3 column 16: \"busy_timeout\" must be from 0 to 60 seconds, not 61"},
+      {"[history]\npath = \"h.db\"\nbusy_timeout = -1\n",
+       "line 3 column 16: \"busy_timeout\" must be from 0 to 60 seconds, not -1"},
+      {"[history]\npath = \"h.db\"\nbusy_timeout = 0.5\n",
+       "line 3 column 16: \"busy_timeout\" must be a whole number of seconds"},
+      {"[history]\npath = \"h.db\"\nbusy_timeout = \"10\"\n",
+       "line 3 column 16: \"busy_timeout\" must be a whole number of seconds"},
       {"[web]\nfolder = \"web\"\n", "line 1 column 1: [web] needs a [history]"},
       {history + "[web]\ntitle = \"BBS\"\n", "line 3 column 1: [web] needs a \"folder\""},
       {history + "[web]\nfolder = \"web\"\ntitle = \"A\\tB\"\n",
