@@ -46,7 +46,11 @@ enum class StopKind {
   kHistoryTooNew,       // a newer program's schema
   kHistoryClockBehind,  // the clock is before the last recorded run; where: both moments
   kHistoryNotWritten,   // tonight cannot be recorded (held by another run, disk full, ...)
-  kWebPageNotCreated,   // file: the page's path
+  // --forget-history-after: the settings keep no history (file: the settings file), or the
+  // option names no day (file: the text given).
+  kHistoryNotKept,
+  kForgetDayFaulty,
+  kWebPageNotCreated,  // file: the page's path
   kWebPageNotWritten,
 };
 

@@ -2,6 +2,7 @@
 // The command line, the usage text and the answers to --help and --version.
 #include "driver/command_line.h"
 
+#include <array>
 #include <initializer_list>
 
 #include "driver/run.h"
@@ -78,6 +79,10 @@ void WriteHelp(platform::Console& console) {
           "  99   unsuitable environment",
           "  203  out of memory",
           "",
+          "velmoran --forget-history-after=YYYY-MM-DD forgets the history's runs after",
+          "that day (nights recorded with a wrong clock), with the settings a run reads;",
+          "it makes no bulletin and says how many runs it forgot.",
+          "",
           "velmoran --version shows the version. More in velmoran(1).",
       });
 }
@@ -100,6 +105,37 @@ bool AnswerInformationRequest(const CommandLine& command_line, platform::Console
     return true;
   }
   return false;
+}
+
+std::optional<std::string> ForgetHistoryDay(const CommandLine& command_line) {
+  if (command_line.count() != 1) return std::nullopt;
+  const std::string_view only = command_line.Parameter(1);
+  if (only == kForgetHistoryOption) return std::string();
+  if (!only.starts_with(kForgetHistoryOption) || only[kForgetHistoryOption.size()] != '=') {
+    return std::nullopt;
+  }
+  return std::string(only.substr(kForgetHistoryOption.size() + 1));
+}
+
+bool IsCalendarDay(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  int number = 0;
+  const auto digits = [&](std::size_t from, std::size_t count) {
+    number = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+      number = number * 10 + (text[i] - '0');
+    }
+    return true;
+  };
+  if (!digits(0, 4) || number == 0) return false;
+  const int year = number;
+  if (!digits(5, 2) || number < 1 || number > 12) return false;
+  const int month = number;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int last = kDays[static_cast<std::size_t>(month - 1)] + (month == 2 && leap ? 1 : 0);
+  return digits(8, 2) && number >= 1 && number <= last;
 }
 
 void WriteUsage(platform::Console& console) {

@@ -40,4 +40,13 @@ void WriteUsage(platform::Console& console);
 // words among others included, is a run (or the usage text) as ever.
 bool AnswerInformationRequest(const CommandLine& command_line, platform::Console& console);
 
+inline constexpr std::string_view kForgetHistoryOption = "--forget-history-after";
+
+// "--forget-history-after=DAY" as the one and only parameter (or the option alone, which names
+// no day): the day as given, for IsCalendarDay to judge. nullopt for any other command line.
+std::optional<std::string> ForgetHistoryDay(const CommandLine& command_line);
+
+// True for a day of the calendar written YYYY-MM-DD, from 0001-01-01 to 9999-12-31.
+bool IsCalendarDay(std::string_view text);
+
 }  // namespace driver

@@ -20,6 +20,7 @@
 #include "dosenv/environment_checks.h"
 #include "dosenv/multitasker.h"
 #include "dosenv/run_end.h"
+#include "driver/forget_history.h"
 #include "driver/stops.h"
 #include "history/history.h"
 #include "input/exclusion_file.h"
@@ -208,9 +209,7 @@ std::vector<input::RunFile> FilesBesideTheHistory(const CommandLine& command_lin
   if (const std::optional<std::string_view> exclusions = command_line.OptionalParameter(4)) {
     files.push_back({Form::kName, std::string(*exclusions), "is the exclusion file, parameter 4"});
   }
-  files.push_back({Form::kName, std::string(input::kDefaultExclusionFile),
-                   "is the exclusion file " + std::string(input::kDefaultExclusionFile)});
-  files.push_back({Form::kAnyLetter, "VELMORAN.", "is a language file"});
+  input::AddFilesOfTheRunFolder(files);
   if (options.figures_path) {
     files.push_back({Form::kName, *options.figures_path, "is the figures file, VELMORAN_JSON"});
   }
@@ -648,6 +647,10 @@ int Run(const CommandLine& command_line, platform::Platform& platform, const Run
     return EndForLackOfMemory(platform.console);
   }
   try {
+    if (const std::optional<std::string> day = ForgetHistoryDay(command_line)) {
+      ForgetHistory(*day, platform, options);
+      return kExitOk;
+    }
     RunState state;
     RunSteps(command_line, platform, options, state);
   } catch (const dosenv::Stop& stop) {

@@ -51,6 +51,8 @@ constexpr std::array kEveryStopKind = {
     StopKind::kHistoryTooNew,
     StopKind::kHistoryClockBehind,
     StopKind::kHistoryNotWritten,
+    StopKind::kHistoryNotKept,
+    StopKind::kForgetDayFaulty,
     StopKind::kWebPageNotCreated,
     StopKind::kWebPageNotWritten,
 };
@@ -172,6 +174,13 @@ int Report(platform::Console& console, const dosenv::Stop& stop) {
           console, "Clock is before the last recorded run, nothing recorded: " + file, stop);
     case StopKind::kHistoryNotWritten:
       return FramedHistory(console, "Cannot write history: " + file, stop);
+    case StopKind::kHistoryNotKept:
+      return Framed(console, "No [history] in settings file: " + file, stop);
+    case StopKind::kForgetDayFaulty:
+      return Framed(
+          console,
+          std::string(kForgetHistoryOption) + " needs a day as YYYY-MM-DD, not \"" + file + "\"",
+          stop);
     case StopKind::kWebPageNotCreated:
       return Framed(console, "Cannot create web page: " + file, stop);
     case StopKind::kWebPageNotWritten:

@@ -11,6 +11,7 @@
 
 #include "dosenv/dos.h"
 #include "dosenv/run_end.h"
+#include "input/exclusion_file.h"
 #include "input/settings_file.h"
 
 namespace input {
@@ -107,6 +108,12 @@ std::vector<RunFile> FilesOfSettings(const model::Settings& settings) {
     }
   }
   return files;
+}
+
+void AddFilesOfTheRunFolder(std::vector<RunFile>& files) {
+  files.push_back({RunFile::Form::kName, std::string(kDefaultExclusionFile),
+                   "is the exclusion file " + std::string(kDefaultExclusionFile)});
+  files.push_back({RunFile::Form::kAnyLetter, "VELMORAN.", "is a language file"});
 }
 
 void CheckHistoryPath(dosenv::Dos& dos, const model::Settings& settings,

@@ -36,6 +36,10 @@ void AddBulletins(std::vector<RunFile>& files, const std::string& base, const st
 // period's bulletins, and the web folder with the page's files in it.
 std::vector<RunFile> FilesOfSettings(const model::Settings& settings);
 
+// The files the run finds in its folder by their own names, which no parameter names: the
+// exclusion file VELMORAN.EXC and the language files VELMORAN.<c>.
+void AddFilesOfTheRunFolder(std::vector<RunFile>& files);
+
 // Ends the run with kSettingsFileFaulty at the place where the settings file names the history
 // path when that path names a folder, a device, a FIFO or socket, /dev/stdout or another name
 // of a descriptor, an empty file (a history is made only where no file is), or any of `others`:

@@ -630,13 +630,14 @@ class Checks {
   }
 
   // The race names a list by its bulletin, or the run's own by parameter 2: spelt alike, or any
-  // name of the same file. It is kept as the list's key.
+  // name of the same file. It is kept as the list's key. Without a parameter 2 a race that names
+  // no list may be the run's own, and is kept as it is named.
   bool Race(const std::optional<std::string>& race, const toml::source_region& race_at,
-            const std::vector<ParsedList>& lists, std::string_view own_bulletin,
+            const std::vector<ParsedList>& lists, std::optional<std::string_view> own_bulletin,
             const BulletinKey& key_of, std::string& out) {
     if (!race) {
-      out =
-          model::ListKeyOf(lists.empty() ? own_bulletin : std::string_view(lists[0].list.bulletin));
+      out = model::ListKeyOf(lists.empty() ? own_bulletin.value_or(std::string_view())
+                                           : std::string_view(lists[0].list.bulletin));
       return true;
     }
     const std::optional<std::string> race_key = key_of(*race);
@@ -644,8 +645,8 @@ class Checks {
       if (DosSpelling(bulletin) == DosSpelling(*race)) return true;
       return race_key.has_value() && key_of(bulletin) == race_key;
     };
-    if (names(own_bulletin)) {
-      out = model::ListKeyOf(own_bulletin);
+    if (own_bulletin && names(*own_bulletin)) {
+      out = model::ListKeyOf(*own_bulletin);
       return true;
     }
     for (const ParsedList& parsed : lists) {
@@ -654,20 +655,25 @@ class Checks {
         return true;
       }
     }
+    if (!own_bulletin) {
+      out = model::ListKeyOf(*race);
+      return true;
+    }
     return Fail(race_at, std::string("\"race\" ") + Quoted(*race) +
                              " names no list's bulletin and not parameter 2");
   }
 
   // No two lists, no two period bulletins, and none of them and the run's own bulletins, may
   // write one file, nor be spelt alike.
-  bool BulletinNames(const std::vector<ParsedList>& lists, std::string_view own_bulletin,
-                     const BulletinKey& key_of) {
+  bool BulletinNames(const std::vector<ParsedList>& lists,
+                     std::optional<std::string_view> own_bulletin, const BulletinKey& key_of) {
     struct Taken {
       std::string spelling;
       std::optional<std::string> key;
       std::string owner;  // "list 2's", "list 2's week bulletin"
     };
-    const Taken own{DosSpelling(own_bulletin), key_of(own_bulletin), ""};
+    std::optional<Taken> own;
+    if (own_bulletin) own = Taken{DosSpelling(*own_bulletin), key_of(*own_bulletin), ""};
     std::vector<Taken> taken;
     const auto take = [&](const std::string& name, const toml::source_region& at,
                           std::string owner) {
@@ -675,7 +681,7 @@ class Checks {
       const auto same = [&mine](const Taken& other) {
         return mine.spelling == other.spelling || (mine.key && mine.key == other.key);
       };
-      if (same(own)) {
+      if (own && same(*own)) {
         return Fail(at, std::string("bulletin ") + Quoted(name) + " is the run's own, parameter 2");
       }
       for (const Taken& other : taken) {
@@ -702,8 +708,8 @@ class Checks {
     return true;
   }
 
-  bool Settings(const toml::table& root, std::string_view own_bulletin, const BulletinKey& key_of,
-                model::Settings& out) {
+  bool Settings(const toml::table& root, std::optional<std::string_view> own_bulletin,
+                const BulletinKey& key_of, model::Settings& out) {
     std::vector<ParsedList> lists;
     std::optional<toml::source_region> web_at;
     std::optional<std::string> race;
@@ -761,10 +767,9 @@ std::string SettingsErrorPlace(const SettingsError& error) {
   return place;
 }
 
-std::variant<model::Settings, SettingsError> ParseSettings(std::string_view text,
-                                                           std::string_view path,
-                                                           std::string_view own_bulletin,
-                                                           const BulletinKey& key_of) {
+std::variant<model::Settings, SettingsError> ParseSettings(
+    std::string_view text, std::string_view path, std::optional<std::string_view> own_bulletin,
+    const BulletinKey& key_of) {
   // What the parser could not take whole: a file the size of no settings, and keys so deep that
   // it would run out of stack before it could refuse them.
   if (text.size() > kSettingsFileLimit) {
@@ -794,7 +799,7 @@ std::variant<model::Settings, SettingsError> ParseSettings(std::string_view text
 
 std::optional<model::Settings> ReadSettings(dosenv::Dos& dos,
                                             const std::optional<std::string>& named,
-                                            std::string_view own_bulletin) {
+                                            std::optional<std::string_view> own_bulletin) {
   const std::string path = named ? *named : std::string(kSettingsFileName);
   platform::Result<dosenv::DosFile> file =
       dosenv::OpenRetrying(dos, path, platform::kReadDenyNone, kSettingsFileRetry);

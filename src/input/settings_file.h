@@ -38,11 +38,11 @@ std::string SettingsErrorPlace(const SettingsError& error);
 using BulletinKey = std::function<std::optional<std::string>(std::string_view)>;
 
 // The settings in `text` (UTF-8), read from `path`. `own_bulletin` is parameter 2, which no list
-// may share.
-std::variant<model::Settings, SettingsError> ParseSettings(std::string_view text,
-                                                           std::string_view path,
-                                                           std::string_view own_bulletin,
-                                                           const BulletinKey& key_of);
+// may share; nullopt for a request that makes no bulletins (--forget-history-after), which
+// checks the lists' names against one another only.
+std::variant<model::Settings, SettingsError> ParseSettings(
+    std::string_view text, std::string_view path, std::optional<std::string_view> own_bulletin,
+    const BulletinKey& key_of);
 
 // The file `named` names (VELMORAN_SETTINGS; it must be there), else velmoran.toml of the
 // current folder when there is one; nullopt when there is neither. Ends the run with the stop
@@ -50,6 +50,6 @@ std::variant<model::Settings, SettingsError> ParseSettings(std::string_view text
 // kSettingsFileFaulty (the path, SettingsErrorPlace) when it holds a fault.
 std::optional<model::Settings> ReadSettings(dosenv::Dos& dos,
                                             const std::optional<std::string>& named,
-                                            std::string_view own_bulletin);
+                                            std::optional<std::string_view> own_bulletin);
 
 }  // namespace input

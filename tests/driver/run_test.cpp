@@ -71,6 +71,16 @@ TEST(RunTest, HelpAndVersionOnlyAsTheOneParameter) {
   }
 }
 
+// A forget whose day is none stops before any file is opened.
+TEST(RunTest, AForgetOfNoDayReadsNothing) {
+  FakePlatform fake;
+  EXPECT_EQ(driver::Run(Parameters({"--forget-history-after=2026-12-32"}), fake.services), 1);
+  EXPECT_EQ(fake.console.output,
+            "\n--forget-history-after needs a day as YYYY-MM-DD, not \"2026-12-32\"\n\n");
+  EXPECT_EQ(fake.console.Failure(), fake.console.output);
+  EXPECT_TRUE(fake.files.attempts.empty());
+}
+
 TEST(RunTest, AnUnsuitableEnvironmentStopsBeforeAnythingElse) {
   FakePlatform fake;
   fake.interrupts.answers[{platform::kIntMultiplex, 0x1000}] = {.ax = 0x1000};  // no SHARE
