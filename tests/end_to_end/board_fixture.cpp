@@ -134,14 +134,18 @@ RunResult Board::RunProgram(const std::string& program, const std::vector<std::s
   // Frozen: started at kRunTime the clock would keep the real fraction of a second, and now and
   // then the footer would show the next second. The run's waits are all one poll.
   if (options.fake_time) {
-    child.fixed_clock = support::FixedClock{kRunTime, options.real_file_times};
+    child.fixed_clock = support::FixedClock{options.clock_at, options.real_file_times};
   }
   child.argv.push_back(program);
   child.argv.insert(child.argv.end(), parameters.begin(), parameters.end());
   child.environment = support::ProgramEnvironment();
   child.environment->push_back("VELMORAN_DRIVE_C=" + (run_dir() / "drive-c").string());
-  child.environment->insert(child.environment->end(), options.environment.begin(),
-                            options.environment.end());
+  for (const std::string& entry : options.environment) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(*child.environment,
+                  [&name](const std::string& own) { return own.rfind(name, 0) == 0; });
+    child.environment->push_back(entry);
+  }
   child.folder = run_dir();
   child.file_size_limit = options.file_size_limit;
   child.output_fd = options.output_fd;

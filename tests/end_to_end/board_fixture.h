@@ -56,13 +56,16 @@ struct RunOptions {
   // The clock frozen at kRunTime (support::FixedClock), so that the footer is known; a test
   // that asks for it skips where support::CannotFixTheClock() says why.
   bool fake_time = false;
+  // The frozen clock's time, "YYYY-MM-DD HH:MM:SS" in the run's TZ, for a run of another night.
+  std::string clock_at = kRunTime;
   // Under the frozen clock, the files' own change times as the system keeps them, not the
   // frozen clock's.
   bool real_file_times = false;
   rlim_t file_size_limit = RLIM_INFINITY;
   rlim_t stack_limit = RLIM_INFINITY;
-  std::vector<std::string> environment = {};  // "NAME=value" entries beside the board's own
-  int output_fd = -1;                         // see support::ChildCommand
+  // "NAME=value" entries beside the board's own, each in place of the board's of its name (TZ).
+  std::vector<std::string> environment = {};
+  int output_fd = -1;  // see support::ChildCommand
   std::vector<int> closed_descriptors = {};
   std::optional<support::Identity> run_as = std::nullopt;  // another user than this process's
 };
