@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "end_to_end/board_fixture.h"
+#include "end_to_end/history_board.h"
 
 namespace end_to_end {
 namespace {
@@ -104,6 +106,30 @@ TEST(WebPage, ShowsEveryLanguageWithTheListsTitlesAndNoNameLeftOff) {
   EXPECT_NE(board.Get("web/figures.json").find("\"schema_version\""), std::string::npos);
   EXPECT_NE(board.Get("web/feed.xml").find("<feed xmlns=\"http://www.w3.org/2005/Atom\""),
             std::string::npos);
+}
+
+// The month's race is the run's own list's when the settings name none, found by the same key
+// as its tables whatever the bytes of parameter 2: here an "å" of code page 865 (0x86), which
+// is upper-cased to "Å" (0x8F) like any letter.
+TEST(WebPage, TheRaceOfTheRunsOwnListIsDrawnWhateverTheLettersOfItsName) {
+  if (const std::string why = support::CannotFixTheClock(); !why.empty()) GTEST_SKIP() << why;
+  Board board;
+  PutSmallBoard(board);
+  board.Put("velmoran.toml", "[history]\npath = 'history.db'\n[web]\nfolder = 'web'\n");
+  struct Night {
+    const char* at;
+    std::int32_t ann_calls;
+    std::int32_t bo_calls;
+  } const nights[] = {{"2026-12-01 03:00:00", 20, 10}, {"2026-12-02 03:00:00", 25, 30}};
+  for (const Night& night : nights) {
+    PutUsersOfTheNight(board, night.ann_calls, night.bo_calls);
+    const RunResult run =
+        board.Run({"KESTRA.CFG", "BULL\x86", "/N"}, {.fake_time = true, .clock_at = night.at});
+    ASSERT_EQ(run.exit_code, 0) << run;
+  }
+  const std::string race = board.Get("web/month-race.svg");
+  EXPECT_NE(race.find(">Bo Ek 20<"), std::string::npos) << race;
+  EXPECT_NE(race.find(">Ann Lee 5<"), std::string::npos) << race;
 }
 
 }  // namespace
