@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The nights a history keeps, as the board's clock gives them: one night a day, the autumn
 // night's hour twice over, and the SysOp forgetting the nights after a day
-// (--forget-history-after), with what that refuses and leaves as it was.
+// (--forget-history-after), with what that refuses and leaves as it was; and a statistics
+// reset in mid-week.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "end_to_end/board_fixture.h"
 #include "end_to_end/history_board.h"
+#include "support/host_files.h"
 
 namespace end_to_end {
 namespace {
@@ -91,7 +93,7 @@ TEST(HistoryNights, AForgetThatCannotBeDoneSaysWhyAndLeavesEveryFileAsItWas) {
     const char* hold = nullptr;  // how another program holds the history meanwhile
   };
   const std::string forget = "--forget-history-after=2026-12-22";
-  const auto settings = [](std::string text) {
+  const auto settings = [](const std::string& text) {
     return [text](Board& b) { b.Put("velmoran.toml", text); };
   };
   const Case cases[] = {
@@ -208,6 +210,34 @@ TEST(HistoryNights, TheAutumnNightsHourTwiceOverIsNoClockGoingBack) {
   EXPECT_EQ(QueryHistory(board.run_dir() / "history.db",
                          "SELECT time || ' ' || utc_offset FROM runs ORDER BY id"),
             (std::vector<std::string>{"2026-10-24 03:00:00 7200", "2026-10-25 02:10:00 3600"}));
+}
+
+// A statistics reset in mid-week is no growth and no loss: the week grows by each user's calls
+// since its first run, whatever the figures since the reset did (here they fell from 30 to 4).
+TEST(HistoryNights, AStatisticsResetInMidWeekLeavesTheWeeksGrowthTheCallsMade) {
+  if (const std::string why = support::CannotFixTheClock(); !why.empty()) GTEST_SKIP() << why;
+  Board board;
+  PutSmallBoard(board);
+  board.Put("velmoran.toml", kHistory);
+  RunNights(board, {{"2026-12-21 03:00:00", 20, 10}});
+  board.Put(Board::DataDir() / "statfile", support::MakeStatFile(26, 12, 22));
+  board.Put(
+      Board::DataDir() / "users.dat",
+      support::MakeUsersFile({{.name = "Siv Sysop", .ranked_count = 900},
+                              {.name = "Ann Lee", .ranked_count = 22, .ranked_count_at_reset = 21},
+                              {.name = "Bo Ek", .ranked_count = 15, .ranked_count_at_reset = 12}}));
+  const RunResult run = RunNight(board, "2026-12-22 03:00:00");
+  ASSERT_EQ(run.exit_code, 0) << run;
+  const std::string figures = board.Get("figures.json");
+  const std::size_t week = figures.find("\"kind\": \"week\"");
+  ASSERT_NE(week, std::string::npos) << figures;
+  const std::size_t calls = figures.find("\"RankedCount\": ", week);
+  ASSERT_NE(calls, std::string::npos) << figures;
+  EXPECT_EQ(figures.substr(calls, figures.find(',', calls) - calls), "\"RankedCount\": 7");
+  EXPECT_EQ(QueryHistory(board.run_dir() / "history.db",
+                         "SELECT name || '=' || value FROM tables WHERE run = 2 AND kind = 'week' "
+                         "ORDER BY place"),
+            (std::vector<std::string>{"Bo Ek=5", "Ann Lee=2"}));
 }
 
 }  // namespace

@@ -17,12 +17,15 @@
 namespace end_to_end {
 namespace {
 
-// A list with a week bulletin, and the web page; a history that waits for nobody.
-const std::string kSettings =
-    "[history]\npath = 'history.db'\nbusy_timeout = 0\n"
+// A list with a week bulletin, and the web page.
+const std::string kPageAndList =
     "[web]\nfolder = 'web'\n"
     "[[lists]]\ncounter = 'calls'\nbulletin = 'TOPCALLS'\n"
     "[lists.week]\nbulletin = 'WEEK'\n";
+const std::string kSettings = "[history]\npath = 'history.db'\n" + kPageAndList;
+// The same with a history that waits for nobody.
+const std::string kSettingsWithoutWaiting =
+    "[history]\npath = 'history.db'\nbusy_timeout = 0\n" + kPageAndList;
 
 const std::string kOwnAndList =
     kEnglishBulletins + MakingAscii("TOPCALLS.E") + MakingAnsi("TOPCALLS.GRE");
@@ -34,9 +37,9 @@ const char* const kSecondNight = "2026-12-23 03:00:00";
 const char* const kThirdNight = "2026-12-24 03:00:00";
 
 // The board after its first night: Ann Lee leads, and every file of the night is there.
-void PutBoardAfterItsFirstNight(const Board& board) {
+void PutBoardAfterItsFirstNight(const Board& board, const std::string& settings = kSettings) {
   PutSmallBoard(board);
-  board.Put("velmoran.toml", kSettings);
+  board.Put("velmoran.toml", settings);
   PutUsersOfTheNight(board, 20, 10);
   const RunResult run = RunNight(board, kFirstNight);
   ASSERT_EQ(run.exit_code, 0) << run;
@@ -94,7 +97,7 @@ TEST(NightWrites, AHistoryHeldByAnotherProgramStopsTheRunAfterTheBulletinsItCanM
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hold);
     Board board;
-    PutBoardAfterItsFirstNight(board);
+    PutBoardAfterItsFirstNight(board, kSettingsWithoutWaiting);
     const std::vector<std::string> before = EveryFileOf(board);
     PutUsersOfTheNight(board, 21, 30);
     RunResult run;
