@@ -12,8 +12,6 @@
 namespace history {
 namespace {
 
-constexpr std::string_view kSysOpSuffix = " (SysOp)";
-
 // The tie-break key of a ranked name, as the ranked insertion makes it.
 model::TopName KeyOf(std::string_view name) {
   return ranking::SurnameKey(textutil::UpcaseByTable(name));
@@ -50,14 +48,14 @@ bool GrowthTables::Beats(std::size_t table, std::size_t place, std::int32_t grow
   std::optional<model::TopName>& held_key = keys_[table].of[place];
   if (!held_key) held_key = KeyOf(held.name);
   // The keys' first bytes tell most ties; the empty key is the least of all.
-  if (!name_of.key_head) name_of.key_head = ranking::SurnameKeyHead(*name_of.name);
+  if (!name_of.key_head) name_of.key_head = ranking::SurnameKeyHead(name_of.ranked);
   const std::optional<std::uint8_t> head = *name_of.key_head;
   const std::optional<std::uint8_t> held_head =
       held_key->empty()
           ? std::nullopt
           : std::optional<std::uint8_t>(static_cast<std::uint8_t>(held_key->view()[0]));
   if (head != held_head) return !head || (held_head && *head < *held_head);
-  if (!name_of.key) name_of.key = KeyOf(*name_of.name);
+  if (!name_of.key) name_of.key = KeyOf(name_of.ranked);
   if (*name_of.key < *held_key) return true;
   return !(*held_key < *name_of.key) && record < held.record;
 }
@@ -66,29 +64,37 @@ void GrowthTables::OfferPastTheGate(const Candidate& user, const Growth& growth,
                                     const ranking::ExclusionList& exclusions, NameOf& name_of) {
   if (user.rank == RankAs::kNever) return;
   constexpr std::size_t kLast = model::kTopPlaces - 1;
+  bool entered = false;
   for (std::size_t t = 0; t < tables_.size(); ++t) {
     const std::int32_t value = growth[static_cast<std::size_t>(counters_[t])];
     model::TopTable& table = tables_[t];
     if (value <= 0 || value < table[kLast].value) continue;
-    if (!name_of.name) {
-      name_of.name = user.rank == RankAs::kSysOp
-                         ? model::TopName(textutil::Join(user.name, kSysOpSuffix))
-                         : model::TopName(user.name);
+    if (!name_of.known) {
+      // The name is viewed where it is, not copied: most users offered tie with place 10 and
+      // lose on the key's first byte.
+      if (user.rank == RankAs::kSysOp) {
+        name_of.sysop_name = model::TopName(textutil::Join(user.name, model::kSysOpSuffix));
+        name_of.ranked = name_of.sysop_name->view();
+      } else {
+        name_of.ranked = user.name.substr(0, model::kTopNameCapacity);
+      }
+      name_of.known = true;
     }
     // A tie with place 10 is told by the keys; most users of a big board stop here.
     if (value == table[kLast].value && !Beats(t, kLast, value, name_of, user.record)) continue;
-    if (exclusions.Excludes(*name_of.name)) continue;
+    if (exclusions.Excludes(name_of.ranked)) continue;
     std::size_t at = 0;
     while (!Beats(t, at, value, name_of, user.record)) ++at;
-    if (!name_of.key) name_of.key = KeyOf(*name_of.name);
+    if (!name_of.key) name_of.key = KeyOf(name_of.ranked);
     for (std::size_t k = kLast; k > at; --k) {
       table[k] = table[k - 1];
       keys_[t].of[k] = keys_[t].of[k - 1];
     }
-    table[at] = {*name_of.name, value, user.record};
+    table[at] = {model::TopName(name_of.ranked), value, user.record};
     keys_[t].of[at] = name_of.key;
+    entered = true;
   }
-  Close();
+  if (entered) Close();
 }
 
 model::TableMovement MovementOf(const model::TopTable& now, const PlaceUsers& now_users,

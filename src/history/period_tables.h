@@ -55,7 +55,9 @@ class GrowthTables {
   // A user's ranked name and its tie key, made when first needed and kept for his other
   // periods' offers.
   struct NameOf {
-    std::optional<model::TopName> name;
+    bool known = false;
+    std::string_view ranked;                   // the ranked name, cut as a place holds it
+    std::optional<model::TopName> sysop_name;  // "<name> (SysOp)", which `ranked` then views
     std::optional<model::TopName> key;
     std::optional<std::optional<std::uint8_t>> key_head;  // the key's first byte, if any
   };
