@@ -109,6 +109,10 @@ void SqliteHistory::OpenConnection() {
   // What a night deletes is zeroed where that costs no more writing (Debian's SQLite zeroes
   // every page it frees, which would write, and first journal, each part let go).
   store_.Exec("PRAGMA secure_delete = FAST", Phase::kReading);
+  // A night's writes (a few megabytes on a big board) stay in the cache until the commit: a
+  // spill on the way would sync the journal once more. Up to 1,024 pages, so a night that
+  // changes every user of a huge board still spills rather than grows without end.
+  store_.Exec("PRAGMA cache_spill = 1024", Phase::kReading);
 }
 
 void SqliteHistory::BeginReading() { store_.Exec("BEGIN", Phase::kReading); }
