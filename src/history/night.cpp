@@ -20,7 +20,9 @@ NightUsers::NightUsers(internal::Store& store, const NightBase& base,
       roster_(store, base.base),
       state_(store, base.base, base.first_runs, kFoldEvery, base.tonight % kFoldEvery),
       match_(roster_, state_),
-      tables_(internal::kPeriods, GrowthTables(lists)) {}
+      tables_(internal::kPeriods, GrowthTables(lists)) {
+  nobody_before_ = roster_.parts() == 0 && roster_.missing().empty();
+}
 
 void NightUsers::Take(const ScannedUser& user) {
   if (internal::PartOf(user.record) != filling_) {
@@ -29,6 +31,13 @@ void NightUsers::Take(const ScannedUser& user) {
   }
   if (ids_.size() <= user.record)
     ids_.resize(std::max<std::size_t>(user.record + 1, 2 * ids_.size()));
+  if (nobody_before_) {
+    const Matched match{.id = base_.next_id++, .how = Match::kNew, .before = nullptr};
+    Settle(user, match);
+    new_users_.Add(match.id, user.name);
+    EnterRoster(user.record, match.id, user.name, false);
+    return;
+  }
   if (std::optional<Matched> match = match_.Next(user.record, user.name, user.counters)) {
     Settle(user, *match);
     EnterRoster(user.record, match->id, user.name, match->in_place);
@@ -116,8 +125,8 @@ void NightUsers::Finish() {
                            .rank = waiting_as_[w].rank,
                            .counted = waiting_as_[w].counted};
     Settle(user, matched[w]);
-    if (matched[w].how == Match::kNew) new_users_.push_back({matched[w].id, record.name});
-    if (matched[w].how == Match::kRenamed) renamed_.push_back({matched[w].id, record.name});
+    if (matched[w].how == Match::kNew) new_users_.Add(matched[w].id, record.name);
+    if (matched[w].how == Match::kRenamed) renamed_.Add(matched[w].id, record.name);
   }
   for (auto& [part, entries] : open_parts_) {
     for (std::size_t at = 0; at < entries.size(); ++at) {
@@ -140,10 +149,15 @@ void NightUsers::Finish() {
   for (std::size_t k = 0; k < internal::kPeriods; ++k) growth_[k] = sums_[k].Total();
   std::sort(all_changes_.begin(), all_changes_.end(),
             [](const Change& a, const Change& b) { return a.id < b.id; });
-  for (const Change& change : all_changes_) changes_[internal::PartOf(change.id)].push_back(change);
-  all_changes_.clear();
-  waiting_.clear();
-  waiting_as_.clear();
+  for (std::size_t begin = 0; begin < all_changes_.size();) {
+    const std::int64_t part = internal::PartOf(all_changes_[begin].id);
+    std::size_t end = begin;
+    while (end < all_changes_.size() && internal::PartOf(all_changes_[end].id) == part) ++end;
+    changes_.emplace_back(part, std::span<const Change>(all_changes_).subspan(begin, end - begin));
+    begin = end;
+  }
+  std::vector<IdentityMatch::Waiting>().swap(waiting_);
+  std::vector<Waiting>().swap(waiting_as_);
 }
 
 // The identities no record took tonight: missing from the file, or forgotten when a new account

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,16 +61,34 @@ class NightUsers {
   std::uint32_t next_id() const { return base_.next_id; }
 
   // Tonight's changes, part by part, each part's by id.
-  const std::map<std::int64_t, std::vector<internal::Change>>& changes() const { return changes_; }
+  using PartChanges = std::pair<std::int64_t, std::span<const internal::Change>>;
+  const std::vector<PartChanges>& changes() const { return changes_; }
   // Tonight's roster parts that differ from the base run's (an empty one where tonight's
   // file ends earlier), and the identities missing tonight (part -1) when they differ.
   const std::map<std::int64_t, std::string>& roster_parts() const { return roster_parts_; }
-  struct NamedUser {
-    std::uint32_t id = 0;
-    std::string name;
+  // Identities and their names, the names one after the other: a first night names every user
+  // of the board.
+  class NamedUsers {
+   public:
+    void Add(std::uint32_t id, std::string_view name) {
+      ids_.push_back(id);
+      names_.append(name);
+      ends_.push_back(names_.size());
+    }
+    std::size_t size() const { return ids_.size(); }
+    std::uint32_t id(std::size_t i) const { return ids_[i]; }
+    std::string_view name(std::size_t i) const {
+      const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+      return std::string_view(names_).substr(begin, ends_[i] - begin);
+    }
+
+   private:
+    std::vector<std::uint32_t> ids_;
+    std::vector<std::size_t> ends_;
+    std::string names_;
   };
-  const std::vector<NamedUser>& new_users() const { return new_users_; }
-  const std::vector<NamedUser>& renamed() const { return renamed_; }
+  const NamedUsers& new_users() const { return new_users_; }
+  const NamedUsers& renamed() const { return renamed_; }
   const std::vector<std::uint32_t>& dropped() const { return dropped_; }
   // The users' state as of the base run, with the parts of tonight's fold kept.
   StateReader& state() { return state_; }
@@ -99,8 +118,8 @@ class NightUsers {
   std::vector<std::uint32_t> ids_;  // by record
   std::vector<IdentityMatch::Waiting> waiting_;
   std::vector<Waiting> waiting_as_;  // beside waiting_
-  std::vector<internal::Change> all_changes_;
-  std::map<std::int64_t, std::vector<internal::Change>> changes_;
+  std::vector<internal::Change> all_changes_;  // by id once finished
+  std::vector<PartChanges> changes_;           // slices of all_changes_
 
   // Tonight's roster, part by part: the part being filled (and whether it differs from the
   // base run's), and the parts a waiting record keeps open until Finish.
@@ -110,8 +129,11 @@ class NightUsers {
   internal::RosterPart part_;
   std::map<std::int64_t, internal::RosterPart> open_parts_;
   std::map<std::int64_t, std::string> roster_parts_;
-  std::vector<NamedUser> new_users_;
-  std::vector<NamedUser> renamed_;
+  // Without a roster before tonight's (a first night), every record is a new identity, in the
+  // order of the file: none waits to be matched.
+  bool nobody_before_ = false;
+  NamedUsers new_users_;
+  NamedUsers renamed_;
   std::vector<std::uint32_t> dropped_;
 };
 

@@ -131,13 +131,16 @@ void SqliteHistory::RecordTables(const model::HistoryView& view) {
 void SqliteHistory::RecordUsers() {
   Statement add =
       store_.Prepare("INSERT INTO users (id, name, first_run) VALUES (?, ?, ?)", Phase::kWriting);
-  for (const NightUsers::NamedUser& user : night_->new_users()) {
-    add.Bind(1, std::int64_t{user.id}).Bind(2, Utf8(user.name)).Bind(3, std::int64_t{tonight_});
+  const NightUsers::NamedUsers& new_users = night_->new_users();
+  for (std::size_t i = 0; i < new_users.size(); ++i) {
+    add.Bind(1, std::int64_t{new_users.id(i)}).Bind(2, Utf8(new_users.name(i)));
+    add.Bind(3, std::int64_t{tonight_});
     store_.Run(add, Phase::kWriting);
   }
   Statement rename = store_.Prepare("UPDATE users SET name = ? WHERE id = ?", Phase::kWriting);
-  for (const NightUsers::NamedUser& user : night_->renamed()) {
-    rename.Bind(1, Utf8(user.name)).Bind(2, std::int64_t{user.id});
+  const NightUsers::NamedUsers& renamed = night_->renamed();
+  for (std::size_t i = 0; i < renamed.size(); ++i) {
+    rename.Bind(1, Utf8(renamed.name(i))).Bind(2, std::int64_t{renamed.id(i)});
     store_.Run(rename, Phase::kWriting);
   }
   // The hall of fame keeps the names its places were won under; the identity goes.
@@ -152,9 +155,12 @@ void SqliteHistory::RecordUsers() {
   std::vector<std::pair<std::int64_t, std::string>> parts;
   for (const auto& [part, list] : night_->changes())
     parts.emplace_back(part, EncodeChanges(list, part));
+  // A big night's changes are megabytes: SQLite reads them where they are.
+  const std::string blob = EncodeRunChanges(parts);
+  parts.clear();
   Statement changes =
       store_.Prepare("INSERT INTO changes (run, data) VALUES (?, ?)", Phase::kWriting);
-  changes.Bind(1, std::int64_t{tonight_}).BindBlob(2, EncodeRunChanges(parts));
+  changes.Bind(1, std::int64_t{tonight_}).BindKeptBlob(2, blob);
   store_.Run(changes, Phase::kWriting);
 }
 

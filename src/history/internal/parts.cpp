@@ -218,7 +218,7 @@ std::optional<StatePart> DecodeState(std::string_view bytes, std::int64_t part_n
   return part;
 }
 
-std::string EncodeChanges(const std::vector<Change>& changes, std::int64_t part_number) {
+std::string EncodeChanges(std::span<const Change> changes, std::int64_t part_number) {
   ByteWriter out = StartPart(kChangesMagic);
   out.Reserve(kHeaderBytes + 8 + changes.size() * 22);
   out.Varint(changes.size());

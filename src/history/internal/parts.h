@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,7 +133,7 @@ std::optional<std::vector<PartSlice>> DecodeRunChangesDirectory(std::string_view
                                                                 std::string_view directory,
                                                                 std::size_t blob_bytes);
 std::string EncodeState(const StatePart& part, std::int64_t part_number);
-std::string EncodeChanges(const std::vector<Change>& changes, std::int64_t part_number);
+std::string EncodeChanges(std::span<const Change> changes, std::int64_t part_number);
 
 // Each nullopt when the bytes are not such a part, or its ids are not of `part_number`.
 std::optional<RosterPart> DecodeRoster(std::string_view bytes);

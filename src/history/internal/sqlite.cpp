@@ -57,6 +57,11 @@ Statement& Statement::BindBlob(int index, std::string_view bytes) {
   return *this;
 }
 
+Statement& Statement::BindKeptBlob(int index, std::string_view bytes) {
+  sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_STATIC);
+  return *this;
+}
+
 int Statement::Step() { return sqlite3_step(stmt_); }
 
 void Statement::Reset() { sqlite3_reset(stmt_); }

@@ -55,6 +55,8 @@ class Statement {
   Statement& Bind(int index, std::int64_t value);
   Statement& Bind(int index, std::string_view text);
   Statement& BindBlob(int index, std::string_view bytes);
+  // The same, not copied: `bytes` stays as it is until the statement has run.
+  Statement& BindKeptBlob(int index, std::string_view bytes);
   // SQLITE_ROW, SQLITE_DONE or an error.
   int Step();
   // For the next use: the bindings stay.
