@@ -44,8 +44,10 @@ void SqliteHistory::ForgetReplacedRun() {
   for (const char* sql :
        {"DELETE FROM places WHERE run = ?1", "DELETE FROM run_boards WHERE run = ?1",
         "DELETE FROM changes WHERE run = ?1", "DELETE FROM roster WHERE run = ?1",
-        "DELETE FROM fame WHERE run = ?1", "DELETE FROM periods WHERE first_run = ?1",
-        "DELETE FROM users WHERE first_run = ?1", "DELETE FROM runs WHERE id = ?1"}) {
+        // A first night's state is as of that night; no later run's is.
+        "DELETE FROM state WHERE run = ?1", "DELETE FROM fame WHERE run = ?1",
+        "DELETE FROM periods WHERE first_run = ?1", "DELETE FROM users WHERE first_run = ?1",
+        "DELETE FROM runs WHERE id = ?1"}) {
     Statement s = store_.Prepare(sql, Phase::kWriting);
     s.Bind(1, run);
     store_.Run(s, Phase::kWriting);
@@ -152,6 +154,10 @@ void SqliteHistory::RecordUsers() {
     store_.Run(drop, Phase::kWriting);
   }
   if (night_->changes().empty()) return;
+  if (!base_) {
+    RecordFirstState();
+    return;
+  }
   std::vector<std::pair<std::int64_t, std::string>> parts;
   for (const auto& [part, list] : night_->changes())
     parts.emplace_back(part, EncodeChanges(list, part));
@@ -162,6 +168,23 @@ void SqliteHistory::RecordUsers() {
       store_.Prepare("INSERT INTO changes (run, data) VALUES (?, ?)", Phase::kWriting);
   changes.Bind(1, std::int64_t{tonight_}).BindKeptBlob(2, blob);
   store_.Run(changes, Phase::kWriting);
+}
+
+// A first night's users are all new: their state is written as of tonight at once, so that the
+// nights after have no changes of tonight's to read, and no part to bring up to tonight.
+void SqliteHistory::RecordFirstState() {
+  Statement put = store_.Prepare("INSERT OR REPLACE INTO state (part, run, data) VALUES (?, ?, ?)",
+                                 Phase::kWriting);
+  for (const auto& [part, changes] : night_->changes()) {
+    StatePart state{.as_of = tonight_, .first_runs = first_runs_, .users = {}};
+    state.users.reserve(changes.size());
+    for (const Change& change : changes) {
+      UserState user{.id = change.id};
+      if (ApplyChange(user, change, tonight_, first_runs_)) state.users.push_back(user);
+    }
+    put.Bind(1, part).Bind(2, std::int64_t{tonight_}).BindBlob(3, EncodeState(state, part));
+    store_.Run(put, Phase::kWriting);
+  }
 }
 
 void SqliteHistory::RecordRoster() {

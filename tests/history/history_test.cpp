@@ -257,6 +257,26 @@ TEST_F(HistoryTest, ASecondRunOnTheSameDayReplacesThatDaysNight) {
 
 // A run of the first day of a month, run again that day, opens the month once; the hall of
 // fame has the month before once.
+// The history's very first day run twice: the second run is the first night, whose users the
+// week after counts from, and a user the first run saw and the second did not is nobody.
+TEST_F(HistoryTest, ASecondRunOnTheHistorysFirstDayIsItsFirstNight) {
+  Night("2026-12-21 01:00:00", {{.name = "Ann Lee", .calls = 7},
+                                {.name = "Cy Dahl", .calls = 3},
+                                {.name = "Bo Ek", .calls = 1}});
+  Night("2026-12-21 03:00:00", {{.name = "Ann Lee", .calls = 10}, {.name = "Bo Ek", .calls = 5}});
+  const model::HistoryView tuesday =
+      Night("2026-12-22 03:00:00", {{.name = "Ann Lee", .calls = 12},
+                                    {.name = "Bo Ek", .calls = 9},
+                                    {.name = "Cy Dahl", .calls = 4}});
+  // Cy Dahl is new on Tuesday: he grows from nothing.
+  EXPECT_EQ(Show(OpenTable(tuesday, PeriodKind::kWeek)), "Cy Dahl=4 Bo Ek=4 Ann Lee=2");
+  EXPECT_EQ(
+      Query(path_, "SELECT group_concat(name, ', ') FROM (SELECT name FROM users ORDER BY id)"),
+      std::vector<std::string>{"Ann Lee, Bo Ek, Cy Dahl"});
+  EXPECT_EQ(Query(path_, "SELECT count(*) FROM state WHERE run NOT IN (SELECT id FROM runs)"),
+            std::vector<std::string>{"0"});
+}
+
 TEST_F(HistoryTest, ASecondRunOnAMonthsFirstDayLeavesTheHallOfFameAsItWas) {
   Night("2026-11-29 03:00:00", {{.name = "Ann Lee", .calls = 1}});
   Night("2026-11-30 03:00:00", {{.name = "Ann Lee", .calls = 4}});

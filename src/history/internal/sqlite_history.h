@@ -108,6 +108,7 @@ class SqliteHistory final : public History {
   void RecordRun(const Tonight& tonight);
   void RecordTables(const model::HistoryView& view);
   void RecordUsers();
+  void RecordFirstState();
   void RecordRoster();
   void FoldState();
   void RecordPeriods();
