@@ -53,26 +53,33 @@ void NightUsers::Take(const ScannedUser& user) {
 void NightUsers::Settle(const ScannedUser& user, const Matched& match) {
   ids_[user.record] = match.id;
   const UserState* before = match.before;
-  // Most users are as they were: their growth stays, and nothing of them is recorded.
+  // Most users are as they were: their growth stays, and nothing of them is recorded. The
+  // changed state and the name are the night's own, made again for each user who needs them:
+  // a new one for every user of a big board, zeroed, costs more than the rest of this.
   const bool same = before != nullptr && before->present && before->last == user.counters;
-  UserState changed;
   if (!same) {
     const Change change{.id = match.id,
                         .kind = before != nullptr ? ChangeKind::kCounters : ChangeKind::kNew,
                         .counters = user.counters};
-    changed = before != nullptr ? *before : UserState{.id = match.id};
-    ApplyChange(changed, change, base_.tonight, base_.first_runs);
+    if (before != nullptr) {
+      changed_ = *before;
+    } else {
+      changed_ = UserState{.id = match.id};
+    }
+    ApplyChange(changed_, change, base_.tonight, base_.first_runs);
     all_changes_.push_back(change);
   }
-  const std::array<Growth, internal::kPeriods>& growth = same ? before->growth : changed.growth;
-  GrowthTables::NameOf name_of;  // made once for all the periods' tables
+  const std::array<Growth, internal::kPeriods>& growth = same ? before->growth : changed_.growth;
+  bool named = false;  // name_of_ made once for all the periods' tables
   for (std::size_t k = 0; k < internal::kPeriods; ++k) {
     // A period that opens tonight has nobody's growth yet.
     if (base_.first_runs[k] >= base_.tonight) continue;
     if (user.counted) sums_[k].Add(growth[k]);
     if (tables_[k].MayEnter(growth[k])) {
+      if (!named) name_of_.Forget();
+      named = true;
       tables_[k].Offer({.record = user.record, .name = user.name, .rank = user.rank}, growth[k],
-                       exclusions_, name_of);
+                       exclusions_, name_of_);
     }
   }
 }

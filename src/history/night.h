@@ -113,11 +113,13 @@ class NightUsers {
   IdentityMatch match_;
   std::vector<GrowthTables> tables_;
   std::array<GrowthSum, internal::kPeriods> sums_;
+  UserState changed_;             // the user being settled, when he changed
+  GrowthTables::NameOf name_of_;  // the user being offered to the periods' tables
   std::array<Growth, internal::kPeriods> growth_{};
 
   std::vector<std::uint32_t> ids_;  // by record
   std::vector<IdentityMatch::Waiting> waiting_;
-  std::vector<Waiting> waiting_as_;  // beside waiting_
+  std::vector<Waiting> waiting_as_;            // beside waiting_
   std::vector<internal::Change> all_changes_;  // by id once finished
   std::vector<PartChanges> changes_;           // slices of all_changes_
 

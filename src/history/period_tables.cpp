@@ -28,16 +28,51 @@ std::vector<ListKey> ListsOf(std::string_view own_key, const std::vector<model::
 
 GrowthTables::GrowthTables(const std::vector<ListKey>& lists)
     : tables_(lists.size()), keys_(lists.size()) {
-  for (const ListKey& list : lists) counters_.push_back(list.counter);
+  for (const ListKey& list : lists) {
+    tables_of_[static_cast<std::size_t>(list.counter)].push_back(counters_.size());
+    counters_.push_back(list.counter);
+  }
   Close();
 }
 
 void GrowthTables::Close() {
+  constexpr std::size_t kLast = model::kTopPlaces - 1;
   gate_.fill(std::numeric_limits<std::int32_t>::max());
   for (std::size_t t = 0; t < tables_.size(); ++t) {
     std::int32_t& gate = gate_[static_cast<std::size_t>(counters_[t])];
-    gate = std::min(gate, std::max<std::int32_t>(1, tables_[t][model::kTopPlaces - 1].value));
+    gate = std::min(gate, std::max<std::int32_t>(1, tables_[t][kLast].value));
   }
+  gate_head_.fill(-1);
+  for (std::size_t t = 0; t < tables_.size(); ++t) {
+    const auto c = static_cast<std::size_t>(counters_[t]);
+    if (std::max<std::int32_t>(1, tables_[t][kLast].value) != gate_[c]) continue;
+    gate_head_[c] =
+        model::HoldsUser(tables_[t][kLast]) ? std::max(gate_head_[c], HeldHead(t)) : kAnyKey;
+  }
+}
+
+int GrowthTables::HeldHead(std::size_t t) {
+  std::optional<model::TopName>& held_key = keys_[t].of[model::kTopPlaces - 1];
+  if (!held_key) held_key = KeyOf(tables_[t][model::kTopPlaces - 1].name);
+  return held_key->empty() ? -1 : static_cast<std::uint8_t>(held_key->view()[0]);
+}
+
+int GrowthTables::HeadOf(NameOf& name_of) {
+  if (!name_of.key_head) name_of.key_head = ranking::SurnameKeyHead(name_of.ranked);
+  return *name_of.key_head ? **name_of.key_head : -1;
+}
+
+void GrowthTables::Know(const Candidate& user, NameOf& name_of) {
+  if (name_of.known) return;
+  // The name is viewed where it is, not copied: most users offered tie with place 10 and lose
+  // on the key's first byte.
+  if (user.rank == RankAs::kSysOp) {
+    name_of.sysop_name = model::TopName(textutil::Join(user.name, model::kSysOpSuffix));
+    name_of.ranked = name_of.sysop_name->view();
+  } else {
+    name_of.ranked = user.name.substr(0, model::kTopNameCapacity);
+  }
+  name_of.known = true;
 }
 
 bool GrowthTables::Beats(std::size_t table, std::size_t place, std::int32_t growth, NameOf& name_of,
@@ -63,38 +98,41 @@ bool GrowthTables::Beats(std::size_t table, std::size_t place, std::int32_t grow
 void GrowthTables::OfferPastTheGate(const Candidate& user, const Growth& growth,
                                     const ranking::ExclusionList& exclusions, NameOf& name_of) {
   if (user.rank == RankAs::kNever) return;
-  constexpr std::size_t kLast = model::kTopPlaces - 1;
   bool entered = false;
-  for (std::size_t t = 0; t < tables_.size(); ++t) {
-    const std::int32_t value = growth[static_cast<std::size_t>(counters_[t])];
-    model::TopTable& table = tables_[t];
-    if (value <= 0 || value < table[kLast].value) continue;
-    if (!name_of.known) {
-      // The name is viewed where it is, not copied: most users offered tie with place 10 and
-      // lose on the key's first byte.
-      if (user.rank == RankAs::kSysOp) {
-        name_of.sysop_name = model::TopName(textutil::Join(user.name, model::kSysOpSuffix));
-        name_of.ranked = name_of.sysop_name->view();
-      } else {
-        name_of.ranked = user.name.substr(0, model::kTopNameCapacity);
-      }
-      name_of.known = true;
+  // Only the tables of a counter past its gate: a big board's user grows in one or two.
+  for (std::size_t c = 0; c < growth.size(); ++c) {
+    if (growth[c] < gate_[c]) continue;
+    if (growth[c] == gate_[c] && gate_head_[c] != kAnyKey) {
+      // A tie with every place 10 it could take, lost on the key's first byte.
+      Know(user, name_of);
+      if (HeadOf(name_of) > gate_head_[c]) continue;
     }
-    // A tie with place 10 is told by the keys; most users of a big board stop here.
-    if (value == table[kLast].value && !Beats(t, kLast, value, name_of, user.record)) continue;
-    if (exclusions.Excludes(name_of.ranked)) continue;
-    std::size_t at = 0;
-    while (!Beats(t, at, value, name_of, user.record)) ++at;
-    if (!name_of.key) name_of.key = KeyOf(name_of.ranked);
-    for (std::size_t k = kLast; k > at; --k) {
-      table[k] = table[k - 1];
-      keys_[t].of[k] = keys_[t].of[k - 1];
+    for (const std::size_t t : tables_of_[c]) {
+      if (OfferTo(t, user, growth[c], exclusions, name_of)) entered = true;
     }
-    table[at] = {model::TopName(name_of.ranked), value, user.record};
-    keys_[t].of[at] = name_of.key;
-    entered = true;
   }
   if (entered) Close();
+}
+
+bool GrowthTables::OfferTo(std::size_t t, const Candidate& user, std::int32_t value,
+                           const ranking::ExclusionList& exclusions, NameOf& name_of) {
+  constexpr std::size_t kLast = model::kTopPlaces - 1;
+  model::TopTable& table = tables_[t];
+  if (value <= 0 || value < table[kLast].value) return false;
+  Know(user, name_of);
+  // A tie with place 10 is told by the keys; most users of a big board stop here.
+  if (value == table[kLast].value && !Beats(t, kLast, value, name_of, user.record)) return false;
+  if (exclusions.Excludes(name_of.ranked)) return false;
+  std::size_t at = 0;
+  while (!Beats(t, at, value, name_of, user.record)) ++at;
+  if (!name_of.key) name_of.key = KeyOf(name_of.ranked);
+  for (std::size_t k = kLast; k > at; --k) {
+    table[k] = table[k - 1];
+    keys_[t].of[k] = keys_[t].of[k - 1];
+  }
+  table[at] = {model::TopName(name_of.ranked), value, user.record};
+  keys_[t].of[at] = name_of.key;
+  return true;
 }
 
 model::TableMovement MovementOf(const model::TopTable& now, const PlaceUsers& now_users,

@@ -55,6 +55,13 @@ class GrowthTables {
   // A user's ranked name and its tie key, made when first needed and kept for his other
   // periods' offers.
   struct NameOf {
+    // For the next user, without the cost of a new one: a big board offers most of its users.
+    void Forget() {
+      known = false;
+      sysop_name.reset();
+      key.reset();
+      key_head.reset();
+    }
     bool known = false;
     std::string_view ranked;                   // the ranked name, cut as a place holds it
     std::optional<model::TopName> sysop_name;  // "<name> (SysOp)", which `ranked` then views
@@ -83,13 +90,27 @@ class GrowthTables {
              std::uint32_t record);
   void OfferPastTheGate(const Candidate& user, const Growth& growth,
                         const ranking::ExclusionList& exclusions, NameOf& name_of);
+  // Whether the user entered table `t` with `value`.
+  bool OfferTo(std::size_t t, const Candidate& user, std::int32_t value,
+               const ranking::ExclusionList& exclusions, NameOf& name_of);
   void Close();  // the gate brought up to the tables
+  // The first byte of place 10's key in table `t`, -1 for an empty key.
+  int HeldHead(std::size_t t);
+  // The first byte of the user's key, -1 for an empty key.
+  static int HeadOf(NameOf& name_of);
+  static void Know(const Candidate& user, NameOf& name_of);
 
   // For each counter, the least growth that may enter one of its tables: place 10's, and 1 at
   // the least; no growth passes for a counter no table ranks.
   Growth gate_{};
+  // For each counter, the greatest first byte of place 10's key among its tables at the gate
+  // (-1 for an empty key): a user of the gate's growth whose key begins with a greater one beats
+  // no place 10 of them. kAnyKey where a table at the gate has room.
+  static constexpr int kAnyKey = 256;
+  std::array<int, std::tuple_size_v<Growth>> gate_head_{};
 
   std::vector<model::Counter> counters_;
+  std::array<std::vector<std::size_t>, std::tuple_size_v<Growth>> tables_of_;  // by counter
   std::vector<model::TopTable> tables_;
   std::vector<Keys> keys_;
 };

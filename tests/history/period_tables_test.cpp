@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "history/growth.h"
 #include "history/periods.h"
 #include "history_fixture.h"
+#include "ranking/rank_table.h"
+#include "textutil/upcase.h"
 
 namespace history {
 namespace {
@@ -140,6 +145,63 @@ TEST(PeriodTablesTest, TiesGoBySurnameThenByRecordInAnyOrderOfOffers) {
   }
   EXPECT_EQ(tables.tables()[0][0].record, 3u);
   EXPECT_EQ(tables.tables()[0][1].record, 7u);
+}
+
+// Hundreds of users with few growths and few surnames, most of them tying with place 10, offered
+// in a random order to tables of two lists of calls and one of uploads: each table is the ten
+// first by growth, surname key and record, as a sort of every offer makes it.
+TEST(PeriodTablesTest, ManyTiesWithPlaceTenMakeTheTablesASortMakes) {
+  const std::vector<ListKey> lists = {{"TOP", model::Counter::kCalls},
+                                      {"TOPCALLS", model::Counter::kCalls},
+                                      {"UP", model::Counter::kUploads}};
+  const std::vector<std::string> words = {"Aas", "Berg", "Dahl", "\x86se", "Ek", "Lund", "Zed", ""};
+  std::mt19937 random(20270103);
+  struct User {
+    std::uint32_t record;
+    std::string name;
+    Growth growth;
+  };
+  std::vector<User> users;
+  for (std::uint32_t record = 1; record <= 600; ++record) {
+    std::string name = words[random() % words.size()];
+    if (random() % 4 != 0) name += " " + words[random() % words.size()];
+    Growth growth{};
+    growth[static_cast<std::size_t>(model::Counter::kCalls)] =
+        static_cast<std::int32_t>(random() % 4);
+    growth[static_cast<std::size_t>(model::Counter::kUploads)] =
+        static_cast<std::int32_t>(random() % 3);
+    users.push_back({record, name, growth});
+  }
+  std::vector<User> offered = users;
+  std::shuffle(offered.begin(), offered.end(), random);
+  const ranking::ExclusionList exclusions;
+  GrowthTables tables(lists);
+  for (const User& user : offered) {
+    GrowthTables::NameOf name_of;
+    tables.Offer({.record = user.record, .name = user.name, .rank = RankAs::kName}, user.growth,
+                 exclusions, name_of);
+  }
+  for (std::size_t t = 0; t < lists.size(); ++t) {
+    const auto c = static_cast<std::size_t>(lists[t].counter);
+    std::vector<const User*> sorted;
+    for (const User& user : users) {
+      if (user.growth[c] > 0) sorted.push_back(&user);
+    }
+    const auto key = [](const User* user) {
+      return ranking::SurnameKey(textutil::UpcaseByTable(user->name));
+    };
+    std::sort(sorted.begin(), sorted.end(), [&](const User* a, const User* b) {
+      if (a->growth[c] != b->growth[c]) return a->growth[c] > b->growth[c];
+      if (key(a) < key(b)) return true;
+      if (key(b) < key(a)) return false;
+      return a->record < b->record;
+    });
+    for (std::size_t place = 0; place < model::kTopPlaces; ++place) {
+      SCOPED_TRACE(lists[t].list + " place " + std::to_string(place + 1));
+      EXPECT_EQ(tables.tables()[t][place].record, sorted[place]->record);
+      EXPECT_EQ(tables.tables()[t][place].value, sorted[place]->growth[c]);
+    }
+  }
 }
 
 TEST(GrowthTest, CountersGrowPastTheirSignAndNeverFall) {
