@@ -14,28 +14,9 @@ namespace internal {
 
 using dosenv::StopKind;
 
-int SqliteHistory::Forget(std::string_view day) {
-  OpenConnection();
-  BeginReading();
-  CheckKind();
-  CheckSchema();
-  if (!SealHolds()) CheckWhole();
-  store_.Exec("COMMIT", Phase::kReading);
-  if (version_ < kSchemaVersion) Migrate();
-  store_.Exec("BEGIN IMMEDIATE", Phase::kWriting);
-  const std::optional<std::uint32_t> counter = FileChangeCounter(store_.db());
-  const std::string last_day = std::string(day) + " 23:59:59";
-  const auto kept = static_cast<std::uint32_t>(store_.Scalar(
-      "SELECT max(id) FROM runs WHERE time <= ?", [&](Statement& s) { s.Bind(1, last_day); }, 0,
-      Phase::kWriting));
-  const auto newest = static_cast<std::uint32_t>(
-      store_.Scalar("SELECT max(id) FROM runs", nullptr, 0, Phase::kWriting));
-  if (newest <= kept) {
-    store_.Exec("COMMIT", Phase::kWriting);
-    return 0;
-  }
-  // The users' state, every part, as the newest run left it, but as of the run kept, in its
-  // periods.
+// The users' state, every part, as the newest run left it, but as of the run kept, in its
+// periods.
+void SqliteHistory::KeepStateAsOf(std::uint32_t kept, std::uint32_t newest) {
   FirstRuns first_runs{};
   if (const std::optional<RunRow> run = RunWithId(kept)) {
     for (std::size_t k = 0; k < kKinds; ++k) {
@@ -57,6 +38,29 @@ int SqliteHistory::Forget(std::string_view day) {
     put.Bind(1, part).Bind(2, std::int64_t{kept}).BindBlob(3, EncodeState(state, part));
     store_.Run(put, Phase::kWriting);
   }
+}
+
+int SqliteHistory::Forget(std::string_view day) {
+  OpenConnection();
+  BeginReading();
+  CheckKind();
+  CheckSchema();
+  if (!SealHolds()) CheckWhole();
+  store_.Exec("COMMIT", Phase::kReading);
+  if (version_ < kSchemaVersion) Migrate();
+  store_.Exec("BEGIN IMMEDIATE", Phase::kWriting);
+  const std::optional<std::uint32_t> counter = FileChangeCounter(store_.db());
+  const std::string last_day = std::string(day) + " 23:59:59";
+  const auto kept = static_cast<std::uint32_t>(store_.Scalar(
+      "SELECT max(id) FROM runs WHERE time <= ?", [&](Statement& s) { s.Bind(1, last_day); }, 0,
+      Phase::kWriting));
+  const auto newest = static_cast<std::uint32_t>(
+      store_.Scalar("SELECT max(id) FROM runs", nullptr, 0, Phase::kWriting));
+  if (newest <= kept) {
+    store_.Exec("COMMIT", Phase::kWriting);
+    return 0;
+  }
+  KeepStateAsOf(kept, newest);
   store_.CloseBlobs();
   const std::int64_t forgotten = store_.Scalar(
       "SELECT count(*) FROM runs WHERE id > ?",

@@ -68,6 +68,7 @@ class SqliteHistory final : public History {
   void Open();
   // forget.cpp
   int Forget(std::string_view day);
+  void KeepStateAsOf(std::uint32_t kept, std::uint32_t newest);
 
   void Take(const ScannedUser& user) override;
   void StartOver() override;
