@@ -361,6 +361,39 @@ TEST_F(HistoryTest, ATableTheNightBeforeDidNotHaveHasNoMovement) {
 
 // A user without a name tops October: he is in its places and its hall of fame, and so are
 // the others after him.
+// Identities gone for good are dropped: a host that starts every user's counters over every
+// third night makes a new account of each in his record, whose old identity goes at once; a user
+// missing from the file for more than 366 days is forgotten, and comes back as a new account.
+// Only the hall of fame keeps an identity beyond that.
+TEST_F(HistoryTest, IdentitiesGoneForGoodAreDroppedAndTheUsersTableStaysBounded) {
+  const std::vector<std::string> names = {"Ann Lee", "Bo Ek", "Cy Dahl", "Di Berg", "Ed Moe"};
+  for (int n = 0; n < 30; ++n) {
+    std::vector<BoardUser> users;
+    for (std::size_t u = 0; u < names.size(); ++u) {
+      users.push_back({.name = names[u], .calls = 1 + n % 3 + static_cast<std::int32_t>(u)});
+    }
+    char time[32];
+    std::snprintf(time, sizeof time, "2026-11-%02d 03:00:00", 1 + n);
+    Night(time, users);
+  }
+  EXPECT_EQ(Query(path_, "SELECT count(*) FROM users WHERE id NOT IN (SELECT user FROM fame)"),
+            std::vector<std::string>{"5"});
+  Night("2027-01-05 03:00:00", {{.name = "Ann Lee", .calls = 40}, {.name = "Bo Ek", .calls = 40}});
+  Night("2027-01-06 03:00:00", {{.name = "Ann Lee", .calls = 41}});
+  EXPECT_EQ(Query(path_, "SELECT count(*) FROM users WHERE name = 'Bo Ek'"),
+            std::vector<std::string>{"1"});
+  Night("2028-01-07 03:00:00", {{.name = "Ann Lee", .calls = 42}});
+  Night("2028-01-08 03:00:00", {{.name = "Ann Lee", .calls = 43}});
+  EXPECT_EQ(Query(path_,
+                  "SELECT count(*) FROM users WHERE name = 'Bo Ek' AND id NOT IN "
+                  "(SELECT user FROM fame)"),
+            std::vector<std::string>{"0"});
+  // Back after more than a year: a new account, whose calls are all this week's growth.
+  const model::HistoryView back = Night(
+      "2028-01-09 03:00:00", {{.name = "Ann Lee", .calls = 43}, {.name = "Bo Ek", .calls = 45}});
+  EXPECT_EQ(Show(OpenTable(back, PeriodKind::kWeek)), "Bo Ek=45 Ann Lee=1");
+}
+
 TEST_F(HistoryTest, AUserWithoutANameIsRecordedLikeAnyOther) {
   Night(
       "2026-10-30 03:00:00",
