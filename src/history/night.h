@@ -59,6 +59,8 @@ class NightUsers {
   std::uint32_t IdOf(std::uint32_t record) const { return record < ids_.size() ? ids_[record] : 0; }
   std::uint32_t users() const { return static_cast<std::uint32_t>(ids_.size()); }
   std::uint32_t next_id() const { return base_.next_id; }
+  // Whether every identity is new tonight: no roster before tonight's.
+  bool all_new() const { return nobody_before_; }
 
   // Tonight's changes, part by part, each part's by id.
   using PartChanges = std::pair<std::int64_t, std::span<const internal::Change>>;

@@ -154,7 +154,7 @@ void SqliteHistory::RecordUsers() {
     store_.Run(drop, Phase::kWriting);
   }
   if (night_->changes().empty()) return;
-  if (!base_) {
+  if (!base_ && night_->all_new()) {
     RecordFirstState();
     return;
   }
@@ -171,7 +171,9 @@ void SqliteHistory::RecordUsers() {
 }
 
 // A first night's users are all new: their state is written as of tonight at once, so that the
-// nights after have no changes of tonight's to read, and no part to bring up to tonight.
+// nights after have no changes of tonight's to read, and no part to bring up to tonight. (A
+// night without a base whose roster is older, after every night was forgotten, records its
+// changes as any night does.)
 void SqliteHistory::RecordFirstState() {
   Statement put = store_.Prepare("INSERT OR REPLACE INTO state (part, run, data) VALUES (?, ?, ?)",
                                  Phase::kWriting);

@@ -341,6 +341,19 @@ TEST_F(HistoryTest, NightsRecordedWithAWrongClockAreForgotten) {
 // Movement compares with the previous night's same table; where there was none (a list new in
 // the settings, a list whose counter changed) there is none, and a closed period shows only the
 // tables it had.
+// Every night forgotten: the next night is a first night again, but of identities the history
+// still has; a user who did not change keeps his counters for the night after.
+TEST_F(HistoryTest, AfterEveryNightIsForgottenTheUsersStayWhoTheyWere) {
+  Night("2026-12-21 03:00:00", {{.name = "Ann Lee", .calls = 5}, {.name = "Bo Ek", .calls = 3}});
+  Night("2026-12-22 03:00:00", {{.name = "Ann Lee", .calls = 6}, {.name = "Bo Ek", .calls = 3}});
+  EXPECT_EQ(ForgetRunsAfter({.path = path_}, "2026-12-20"), 2);
+  Night("2026-12-23 03:00:00", {{.name = "Ann Lee", .calls = 6}, {.name = "Bo Ek", .calls = 4}});
+  const model::HistoryView view = Night(
+      "2026-12-24 03:00:00", {{.name = "Ann Lee", .calls = 8}, {.name = "Bo Ek", .calls = 4}});
+  EXPECT_EQ(Show(OpenTable(view, PeriodKind::kWeek)), "Ann Lee=2");
+  EXPECT_EQ(Query(path_, "SELECT count(*) FROM users"), std::vector<std::string>{"2"});
+}
+
 TEST_F(HistoryTest, ATableTheNightBeforeDidNotHaveHasNoMovement) {
   const std::vector<BoardUser> users = {
       {.name = "Ann Lee", .calls = 3, .messages = 4, .uploads = 7}};
