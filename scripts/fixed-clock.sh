@@ -1,8 +1,7 @@
 # SPDX-License-Identifier: MIT
 # A clock that stands still, for the scripts that run velmoran at a fixed time (./demo,
 # examples/board/make-history, tests/end_to_end/sample_history_test.sh); sourced, not run.
-# libfaketime is preloaded by hand (LD_PRELOAD, FAKETIME="YYYY-MM-DD HH:MM:SS", as `faketime -f`
-# gave), never through the faketime wrapper. The library makes /dev/shm/faketime_shm_PID and
+# libfaketime is preloaded by hand (LD_PRELOAD, FAKETIME="YYYY-MM-DD HH:MM:SS"). The library makes /dev/shm/faketime_shm_PID and
 # /dev/shm/sem.faketime_sem_PID in each process it is preloaded into and removes them when the
 # process exits; a killed one leaves them, and a later process of the same number would fail on
 # them ("sem_open: File exists").

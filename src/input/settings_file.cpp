@@ -516,17 +516,17 @@ class Checks {
 
   // A word of the page: UTF-8 without control characters, its places ({list}) only those the
   // word has. Markup in it is escaped where it is written.
-  bool PageWord(const toml::node& node, const model::WordSpec& spec, std::string& out) {
-    if (!String(node, spec.key, out) || !NoControlCharacter(node, spec.key, out)) return false;
+  bool PageWord(const toml::node& node, const model::WordEntry& entry, std::string& out) {
+    if (!String(node, entry.key, out) || !NoControlCharacter(node, entry.key, out)) return false;
     for (std::size_t open = out.find('{'); open != std::string::npos;
          open = out.find('{', open + 1)) {
       const std::size_t close = out.find('}', open);
       const std::string place =
           close == std::string::npos ? out.substr(open) : out.substr(open, close - open + 1);
-      if (close == std::string::npos || spec.places.find(place) == std::string_view::npos) {
-        std::string what = Quoted(spec.key) + " has no place " + place;
-        what +=
-            spec.places.empty() ? ": it has none" : ": its places are " + std::string(spec.places);
+      if (close == std::string::npos || entry.places.find(place) == std::string_view::npos) {
+        std::string what = Quoted(entry.key) + " has no place " + place;
+        what += entry.places.empty() ? ": it has none"
+                                     : ": its places are " + std::string(entry.places);
         return Fail(node.source(), what);
       }
     }
@@ -539,10 +539,10 @@ class Checks {
       }
       return count;
     };
-    if (spec.word == model::Word::kWeekdays && count_words() != 7) {
+    if (entry.word == model::Word::kWeekdays && count_words() != 7) {
       return Fail(node.source(), "\"weekdays\" must be seven words, Monday first");
     }
-    if (spec.word == model::Word::kMonths && count_words() != 12) {
+    if (entry.word == model::Word::kMonths && count_words() != 12) {
       return Fail(node.source(), "\"months\" must be twelve words, January first");
     }
     return true;
@@ -559,14 +559,14 @@ class Checks {
         if (!(has_lang = LanguageTag(value, out.lang))) return false;
         continue;
       }
-      const model::WordSpec* spec = nullptr;
-      for (const model::WordSpec& candidate : model::kWordSpecs) {
-        if (candidate.key == key.str()) spec = &candidate;
+      const model::WordEntry* entry = nullptr;
+      for (const model::WordEntry& candidate : model::kWordEntries) {
+        if (candidate.key == key.str()) entry = &candidate;
       }
-      if (spec == nullptr) return UnknownKey(key);
+      if (entry == nullptr) return UnknownKey(key);
       std::string word;
-      if (!PageWord(value, *spec, word)) return false;
-      out.words.emplace_back(spec->word, std::move(word));
+      if (!PageWord(value, *entry, word)) return false;
+      out.words.emplace_back(entry->word, std::move(word));
     }
     return has_lang || Fail(table->source(),
                             std::string("[web.texts.") + out.letter.str() + "] needs a \"lang\"");

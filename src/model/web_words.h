@@ -91,7 +91,7 @@ enum class Word : std::uint8_t {
   kDateTime,
 };
 
-struct WordSpec {
+struct WordEntry {
   Word word;
   std::string_view key;          // its key in [web.texts.<c>]
   std::string_view english;      // the built-in word
@@ -99,7 +99,7 @@ struct WordSpec {
 };
 
 // Every word, in the order of Word.
-inline constexpr std::array<WordSpec, 75> kWordSpecs = {{
+inline constexpr std::array<WordEntry, 75> kWordEntries = {{
     {Word::kLanguageName, "language_name", "English"},
     {Word::kIntro, "intro", "The TOP lists after the run of {time}.", "{time}"},
     {Word::kLanguagesNav, "languages_nav", "Languages"},
@@ -199,23 +199,25 @@ inline constexpr std::array<WordSpec, 75> kWordSpecs = {{
     {Word::kDateTime, "date_time", "{date}, {hour}:{minute}", "{date}{hour}{minute}"},
 }};
 
-inline constexpr std::size_t kWordCount = kWordSpecs.size();
+inline constexpr std::size_t kWordCount = kWordEntries.size();
 
-constexpr bool SpecsInOrder() {
+constexpr bool EntriesInOrder() {
   for (std::size_t i = 0; i < kWordCount; ++i) {
-    if (static_cast<std::size_t>(kWordSpecs[i].word) != i) return false;
+    if (static_cast<std::size_t>(kWordEntries[i].word) != i) return false;
   }
   return true;
 }
-static_assert(SpecsInOrder(), "kWordSpecs follows Word");
+static_assert(EntriesInOrder(), "kWordEntries follows Word");
 
-constexpr const WordSpec& SpecOf(Word word) { return kWordSpecs[static_cast<std::size_t>(word)]; }
+constexpr const WordEntry& EntryOf(Word word) {
+  return kWordEntries[static_cast<std::size_t>(word)];
+}
 
 // One language's words, UTF-8, unescaped: the page escapes each as it writes it.
 class WebWords {
  public:
   WebWords() {
-    for (std::size_t i = 0; i < kWordCount; ++i) words_[i] = std::string(kWordSpecs[i].english);
+    for (std::size_t i = 0; i < kWordCount; ++i) words_[i] = std::string(kWordEntries[i].english);
   }
   const std::string& operator[](Word word) const { return words_[static_cast<std::size_t>(word)]; }
   void Set(Word word, std::string text) {

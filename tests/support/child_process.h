@@ -26,8 +26,8 @@ struct Identity {
   std::vector<gid_t> groups;
 };
 
-// A clock that stands still for a child: libfaketime preloaded into it (LD_PRELOAD), never the
-// faketime wrapper, with FAKETIME set to `at`, as `faketime -f` gave. The library makes
+// A clock that stands still for a child: libfaketime preloaded into it (LD_PRELOAD), with
+// FAKETIME set to `at` and nothing else of the library's. The library makes
 // /dev/shm/faketime_shm_<pid> and sem.faketime_sem_<pid> in the child and removes them when the
 // child exits; a killed child leaves them, and a later child of the same pid would fail on them
 // ("sem_open: File exists"). So the child removes stale ones of its pid before its exec, and
@@ -35,7 +35,7 @@ struct Identity {
 struct FixedClock {
   std::string at;  // "YYYY-MM-DD HH:MM:SS", in the child's TZ
   // NO_FAKE_STAT=1: a file's times as the system keeps them; else the library shows every file
-  // changed at `at`, as `faketime -f` does.
+  // changed at `at`.
   bool real_file_times = false;
 };
 
