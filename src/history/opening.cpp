@@ -21,9 +21,6 @@ using dosenv::StopKind;
 
 namespace {
 
-// Each object of the schema as SQLite keeps it: "table runs CREATE TABLE runs (...)".
-using SchemaObjects = std::map<std::string, std::string>;
-
 SchemaObjects ObjectsOf(const Database& db) {
   SchemaObjects objects;
   Statement s(db, "SELECT type, name, ifnull(sql, '') FROM sqlite_master");
@@ -138,12 +135,18 @@ void SqliteHistory::CheckKind() {
 // The file holds what a history of its version holds, no more and no less, as SQLite keeps
 // it: a table, index or view of another's, or a trigger, is refused before anything is read.
 void SqliteHistory::CheckSchema() {
-  Database expected_db;
-  if (expected_db.Open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK ||
-      expected_db.Exec(SchemaOfVersion(version_).c_str()) != SQLITE_OK) {
-    store_.Fail(StopKind::kHistoryNotOpened, expected_db.Message());
+  SchemaObjects expected;
+  if (version_ == kSchemaVersion) {
+    expected = OwnSchemaObjects();
+  } else {
+    // An older version's, which only a migration meets: made in an empty database.
+    Database expected_db;
+    if (expected_db.Open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK ||
+        expected_db.Exec(SchemaOfVersion(version_).c_str()) != SQLITE_OK) {
+      store_.Fail(StopKind::kHistoryNotOpened, expected_db.Message());
+    }
+    expected = ObjectsOf(expected_db);
   }
-  const SchemaObjects expected = ObjectsOf(expected_db);
   SchemaObjects found;
   store_.ForEachRow(
       "SELECT type, name, ifnull(sql, '') FROM sqlite_master", nullptr, [&](const Statement& s) {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "history/history.h"
+#include "history/internal/schema.h"
 #include "history_fixture.h"
 #include "support/child_process.h"
 #include "support/files.h"
@@ -46,6 +47,27 @@ void ThreeNights(const std::string& path) {
 std::string RunCount(const std::string& path) {
   const auto rows = Query(path, "SELECT count(*) FROM runs");
   return rows.empty() ? "" : rows[0];
+}
+
+// Each night compares the file's objects with the ones read from the schema's text; those must
+// be exactly what SQLite keeps once the schema ran, or every history would be refused.
+TEST(HistoryRefusalTest, TheSchemasObjectsAreWhatSqliteMakesOfIt) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, internal::kSchema, nullptr, nullptr, nullptr), SQLITE_OK);
+  internal::SchemaObjects made;
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT type, name, ifnull(sql, '') FROM sqlite_master", -1,
+                               &s, nullptr),
+            SQLITE_OK);
+  const auto text = [s](int column) {
+    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, column)));
+  };
+  while (sqlite3_step(s) == SQLITE_ROW) made[text(0) + " " + text(1)] = text(2);
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  EXPECT_EQ(internal::OwnSchemaObjects(), made);
+  EXPECT_TRUE(made.contains("index sqlite_autoindex_boards_1"));
 }
 
 TEST(HistoryRefusalTest, AFileThatIsNoHistoryOrIsDamagedOrTooNewIsLeftAlone) {

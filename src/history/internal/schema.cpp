@@ -2,6 +2,8 @@
 // The history's tables.
 #include "history/internal/schema.h"
 
+#include <string_view>
+
 namespace history::internal {
 
 // The users' identities and counters are read by every run, a million of them on a big board:
@@ -110,6 +112,35 @@ CREATE TABLE seal (
   next_user INTEGER NOT NULL
 );
 )";
+
+SchemaObjects OwnSchemaObjects() {
+  // SQLite keeps a statement from its CREATE to before its semicolon, and for each UNIQUE of a
+  // table with rowids an index of its own named sqlite_autoindex_<table>_<n>. kSchema writes
+  // each statement's end as ";" and a line end, and one space between its first words.
+  SchemaObjects objects;
+  const std::string_view schema(kSchema);
+  std::size_t at = schema.find("CREATE ");
+  while (at != std::string_view::npos) {
+    const std::size_t end = schema.find(";\n", at);
+    const std::string_view statement = schema.substr(at, end - at);
+    const std::size_t type_at = statement.find(' ') + 1;
+    const std::size_t name_at = statement.find(' ', type_at) + 1;
+    const std::size_t name_end = statement.find_first_of(" (", name_at);
+    std::string type(statement.substr(type_at, name_at - 1 - type_at));
+    for (char& c : type) c = static_cast<char>(c - 'A' + 'a');
+    const std::string name(statement.substr(name_at, name_end - name_at));
+    objects[type + " " + name] = std::string(statement);
+    if (type == "table" && !statement.ends_with("WITHOUT ROWID")) {
+      int unique = 0;
+      for (std::size_t u = statement.find("UNIQUE"); u != std::string_view::npos;
+           u = statement.find("UNIQUE", u + 1)) {
+        objects["index sqlite_autoindex_" + name + "_" + std::to_string(++unique)] = "";
+      }
+    }
+    at = end == std::string_view::npos ? end : schema.find("CREATE ", end);
+  }
+  return objects;
+}
 
 std::string SchemaOfVersion(std::int64_t version) {
   if (version >= kSchemaVersion) return kSchema;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace history::internal {
@@ -17,6 +18,14 @@ inline constexpr std::int64_t kOldestSchemaVersion = 1;
 
 // Version 4, for a new history.
 extern const char* const kSchema;
+
+// Each object of a schema as SQLite keeps it in sqlite_master, by "type name" ("table runs"):
+// the statement that made it, as SQLite stores it, or nothing for an index SQLite made itself.
+using SchemaObjects = std::map<std::string, std::string>;
+
+// This version's objects, read from kSchema's own text: exactly what an empty database holds
+// once kSchema ran, without making one (which would cost each night about a millisecond).
+SchemaObjects OwnSchemaObjects();
 
 // Every statement that made a history of `version` (1 to kSchemaVersion): an empty database
 // that runs them holds exactly the tables, indexes and views such a file must hold.
