@@ -57,8 +57,8 @@ TEST(HistoryRefusalTest, TheSchemasObjectsAreWhatSqliteMakesOfIt) {
   ASSERT_EQ(sqlite3_exec(db, internal::kSchema, nullptr, nullptr, nullptr), SQLITE_OK);
   internal::SchemaObjects made;
   sqlite3_stmt* s = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT type, name, ifnull(sql, '') FROM sqlite_master", -1,
-                               &s, nullptr),
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT type, name, ifnull(sql, '') FROM sqlite_master", -1, &s,
+                               nullptr),
             SQLITE_OK);
   const auto text = [s](int column) {
     return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, column)));
