@@ -163,9 +163,11 @@ std::string UpcasedName(std::string_view name) {
   return upper;
 }
 
-// One language's two bulletins, each whole: <base>.<letter>, then <base>.GR<letter>.
-void WriteBulletins(dosenv::Dos& dos, output::Publication& publication, std::string_view base_name,
-                    std::string_view letter, const bulletin::BulletinContent& content) {
+// One language's two bulletins, each whole: <base>.<letter>, then <base>.GR<letter>. They are
+// given back for the web page, which shows the ANSI one.
+bulletin::TopTenBulletins WriteBulletins(dosenv::Dos& dos, output::Publication& publication,
+                                         std::string_view base_name, std::string_view letter,
+                                         const bulletin::BulletinContent& content) {
   const std::string first(letter.substr(0, 1));
   const std::string ascii_name = std::string(base_name) + "." + first;
   const bulletin::TopTenBulletins bulletins = bulletin::RenderTopTenBulletins(content);
@@ -182,6 +184,7 @@ void WriteBulletins(dosenv::Dos& dos, output::Publication& publication, std::str
                      .cannot_create = dosenv::StopKind::kAnsiBulletinNotCreated,
                      .cannot_write = dosenv::StopKind::kAnsiBulletinNotWritten},
                     bulletins.ansi);
+  return bulletins;
 }
 
 // Created through the retrying create like a bulletin, so a web server reading it meanwhile
@@ -273,8 +276,15 @@ class WebLanguage {
     }
   }
 
-  // A bulletin of the list `list` as the page shows it.
-  void AddBulletin(std::string_view list, const bulletin::BulletinContent& content) {
+  // A bulletin of the list `list` as the page shows it: `made`, as the board's callers see it,
+  // where the page may show every name.
+  void AddBulletin(std::string_view list, const bulletin::BulletinContent& content,
+                   const bulletin::TopTenBulletins& made) {
+    if (names_.ShowsEveryName()) {
+      page_.bulletins.push_back(
+          {model::ListKeyOf(list), PageText(content.texts[0].view()), made.ansi});
+      return;
+    }
     model::TopTable all_time = content.all_time_top;
     model::TopTable period = content.period_top;
     names_.Apply(all_time, left_off_);
@@ -425,8 +435,9 @@ void WriteBulletinFiles(dosenv::Dos& dos, output::Publication& publication,
     if (pages != nullptr) page.emplace(*state.settings, names, language, *texts, own_bulletin);
     const bulletin::BulletinContent own{*texts, state.stamp, state.standings.all_time_top,
                                         state.standings.period_top, state.standings.totals};
-    WriteBulletins(dos, publication, own_bulletin, language.letter, own);
-    if (page) page->AddBulletin(own_bulletin, own);
+    const bulletin::TopTenBulletins own_made =
+        WriteBulletins(dos, publication, own_bulletin, language.letter, own);
+    if (page) page->AddBulletin(own_bulletin, own, own_made);
     for (std::size_t i = 0; i < state.lists().size(); ++i) {
       const model::TopList& list = state.lists()[i];
       const ranking::ListStanding& standing = state.standings.lists[i];
@@ -437,14 +448,16 @@ void WriteBulletinFiles(dosenv::Dos& dos, output::Publication& publication,
                                               standing.period_top,
                                               state.standings.totals,
                                               list.counter};
-      WriteBulletins(dos, publication, list.bulletin, language.letter, content);
-      if (page) page->AddBulletin(list.bulletin, content);
+      const bulletin::TopTenBulletins made =
+          WriteBulletins(dos, publication, list.bulletin, language.letter, content);
+      if (page) page->AddBulletin(list.bulletin, content, made);
       if (!state.view) continue;
       for (const model::PeriodBulletin& period : list.periods) {
         const bulletin::PeriodBulletinFigures figures = bulletin::MakePeriodBulletin(
             *texts, language.letter, state.stamp, list, period, *state.view);
-        WriteBulletins(dos, publication, period.bulletin, language.letter, figures.content());
-        if (page) page->AddBulletin(list.bulletin, figures.content());
+        const bulletin::TopTenBulletins period_made =
+            WriteBulletins(dos, publication, period.bulletin, language.letter, figures.content());
+        if (page) page->AddBulletin(list.bulletin, figures.content(), period_made);
       }
     }
     if (page) pages->push_back(page->Take());

@@ -25,6 +25,9 @@ struct PublicNames {
   // cut to its first letter and a full stop; the SysOp's mark kept.
   model::TopName Shown(std::string_view name, std::string_view left_off = kLeftOffName) const;
 
+  // True when every name is shown as it is: nothing is private and names are not shortened.
+  bool ShowsEveryName() const { return !is_private && !short_names; }
+
   void Apply(model::TopTable& table, std::string_view left_off = kLeftOffName) const;
   // Every name of the view: its tables, the periods', the hall of fame and the race.
   void Apply(model::HistoryView& view, std::string_view left_off = kLeftOffName) const;
