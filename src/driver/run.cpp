@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <new>
 #include <optional>
@@ -496,14 +497,14 @@ std::string PublicFiguresJson(const RunState& state, const web::PublicNames& nam
   return bulletin::RenderRunFiguresJson(RunFiguresOf(state, standings, &shown));
 }
 
-// Tonight's page, after the history has recorded tonight: every language's, in the web folder.
-void WriteWebPage(dosenv::Dos& dos, const RunState& state, const web::PublicNames& names,
-                  std::vector<web::PageLanguage> pages) {
+// Tonight's page, every language's, and its figures: made while the history commits tonight.
+std::vector<web::SiteFile> MakeWebPage(const RunState& state, const web::PublicNames& names,
+                                       std::vector<web::PageLanguage> pages,
+                                       platform::Clock& clock) {
   const model::WebSettings& settings = *state.settings->web;
   model::HistoryView view = *state.view;
   names.Apply(view, web::kLeftOffName);
-  const web::SiteTexts texts =
-      SiteTextsOf(settings, std::move(pages), state.started.local, dos.platform.clock);
+  const web::SiteTexts texts = SiteTextsOf(settings, std::move(pages), state.started.local, clock);
   std::vector<web::SiteFile> files = web::RenderSite(view, texts);
   if (settings.figures) {
     // The first page's word for a name left off, in code page 865.
@@ -515,6 +516,12 @@ void WriteWebPage(dosenv::Dos& dos, const RunState& state, const web::PublicName
     }
     files.push_back({web::kFiguresFile, PublicFiguresJson(state, names, left_off, *state.view)});
   }
+  return files;
+}
+
+// Tonight's page in the web folder, after the history has recorded tonight.
+void WriteWebPage(dosenv::Dos& dos, const model::WebSettings& settings,
+                  const std::vector<web::SiteFile>& files) {
   output::Publication page;
   try {
     WriteWebSite(dos, page, settings, files);
@@ -621,6 +628,14 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
   }
   names.short_names = web_settings != nullptr && web_settings->short_names;
   std::vector<web::PageLanguage> pages;
+  // The history's record is written on a thread of its own while the bulletins are made and
+  // put in place, and committed only once they are; the page is made while it commits. A stop
+  // of the bulletins waits for the writing (the future's end) and leaves the history as it was.
+  std::future<void> writing;
+  if (state.history) {
+    writing = std::async(std::launch::async,
+                         [&state, &tonight] { state.history->Write(tonight, *state.view); });
+  }
   output::Publication publication;
   try {
     WriteBulletinFiles(dos, publication, command_line, state, languages, names,
@@ -631,15 +646,20 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
   }
   publication.Publish(dos);
   if (state.history_stop) throw *state.history_stop;
+  std::future<void> committing;
   if (state.history) {
     console.Write("Recording history     : " + state.settings->history->path);
     console.EndLine();
-    state.history->Record(tonight, *state.view);
+    writing.get();
+    committing = std::async(std::launch::async, [&state] { state.history->Commit(); });
   }
-  WriteFiguresFile(dos, options, state);
+  std::vector<web::SiteFile> site;
   if (state.history && web_settings != nullptr) {
-    WriteWebPage(dos, state, names, std::move(pages));
+    site = MakeWebPage(state, names, std::move(pages), platform.clock);
   }
+  if (committing.valid()) committing.get();
+  WriteFiguresFile(dos, options, state);
+  if (state.history && web_settings != nullptr) WriteWebPage(dos, *web_settings, site);
 }
 
 }  // namespace

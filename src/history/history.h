@@ -34,7 +34,7 @@ struct Tonight {
 };
 
 // An open history. Every failure ends with a stop of the kHistory... kinds, naming the
-// database's path; nothing is written before Record.
+// database's path; nothing is written before Write.
 class History {
  public:
   // Opens the database at `settings.path` (made, with its folder, when there is none), refuses
@@ -55,9 +55,18 @@ class History {
   // the periods tonight closes), the last 90 nights and this month's race of `race_list`.
   virtual model::HistoryView View(const Tonight& tonight, std::string_view race_list) = 0;
 
-  // Records tonight in one transaction: the run, its totals and tables, the periods and hall
-  // of fame, and what changed of the users. Tonight replaces a run of the same day.
-  virtual void Record(const Tonight& tonight, const model::HistoryView& view) = 0;
+  // Writes tonight in one transaction, which Commit ends: the run, its totals and tables, the
+  // periods and hall of fame, and what changed of the users. Tonight replaces a run of the
+  // same day. A history let go before its Commit leaves the file as it was. The two may be
+  // called on another thread than the rest, one after the other, never at once.
+  virtual void Write(const Tonight& tonight, const model::HistoryView& view) = 0;
+  virtual void Commit() = 0;
+
+  // Records tonight: Write, then Commit.
+  void Record(const Tonight& tonight, const model::HistoryView& view) {
+    Write(tonight, view);
+    Commit();
+  }
 };
 
 // Forgets every run after the day `day` ("2026-12-24"), as for a night recorded with a wrong

@@ -303,7 +303,7 @@ void SqliteHistory::Seal(std::uint32_t counter) {
   store_.Run(s, Phase::kWriting);
 }
 
-void SqliteHistory::Record(const Tonight& tonight, const model::HistoryView& view) {
+void SqliteHistory::Write(const Tonight& tonight, const model::HistoryView& view) {
   StartRecording();
   const std::optional<std::uint32_t> counter = FileChangeCounter(store_.db());
   ForgetReplacedRun();
@@ -316,7 +316,8 @@ void SqliteHistory::Record(const Tonight& tonight, const model::HistoryView& vie
   RecordFame(view);
   // Without the counter the seal cannot hold, and the next night checks the whole file.
   Seal(counter.value_or(0xFFFFFFFEu));
-  store_.Exec("COMMIT", Phase::kWriting);
 }
+
+void SqliteHistory::Commit() { store_.Exec("COMMIT", Phase::kWriting); }
 
 }  // namespace history::internal

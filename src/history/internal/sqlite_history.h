@@ -73,7 +73,8 @@ class SqliteHistory final : public History {
   void Take(const ScannedUser& user) override;
   void StartOver() override;
   model::HistoryView View(const Tonight& tonight, std::string_view race_list) override;
-  void Record(const Tonight& tonight, const model::HistoryView& view) override;
+  void Write(const Tonight& tonight, const model::HistoryView& view) override;
+  void Commit() override;
 
  private:
   // opening.cpp
