@@ -75,11 +75,26 @@ std::optional<std::string> PosixFileSystem::SameFileKey(std::string_view path) {
   if (HoldsNul(path)) return std::nullopt;
   const std::optional<std::string> mapped = DosPathToLinux(path, getenv_);
   if (!mapped) return std::nullopt;
-  const Result<internal::ResolvedPath> resolved = internal::ResolveCaseParts(*mapped);
+  // The key's last name is upper-cased whatever its case on the disk, so only its folders are
+  // looked up (a name not on the disk would cost a listing of its folder).
+  const std::size_t slash = mapped->find_last_of('/');
+  const std::string_view last_name = slash == std::string::npos
+                                         ? std::string_view(*mapped)
+                                         : std::string_view(*mapped).substr(slash + 1);
+  const bool plain_last = !last_name.empty() && last_name != "." && last_name != "..";
+  const std::string looked_up = !plain_last ? *mapped
+                                : slash == std::string::npos
+                                    ? std::string()
+                                    : mapped->substr(0, slash == 0 ? 1 : slash);
+  const Result<internal::ResolvedPath> resolved = internal::ResolveCaseParts(looked_up);
   if (!resolved) return std::nullopt;
   // What is not on the disk yet will be found case-blind once it is made, folders as files.
   std::string named = resolved->path;
   UpcaseAscii(named, resolved->found);
+  if (plain_last) {
+    if (!named.empty() && named.back() != '/') named += '/';
+    named += last_name;
+  }
   std::error_code error;
   std::filesystem::path absolute = std::filesystem::absolute(named, error);
   if (error) return std::nullopt;

@@ -197,6 +197,7 @@ TEST_F(PosixFilesTest, SameFileKeyTellsNamesOfOneFileWhereverTheirFoldersAreMiss
   MakeFolder(folder_ / "Bbs");
   MakeFolder(folder_ / "abc");
   MakeFolder(folder_ / "ABC");
+  WriteFile(folder_ / "Bbs/Users.Dat", "user records");
   struct Case {
     std::string a;
     std::string b;
@@ -209,6 +210,8 @@ TEST_F(PosixFilesTest, SameFileKeyTellsNamesOfOneFileWhereverTheirFoldersAreMiss
       {"C:\\Bbs\\New\\Top", "c:\\bbs\\NEW\\TOP", true},
       {"C:\\NODIR\\SUB\\..\\BULL", "c:\\nodir\\bull", true},
       {"C:\\BBS\\TOP\\X\\BULL", "c:\\bbs\\top\\x\\bull", true},
+      {"C:\\BBS\\USERS.DAT", folder_ / "Bbs/users.dat", true},  // a file there, in its case
+      {"C:\\BBS\\USERS.DAT\\..\\TOP", "c:\\bbs\\top", true},
       {"C:\\NODIR\\BULL", "C:\\NODIR\\BULL2", false},
       {"C:\\NODIR\\BULL", "C:\\OTHER\\BULL", false},
       {"C:\\abc\\TOP", "C:\\ABC\\TOP", false},  // two folders, each with its exact name
