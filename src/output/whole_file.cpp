@@ -75,8 +75,8 @@ void Publication::Publish(dosenv::Dos& dos) {
     }
     if (!synced_before) dos.files().SyncFolder(staged_[i].folder);
   }
-  // Only now the replaced files go, and the space they held is given back: a file system that
-  // discards freed blocks at once takes its time over it.
+  // Only now the replaced files go, and the space they held is given back, beside the run: a
+  // file system that discards freed blocks at once takes its time over it.
   if (!error) {
     staged_.clear();
     return;

@@ -16,6 +16,7 @@
 #include "platform/internal/name_lookup.h"
 #include "platform/internal/read_file.h"
 #include "platform/internal/regular_target.h"
+#include "platform/internal/replaced_files.h"
 #include "platform/internal/sharing_locks.h"
 #include "platform/internal/system_errors.h"
 #include "platform/internal/unique_fd.h"
@@ -61,6 +62,8 @@ void UpcaseAscii(std::string& text, std::size_t from) {
 }  // namespace
 
 PosixFileSystem::PosixFileSystem(EnvLookup getenv) : getenv_(std::move(getenv)) {}
+
+PosixFileSystem::~PosixFileSystem() { internal::WaitForLetGo(); }
 
 Result<std::string> PosixFileSystem::LinuxPathOf(std::string_view path) const {
   if (HoldsNul(path)) {

@@ -24,6 +24,8 @@ namespace platform {
 class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(EnvLookup getenv);
+  // Once every file it replaced is let go (internal/replaced_files.h).
+  ~PosixFileSystem() override;
 
   Result<Opened> Open(std::string_view path, OpenMode mode) override;
   Result<Opened> Create(std::string_view path, OpenMode mode) override;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -659,6 +660,32 @@ TEST_F(PosixFilesTest, AFailedRenameLeavesWhatWasThereAndRemovesTheTemporaryFile
   EXPECT_FALSE(support::FileOf(created)->Close());
   EXPECT_EQ(NamesIn(folder_.path()), std::vector<std::string>{"BULLET.E"});
   EXPECT_EQ(NamesIn(folder_ / "BULLET.E"), std::vector<std::string>{"inside"});
+}
+
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+// A replaced file is closed beside the run, and every one of them is closed once the file
+// system is done, more than wait to be closed at once among them.
+TEST_F(PosixFilesTest, EveryReplacedFileIsClosedOnceTheFileSystemIsDone) {
+  WriteFile(folder_ / "BULLET.E", "night 0");
+  const std::size_t before = OpenDescriptors();
+  {
+    PosixFileSystem files(support::DriveTable({{"VELMORAN_DRIVE_C", folder_.path()}}));
+    for (int night = 1; night <= 300; ++night) {
+      Result<Opened> created = files.Create("C:\\BULLET.E", support::kReadWriteDenyWrite);
+      ASSERT_NE(support::FileOf(created), nullptr);
+      ASSERT_TRUE(WriteText(*support::FileOf(created), "night " + std::to_string(night)));
+      ASSERT_TRUE(support::FileOf(created)->Close());
+    }
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(ReadFile(folder_ / "BULLET.E"), "night 300");
 }
 
 // A pid that no process has: a child's, once it has been waited for.

@@ -25,6 +25,8 @@ class UniqueFd {
   ~UniqueFd() { Reset(); }
 
   int get() const { return fd_; }
+  // The descriptor, no longer closed by this.
+  int Release() { return std::exchange(fd_, -1); }
   bool valid() const { return fd_ >= 0; }
   // False when close reported an error (errno says which).
   bool Reset() {

@@ -17,6 +17,7 @@
 
 #include "platform/internal/account_names.h"
 #include "platform/internal/name_lookup.h"
+#include "platform/internal/replaced_files.h"
 #include "platform/internal/sharing_locks.h"
 #include "platform/internal/system_errors.h"
 #include "platform/internal/unique_fd.h"
@@ -128,6 +129,7 @@ class WholeFileWriter : public File {
   WholeFileWriter& operator=(const WholeFileWriter&) = delete;
 
   ~WholeFileWriter() override {
+    LetGoOfOldFile();
     if (closed_ || !adopted_) return;
     // Abandoned without Close: the old file stays as it was.
     fd_.Reset();
@@ -172,7 +174,7 @@ class WholeFileWriter : public File {
       UniqueFd folder(openat(folder_fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
       if (folder.valid()) fsync(folder.get());
     }
-    old_fd_.Reset();
+    LetGoOfOldFile();
     return replaced;
   }
 
@@ -214,6 +216,7 @@ class WholeFileWriter : public File {
       return SystemError(error, target_path_, DosError::kWriteFault);
     }
     closed_ = true;
+    replaced_ = true;
     fd_.Reset();
     return {};
   }
@@ -227,6 +230,16 @@ class WholeFileWriter : public File {
     if (result == 0) return true;
     error = errno;
     return false;
+  }
+
+  // The file replaced is closed beside the run (internal/replaced_files.h); one that is not
+  // replaced is closed here, its lock let go at once.
+  void LetGoOfOldFile() noexcept {
+    if (replaced_ && old_fd_.valid()) {
+      LetGo(std::move(old_fd_));
+    } else {
+      old_fd_.Reset();
+    }
   }
 
   // The content will not replace the target: the temporary file goes, before anything is
@@ -264,6 +277,7 @@ class WholeFileWriter : public File {
   bool completed_ = false;       // the permission bits taken over
   bool synced_ = false;          // content and permission bits on the disk
   bool closed_ = false;
+  bool replaced_ = false;  // renamed over the old file
 };
 
 }  // namespace
@@ -311,6 +325,7 @@ Result<Opened> CreateWholeFile(const std::string& linux_path, OpenMode mode,
   const std::string folder = place->folder_path;
   if (temp_files.swept_folders.insert(folder).second) RemoveLeftovers(folder_fd);
   const bool replaces = old_fd.valid();
+  if (replaces) ReadyToLetGo();
   auto writer = std::make_unique<WholeFileWriter>(std::move(*place), std::move(old_fd));
   for (int attempt = 1;; ++attempt) {
     std::uint64_t random = 0;
