@@ -98,17 +98,21 @@ Decoded DecodeAt(std::string_view text, std::size_t at) {
   return {code_point, length};
 }
 
-void AppendUtf8(std::string& out, char32_t code_point) {
+// The most bytes a character of the code page takes in UTF-8.
+constexpr std::size_t kMostUtf8Bytes = 3;
+
+char* WriteUtf8(char* at, char32_t code_point) {
   if (code_point < 0x80) {
-    out.push_back(static_cast<char>(code_point));
+    *at++ = static_cast<char>(code_point);
   } else if (code_point < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+    *at++ = static_cast<char>(0xC0 | (code_point >> 6));
+    *at++ = static_cast<char>(0x80 | (code_point & 0x3F));
   } else {
-    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+    *at++ = static_cast<char>(0xE0 | (code_point >> 12));
+    *at++ = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    *at++ = static_cast<char>(0x80 | (code_point & 0x3F));
   }
+  return at;
 }
 
 }  // namespace
@@ -120,8 +124,27 @@ char32_t Cp865ToCodePoint(std::uint8_t byte) {
 std::string Cp865ToUtf8(std::string_view cp865) {
   std::string out;
   out.reserve(cp865.size());
-  for (const char c : cp865) AppendUtf8(out, Cp865ToCodePoint(static_cast<std::uint8_t>(c)));
+  AppendCp865AsUtf8(out, cp865);
   return out;
+}
+
+void AppendCp865AsUtf8(std::string& out, std::string_view cp865) {
+  // Room for the longest form, written in place and cut to what it took.
+  const std::size_t at = out.size();
+  out.resize(at + kMostUtf8Bytes * cp865.size());
+  char* const start = out.data();
+  char* end = start + at;
+  for (const char c : cp865) end = WriteUtf8(end, Cp865ToCodePoint(static_cast<std::uint8_t>(c)));
+  out.resize(static_cast<std::size_t>(end - start));
+}
+
+bool IsWellFormedUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const Decoded decoded = DecodeAt(text, at);
+    if (decoded.length == 0) return false;
+    at += decoded.length;
+  }
+  return true;
 }
 
 bool IsUtf8BeyondAscii(std::string_view text) {

@@ -18,6 +18,12 @@ char32_t Cp865ToCodePoint(std::uint8_t byte);
 
 // Every byte as UTF-8.
 std::string Cp865ToUtf8(std::string_view cp865);
+// The same, appended to `out`: for a writer that converts byte by byte as it escapes.
+void AppendCp865AsUtf8(std::string& out, std::string_view cp865);
+
+// True when `text` is well-formed UTF-8 (shortest forms only, no surrogates, nothing above
+// U+10FFFF), ASCII alone included: exactly when Utf8ToCp865 gives a text.
+bool IsWellFormedUtf8(std::string_view text);
 
 // True when `text` is well-formed UTF-8 (shortest forms only, no surrogates, nothing above
 // U+10FFFF) and holds a character beyond ASCII. Bytes 128 to 255 of a code-page text almost

@@ -38,6 +38,12 @@ TEST(Cp865Test, EveryByteIsTheCharacterThatIconvMakesOfCodePage865) {
     EXPECT_EQ(Cp865ToUtf8(cp865), Iconv("UTF-8", "CP865", cp865));
   }
   EXPECT_EQ(Cp865ToUtf8("Bj\x9Brn \x8Fs"), "Bjørn Ås");
+  // Appended after a text, every byte at once: the text stays, the bytes follow it.
+  std::string every_byte;
+  for (int byte = 0; byte <= 0xFF; ++byte) every_byte.push_back(static_cast<char>(byte));
+  std::string appended = "Bj\xC3\xB8rn ";
+  AppendCp865AsUtf8(appended, every_byte);
+  EXPECT_EQ(appended, "Bjørn " + Iconv("UTF-8", "CP865", every_byte));
 }
 
 TEST(Cp865Test, EveryCharacterOfTheCodePageComesBackAsItsByte) {
@@ -147,6 +153,7 @@ TEST(Cp865Test, OnlyWellFormedUtf8WithACharacterBeyondAsciiCounts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(IsUtf8BeyondAscii(c.text), c.well_formed && c.beyond_ascii);
+    EXPECT_EQ(IsWellFormedUtf8(c.text), c.well_formed);
     EXPECT_EQ(Utf8ToCp865(c.text).has_value(), c.well_formed);
   }
 }
