@@ -33,7 +33,7 @@ std::string JsonString(std::string_view cp865) {
       out.push_back(c);
     } else {
       // A web page wants UTF-8: the names leave the program here.
-      out += textutil::Cp865ToUtf8(std::string_view(&c, 1));
+      textutil::AppendCp865AsUtf8(out, std::string_view(&c, 1));
     }
   }
   return out + "\"";

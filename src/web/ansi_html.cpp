@@ -53,9 +53,13 @@ void ApplySgr(std::string_view parameters, SgrState& attributes) {
   }
 }
 
-Markup OpenSpan(const SgrState& a) {
-  return Markup::Verbatim("<span class=\"f") + Markup::Number(a.ShownForeground()) + Markup(" b") +
-         Markup::Number(a.background) + Markup::Verbatim("\">");
+// A byte that shows as a character: no control byte.
+bool IsShownText(unsigned char byte) { return byte >= 32 && byte != 127; }
+
+void AppendOpenSpan(Markup& out, const SgrState& a) {
+  out.AppendVerbatim("<span class=\"f").AppendNumber(a.ShownForeground());
+  out += " b";
+  out.AppendNumber(a.background).AppendVerbatim("\">");
 }
 
 }  // namespace
@@ -81,23 +85,28 @@ Markup AnsiPre(std::string_view cp865) {
     }
     if (byte == 13 && i + 1 < cp865.size() && cp865[i + 1] == '\n') continue;
     // Controls have no place in HTML text; a line end and a tab stay.
-    if ((byte < 32 && byte != '\n' && byte != '\t') || byte == 127) continue;
+    if (!IsShownText(byte) && byte != '\n' && byte != '\t') continue;
     if (!span_open || !(span_attributes == current)) {
-      if (span_open) out += Markup::Verbatim("</span>");
-      out += OpenSpan(current);
+      if (span_open) out.AppendVerbatim("</span>");
+      AppendOpenSpan(out, current);
       span_open = true;
       span_attributes = current;
     }
     if (byte == '\n') {
-      out += Markup::Verbatim("\n");
+      out.AppendVerbatim("\n");
     } else if (byte == '\t') {
-      out += Markup::Verbatim("\t");
+      out.AppendVerbatim("\t");
     } else {
-      out += Markup::EscapeName(cp865.substr(i, 1));
+      // The text up to the next control byte in one piece: only an escape sequence changes
+      // the colours.
+      std::size_t end = i + 1;
+      while (end < cp865.size() && IsShownText(static_cast<unsigned char>(cp865[end]))) ++end;
+      out.AppendEscapedName(cp865.substr(i, end - i));
+      i = end - 1;
     }
   }
-  if (span_open) out += Markup::Verbatim("</span>");
-  out += Markup::Verbatim("</pre>\n");
+  if (span_open) out.AppendVerbatim("</span>");
+  out.AppendVerbatim("</pre>\n");
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/top_list.h"
@@ -89,8 +90,11 @@ Markup Num(double value) {
   const long tenths = std::lround(value * 10);
   const long magnitude = tenths < 0 ? -tenths : tenths;
   Markup out = tenths < 0 ? Markup("-") : Markup();
-  out += Markup::Number(magnitude / 10);
-  if (magnitude % 10 != 0) out += Markup(".") + Markup::Number(magnitude % 10);
+  out.AppendNumber(magnitude / 10);
+  if (magnitude % 10 != 0) {
+    out += ".";
+    out.AppendNumber(magnitude % 10);
+  }
   return out;
 }
 
@@ -350,7 +354,7 @@ Chart NightlyTotalsChart(const model::HistoryView& view, const PageLanguage& lan
                                   {"width", Num(band * 0.7)},
                                   {"height", Num(frame.bottom - y)}}));
     }
-    svg += Line(Tag("g", {{"class", "b"}}, Line(Markup()) + bars));
+    svg += Line(Tag("g", {{"class", "b"}}, Line(Markup()) + std::move(bars)));
     const Markup y = Num(YOf(frame, average, scale));
     const auto dashed = [&](double x1, const Markup& y1, double x2) {
       return Line(Empty("line", {{"class", "v"},
@@ -371,7 +375,7 @@ Chart NightlyTotalsChart(const model::HistoryView& view, const PageLanguage& lan
     svg += NightAxis(frame, centres, labels, words(Word::kNightAxis));
   }
   svg += Markup::Verbatim("</svg>\n");
-  return {svg.str(), alt.str()};
+  return {std::move(svg).str(), std::move(alt).str()};
 }
 
 Chart MonthRaceChart(const model::HistoryView& view, const PageLanguage& language,
@@ -430,7 +434,7 @@ Chart MonthRaceChart(const model::HistoryView& view, const PageLanguage& languag
   if (lines == 0 || nights == 0) {
     svg += NoData(frame, words(Word::kRaceEmpty));
     svg += Markup::Verbatim("</svg>\n");
-    return {svg.str(), alt.str()};
+    return {std::move(svg).str(), std::move(alt).str()};
   }
 
   std::vector<double> xs;
@@ -453,7 +457,7 @@ Chart MonthRaceChart(const model::HistoryView& view, const PageLanguage& languag
       if (points.str().find(' ') != std::string::npos) {
         svg +=
             Line(Empty("polyline", {{"class", StyleClass('s', style)},
-                                    {"points", points},
+                                    {"points", std::move(points)},
                                     {"fill", "none"},
                                     {"stroke-width", "2.5"},
                                     {"stroke-dasharray", dash.empty() ? Markup("none") : dash}}));
@@ -471,7 +475,9 @@ Chart MonthRaceChart(const model::HistoryView& view, const PageLanguage& languag
       markers += Empty("circle", {{"cx", Num(xs[i])}, {"cy", Num(y)}, {"r", "3"}});
     }
     flush();
-    if (!markers.empty()) svg += Line(Tag("g", {{"class", StyleClass('p', style)}}, markers));
+    if (!markers.empty()) {
+      svg += Line(Tag("g", {{"class", StyleClass('p', style)}}, std::move(markers)));
+    }
   }
 
   // The legend: a row for each line under the plot, its colour and dashes, its name and
@@ -499,7 +505,7 @@ Chart MonthRaceChart(const model::HistoryView& view, const PageLanguage& languag
     svg += FittedText(frame.left, y, text, frame.font, frame.width - frame.left - 10);
   }
   svg += Markup::Verbatim("</svg>\n");
-  return {svg.str(), alt.str()};
+  return {std::move(svg).str(), std::move(alt).str()};
 }
 
 }  // namespace web

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "web/internal/markup.h"
 #include "web/internal/outputs.h"
@@ -102,10 +103,10 @@ Markup EntryContent(const model::HistoryView& view, std::size_t index, const Pag
     if (earlier != nullptr && !SameNumberOne(table, *earlier)) {
       winner = words.Fill(Word::kNewNumberOne, {{"{winner}", winner}});
     }
-    items += Line(Tag("li", {}, winner));
+    items += Line(Tag("li", {}, std::move(winner)));
   }
   return Tag("div", {{"xmlns", "http://www.w3.org/1999/xhtml"}},
-             Line(Markup()) + Line(Tag("ul", {}, Line(Markup()) + items)));
+             Line(Markup()) + Line(Tag("ul", {}, Line(Markup()) + std::move(items))));
 }
 
 }  // namespace
@@ -133,7 +134,7 @@ std::string FeedXml(const model::HistoryView& view, const SiteTexts& texts, std:
         Empty("link",
               {{"rel", "alternate"}, {"type", "text/html"}, {"href", Markup::Escape(files.page)}}));
     entry += Line(Tag("content", {{"type", "xhtml"}}, EntryContent(view, i, words)));
-    entries += Line(Tag("entry", {}, Line(Markup()) + entry));
+    entries += Line(Tag("entry", {}, Line(Markup()) + std::move(entry)));
   }
 
   Markup feed = Line(Tag("title", {}, words.Fill(Word::kFeedTitle, {{"{title}", title}})));
@@ -150,8 +151,8 @@ std::string FeedXml(const model::HistoryView& view, const SiteTexts& texts, std:
   Markup xml = Markup::Verbatim("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
   xml += Line(Tag(
       "feed", {{"xmlns", "http://www.w3.org/2005/Atom"}, {"xml:lang", Markup::Escape(own.lang)}},
-      Line(Markup()) + feed));
-  return xml.str();
+      Line(Markup()) + std::move(feed)));
+  return std::move(xml).str();
 }
 
 }  // namespace web::internal

@@ -111,9 +111,9 @@ Markup ListId(std::size_t index) {
 // Arrows and numbers for the eye, words for a screen reader; colour only repeats them.
 Markup MovementCell(const model::Movement& movement, const PageWords& words) {
   const Markup places = Markup::Number(movement.places);
-  const auto hidden = [](const Markup& text) { return Tag("span", {{"class", "vh"}}, text); };
-  const auto shown = [](const Markup& text) {
-    return Tag("span", {{"aria-hidden", "true"}}, text);
+  const auto hidden = [](Markup text) { return Tag("span", {{"class", "vh"}}, std::move(text)); };
+  const auto shown = [](Markup text) {
+    return Tag("span", {{"aria-hidden", "true"}}, std::move(text));
   };
   switch (movement.kind) {
     case model::Movement::Kind::kUp:
@@ -158,15 +158,15 @@ Markup TableHtml(const Markup& caption, model::Counter counter, const model::Run
     rows += Line(
         Tag("tr", {}, Tag("td", {{"colspan", "4"}, {"class", "muted"}}, words(Word::kNoOneYet))));
   }
-  const Markup head =
+  Markup head =
       Tag("thead", {},
           Tag("tr", {},
               Tag("th", {{"scope", "col"}}, words(Word::kPlace)) +
                   Tag("th", {{"scope", "col"}}, words(Word::kName)) +
                   Tag("th", {{"scope", "col"}, {"class", "n"}}, words.ValueHeading(counter)) +
                   Tag("th", {{"scope", "col"}}, words(Word::kMove))));
-  Markup body = Line(Tag("caption", {}, caption)) + Line(head) +
-                Line(Tag("tbody", {}, Line(Markup()) + rows));
+  Markup body = Line(Tag("caption", {}, caption)) + Line(std::move(head)) +
+                Line(Tag("tbody", {}, Line(Markup()) + std::move(rows)));
   if (total) {
     body += Line(Tag("tfoot", {},
                      Tag("tr", {},
@@ -175,7 +175,7 @@ Markup TableHtml(const Markup& caption, model::Counter counter, const model::Run
                              Tag("td", {}, Markup()))));
   }
   return Line(Tag("div", {{"class", "scroll"}},
-                  Line(Markup()) + Line(Tag("table", {}, Line(Markup()) + body))));
+                  Line(Markup()) + Line(Tag("table", {}, Line(Markup()) + std::move(body)))));
 }
 
 // The day the period's figures count from, where it is later than the period's first day:
@@ -242,7 +242,7 @@ Markup PeriodBlock(const model::PeriodStandings& standings, bool open, const Lis
   Markup body = Line(Tag("h3", {}, heading)) + Line(Tag("p", {{"class", "muted"}}, line));
   body += TableHtml(caption, list.counter, *table,
                     TableTotal{words(Word::kAllUsers), standings.growth.*field}, words);
-  return Line(Tag("div", {{"class", "period"}}, Line(Markup()) + body));
+  return Line(Tag("div", {{"class", "period"}}, Line(Markup()) + std::move(body)));
 }
 
 Markup ListSection(const model::HistoryView& view, const PageLanguage& language, std::size_t index,
@@ -292,15 +292,18 @@ Markup ListSection(const model::HistoryView& view, const PageLanguage& language,
   const Markup id = ListId(index);
   Markup body = Line(Tag("summary", {}, words(Word::kListSummary)));
   body += Line(Tag("p", {{"class", "muted"}}, words(Word::kMovementKey)));
-  body += Line(Tag("div", {{"class", "tables"}}, Line(Markup()) + tonight));
-  if (!periods.empty()) body += Line(Tag("div", {{"class", "tables"}}, Line(Markup()) + periods));
+  body += Line(Tag("div", {{"class", "tables"}}, Line(Markup()) + std::move(tonight)));
+  if (!periods.empty()) {
+    body += Line(Tag("div", {{"class", "tables"}}, Line(Markup()) + std::move(periods)));
+  }
   if (!bulletins.empty()) {
-    body += Line(Tag("div", {{"class", "bulletins"}},
-                     Line(Markup()) + Line(Tag("h3", {}, words(Word::kBulletins))) + bulletins));
+    body += Line(
+        Tag("div", {{"class", "bulletins"}},
+            Line(Markup()) + Line(Tag("h3", {}, words(Word::kBulletins))) + std::move(bulletins)));
   }
   return Line(Tag("section", {{"id", id}, {"aria-labelledby", id + Markup("-h")}},
                   Line(Markup()) + Line(Tag("h2", {{"id", id + Markup("-h")}}, list.caption)) +
-                      Line(Tag("details", {}, Line(Markup()) + body))));
+                      Line(Tag("details", {}, Line(Markup()) + std::move(body)))));
 }
 
 Markup ChartsSection(const SiteTexts& texts, std::size_t language, const PageCharts& charts,
@@ -316,16 +319,16 @@ Markup ChartsSection(const SiteTexts& texts, std::size_t language, const PageCha
   const auto figure = [](const std::string& wide, const std::string& narrow, ChartSize size,
                          const std::string& alt, const Markup& caption) {
     // A phone gets the narrow drawing, whose text is as large there as the wide one's on a desk.
-    const Markup picture = Line(Markup()) +
-                           Line(Void("source", {{"media", "(max-width: 34rem)"},
-                                                {"srcset", Markup::Escape(narrow)}})) +
-                           Line(Void("img", {{"src", Markup::Escape(wide)},
-                                             {"width", Markup::Number(size.width)},
-                                             {"height", Markup::Number(size.height)},
-                                             {"alt", Markup::Escape(alt)}}));
-    return Line(Tag(
-        "figure", {},
-        Line(Markup()) + Line(Tag("picture", {}, picture)) + Line(Tag("figcaption", {}, caption))));
+    Markup picture = Line(Markup()) +
+                     Line(Void("source", {{"media", "(max-width: 34rem)"},
+                                          {"srcset", Markup::Escape(narrow)}})) +
+                     Line(Void("img", {{"src", Markup::Escape(wide)},
+                                       {"width", Markup::Number(size.width)},
+                                       {"height", Markup::Number(size.height)},
+                                       {"alt", Markup::Escape(alt)}}));
+    return Line(Tag("figure", {},
+                    Line(Markup()) + Line(Tag("picture", {}, std::move(picture))) +
+                        Line(Tag("figcaption", {}, caption))));
   };
   Markup body = Line(Tag("h2", {{"id", "charts-h"}}, words(Word::kCharts)));
   body += Line(Tag("div", {{"class", "charts"}},
@@ -337,8 +340,8 @@ Markup ChartsSection(const SiteTexts& texts, std::size_t language, const PageCha
                               MonthRaceSize(ChartWidth::kWide), charts.race.alt,
                               words.Fill(Word::kRaceCaption,
                                          {{"{list}", words.Caption(view.race_list, counter)}}))));
-  return Line(
-      Tag("section", {{"id", "charts"}, {"aria-labelledby", "charts-h"}}, Line(Markup()) + body));
+  return Line(Tag("section", {{"id", "charts"}, {"aria-labelledby", "charts-h"}},
+                  Line(Markup()) + std::move(body)));
 }
 
 Markup FameSection(const std::vector<model::FameEntry>& fame, const PageWords& words) {
@@ -388,29 +391,28 @@ Markup FameSection(const std::vector<model::FameEntry>& fame, const PageWords& w
         row += Tag("td", {{"class", "n"}}, Markup::Number(entries[i]->place)) +
                Tag("td", {{"class", "name"}}, words.Name(entries[i]->name)) +
                Tag("td", {{"class", "n"}}, ShownNumber(counter, entries[i]->value));
-        rows += Line(Tag("tr", {}, row));
+        rows += Line(Tag("tr", {}, std::move(row)));
       }
-      groups += Line(Tag("tbody", {}, Line(Markup()) + rows));
+      groups += Line(Tag("tbody", {}, Line(Markup()) + std::move(rows)));
     }
-    const Markup head =
-        Tag("thead", {},
-            Tag("tr", {},
-                Tag("th", {{"scope", "col"}}, words(Word::kList)) +
-                    Tag("th", {{"scope", "col"}}, words(Word::kPlace)) +
-                    Tag("th", {{"scope", "col"}}, words(Word::kName)) +
-                    Tag("th", {{"scope", "col"}, {"class", "n"}}, words(Word::kCount))));
+    Markup head = Tag("thead", {},
+                      Tag("tr", {},
+                          Tag("th", {{"scope", "col"}}, words(Word::kList)) +
+                              Tag("th", {{"scope", "col"}}, words(Word::kPlace)) +
+                              Tag("th", {{"scope", "col"}}, words(Word::kName)) +
+                              Tag("th", {{"scope", "col"}, {"class", "n"}}, words(Word::kCount))));
     tables +=
         Line(Tag("div", {{"class", "scroll"}},
                  Line(Markup()) +
                      Line(Tag("table", {},
                               Line(Markup()) + Line(Tag("caption", {}, words.PeriodName(span))) +
-                                  Line(head) + groups))));
+                                  Line(std::move(head)) + std::move(groups)))));
   }
   Markup body = Line(Tag("summary", {}, words(Word::kFameIntro)));
-  body += Line(Tag("div", {{"class", "tables wide"}}, Line(Markup()) + tables));
+  body += Line(Tag("div", {{"class", "tables wide"}}, Line(Markup()) + std::move(tables)));
   return Line(Tag("section", {{"id", "fame"}, {"aria-labelledby", "fame-h"}},
                   Line(Markup()) + Line(Tag("h2", {{"id", "fame-h"}}, words(Word::kFame))) +
-                      Line(Tag("details", {}, Line(Markup()) + body))));
+                      Line(Tag("details", {}, Line(Markup()) + std::move(body)))));
 }
 
 Markup StyleSheet() {
@@ -464,7 +466,7 @@ std::string PageHtml(const model::HistoryView& view, const SiteTexts& texts, std
                        : Tag("a", {{"href", href}, {"hreflang", lang}, {"lang", lang}}, name)));
     }
     header += Line(Tag("nav", {{"class", "languages"}, {"aria-label", words(Word::kLanguagesNav)}},
-                       Line(Markup()) + Line(Tag("ul", {}, Line(Markup()) + items))));
+                       Line(Markup()) + Line(Tag("ul", {}, Line(Markup()) + std::move(items)))));
   }
   Markup links;
   for (std::size_t i = 0; i < lists.size(); ++i) {
@@ -475,7 +477,7 @@ std::string PageHtml(const model::HistoryView& view, const SiteTexts& texts, std
     links += Line(Tag("li", {}, Tag("a", {{"href", "#fame"}}, words(Word::kFame))));
   }
   header += Line(Tag("nav", {{"aria-label", words(Word::kListsNav)}},
-                     Line(Markup()) + Line(Tag("ul", {}, Line(Markup()) + links))));
+                     Line(Markup()) + Line(Tag("ul", {}, Line(Markup()) + std::move(links)))));
 
   Markup main;
   for (std::size_t i = 0; i < lists.size(); ++i) {
@@ -497,16 +499,16 @@ std::string PageHtml(const model::HistoryView& view, const SiteTexts& texts, std
                  Tag("a", {{"href", Markup::Escape(kFiguresFile)}, {"type", "application/json"}},
                      words(Word::kFiguresLink))));
   }
-  footer += Line(Tag("ul", {{"class", "links"}}, Line(Markup()) + more));
+  footer += Line(Tag("ul", {{"class", "links"}}, Line(Markup()) + std::move(more)));
 
-  Markup body = Line(Tag("header", {}, Line(Markup()) + header));
-  body += Line(Tag("main", {}, Line(Markup()) + main));
-  body += Line(Tag("footer", {}, Line(Markup()) + footer));
-  Markup html = Markup::Verbatim("<!DOCTYPE html>\n");
-  html += Line(Tag("html", {{"lang", Markup::Escape(own.lang)}},
-                   Line(Markup()) + Line(Tag("head", {}, Line(Markup()) + head)) +
-                       Line(Tag("body", {}, Line(Markup()) + body))));
-  return html.str();
+  Markup body = Line(Tag("header", {}, Line(Markup()) + std::move(header)));
+  body += Line(Tag("main", {}, Line(Markup()) + std::move(main)));
+  body += Line(Tag("footer", {}, Line(Markup()) + std::move(footer)));
+  Markup html = Markup::Verbatim("<!DOCTYPE html>\n") +
+                Line(Tag("html", {{"lang", Markup::Escape(own.lang)}},
+                         Line(Markup()) + Line(Tag("head", {}, Line(Markup()) + std::move(head))) +
+                             Line(Tag("body", {}, Line(Markup()) + std::move(body)))));
+  return std::move(html).str();
 }
 
 }  // namespace web::internal

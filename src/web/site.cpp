@@ -3,6 +3,7 @@
 #include "web/site.h"
 
 #include <cstddef>
+#include <utility>
 
 #include "web/charts.h"
 #include "web/internal/markup.h"
@@ -57,19 +58,19 @@ LanguageFiles FilesOf(const SiteTexts& texts, std::size_t language) {
           .month_race_narrow = named("month-race-narrow", ".svg")};
 }
 
-std::vector<SiteFile> RenderSite(const model::HistoryView& view, const SiteTexts& given) {
-  const SiteTexts texts = WithALanguage(given);
+std::vector<SiteFile> RenderSite(const model::HistoryView& view, const SiteTexts& texts) {
+  if (texts.languages.empty()) return RenderSite(view, WithALanguage(texts));
   std::vector<SiteFile> files;
   for (std::size_t language = 0; language < texts.languages.size(); ++language) {
     const PageLanguage& own = texts.languages[language];
     const LanguageFiles names = FilesOf(texts, language);
-    const internal::PageCharts charts{NightlyTotalsChart(view, own, ChartWidth::kWide),
-                                      MonthRaceChart(view, own, ChartWidth::kWide)};
+    internal::PageCharts charts{NightlyTotalsChart(view, own, ChartWidth::kWide),
+                                MonthRaceChart(view, own, ChartWidth::kWide)};
     files.push_back({names.page, internal::PageHtml(view, texts, language, charts)});
-    files.push_back({names.nightly_totals, charts.nightly.svg});
+    files.push_back({names.nightly_totals, std::move(charts.nightly.svg)});
     files.push_back(
         {names.nightly_totals_narrow, NightlyTotalsChart(view, own, ChartWidth::kNarrow).svg});
-    files.push_back({names.month_race, charts.race.svg});
+    files.push_back({names.month_race, std::move(charts.race.svg)});
     files.push_back({names.month_race_narrow, MonthRaceChart(view, own, ChartWidth::kNarrow).svg});
     files.push_back({names.feed, internal::FeedXml(view, texts, language)});
   }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Escaping by type, for the page, its charts and its feed alike: text bound for HTML, SVG or XML
-// is a Markup, which only the escaping functions, the program's own literals (checked when
-// compiled) and Tag make. A std::string has no way in, so a name or a SysOp's word cannot reach
-// a page unescaped by mistake.
+// is a Markup, which only the escaping functions (making one or appending to one), the
+// program's own literals (checked when compiled) and Tag make. A std::string has no way in, so
+// a name or a SysOp's word cannot reach a page unescaped by mistake.
 #pragma once
 
 #include <cstdint>
@@ -81,17 +81,35 @@ class Markup {
   static Markup Number(std::int64_t value);
   static Markup Verbatim(VerbatimLiteral literal) { return Markup(kTrusted, literal.text()); }
 
+  // The same, appended: a page is written in many small pieces, and none of them needs a
+  // Markup of its own.
+  Markup& AppendEscaped(std::string_view utf8);
+  Markup& AppendEscapedName(std::string_view cp865);
+  Markup& AppendNumber(std::int64_t value);
+  Markup& AppendVerbatim(VerbatimLiteral literal) {
+    text_ += literal.text();
+    return *this;
+  }
+
   Markup& operator+=(const Markup& more) {
     text_ += more.text_;
     return *this;
   }
-  friend Markup operator+(Markup left, const Markup& right) {
-    left += right;
-    return left;
+  Markup& operator+=(Literal literal) {
+    text_ += literal.text();
+    return *this;
   }
+  // A temporary is extended where it stands (where both are, the one that holds more), so that
+  // a section built of temporaries is not copied again at each level it is nested in.
+  friend Markup operator+(const Markup& left, const Markup& right);
+  friend Markup operator+(Markup&& left, const Markup& right);
+  friend Markup operator+(const Markup& left, Markup&& right);
+  friend Markup operator+(Markup&& left, Markup&& right);
   bool operator==(const Markup&) const = default;
 
-  const std::string& str() const { return text_; }
+  const std::string& str() const& { return text_; }
+  // The text taken out of a Markup that is done with, without a copy.
+  std::string str() && { return std::move(text_); }
   bool empty() const { return text_.empty(); }
 
  private:
@@ -99,9 +117,11 @@ class Markup {
   enum Trusted { kTrusted };
   Markup(Trusted /*unused*/, std::string_view text) : text_(text) {}
   friend Markup Tag(Name name, std::initializer_list<Attribute> attributes, const Markup& body);
+  friend Markup Tag(Name name, std::initializer_list<Attribute> attributes, Markup&& body);
   friend Markup Void(Name name, std::initializer_list<Attribute> attributes);
   friend Markup Empty(Name name, std::initializer_list<Attribute> attributes);
   friend Markup Line(const Markup& markup);
+  friend Markup Line(Markup&& markup);
   std::string text_;
 };
 
@@ -114,13 +134,15 @@ struct Attribute {
 };
 using Attributes = std::initializer_list<Attribute>;
 
-// <name a="v">body</name>
+// <name a="v">body</name>; a temporary body gets its tags where it stands.
 Markup Tag(Name name, Attributes attributes, const Markup& body);
+Markup Tag(Name name, Attributes attributes, Markup&& body);
 // <name a="v">, an HTML element without content (meta, link, img, source)
 Markup Void(Name name, Attributes attributes);
 // <name a="v"/>, an XML element without content (an SVG's rect, an Atom link)
 Markup Empty(Name name, Attributes attributes);
 // `markup` and a line end, as the files are laid out for a reader.
 Markup Line(const Markup& markup);
+Markup Line(Markup&& markup);
 
 }  // namespace web::internal

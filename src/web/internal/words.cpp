@@ -107,14 +107,14 @@ Markup PageWords::Fill(Word word, Places places) const {
       if (name == place) filled = &markup;
     }
     if (filled == nullptr) {
-      out += Markup::Escape(std::string_view(text).substr(at, close + 1 - at));
+      out.AppendEscaped(std::string_view(text).substr(at, close + 1 - at));
     } else {
-      out += Markup::Escape(std::string_view(text).substr(at, open - at));
+      out.AppendEscaped(std::string_view(text).substr(at, open - at));
       out += *filled;
     }
     at = close + 1;
   }
-  out += Markup::Escape(std::string_view(text).substr(at));
+  out.AppendEscaped(std::string_view(text).substr(at));
   return out;
 }
 
