@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <exception>
 #include <future>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "bulletin/bulletin_content.h"
@@ -532,6 +534,24 @@ void WriteWebPage(dosenv::Dos& dos, const model::WebSettings& settings,
   page.Publish(dos);
 }
 
+// `step` on a thread of its own; where no thread can be had, here and now. Its stop is the
+// future's.
+template <typename Step>
+std::future<void> Beside(const Step& step) {
+  try {
+    return std::async(std::launch::async, step);
+  } catch (const std::system_error&) {
+    std::promise<void> done;
+    try {
+      step();
+      done.set_value();
+    } catch (...) {
+      done.set_exception(std::current_exception());
+    }
+    return done.get_future();
+  }
+}
+
 void RunSteps(const CommandLine& command_line, platform::Platform& platform,
               const RunOptions& options, RunState& state) {
   state.multitasker = dosenv::DetectMultitasker(platform.interrupts);
@@ -633,8 +653,7 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
   // of the bulletins waits for the writing (the future's end) and leaves the history as it was.
   std::future<void> writing;
   if (state.history) {
-    writing = std::async(std::launch::async,
-                         [&state, &tonight] { state.history->Write(tonight, *state.view); });
+    writing = Beside([&state, &tonight] { state.history->Write(tonight, *state.view); });
   }
   output::Publication publication;
   try {
@@ -651,7 +670,7 @@ void RunSteps(const CommandLine& command_line, platform::Platform& platform,
     console.Write("Recording history     : " + state.settings->history->path);
     console.EndLine();
     writing.get();
-    committing = std::async(std::launch::async, [&state] { state.history->Commit(); });
+    committing = Beside([&state] { state.history->Commit(); });
   }
   std::vector<web::SiteFile> site;
   if (state.history && web_settings != nullptr) {

@@ -3,6 +3,7 @@
 // open and closed periods, the hall of fame, the nights and the month's race.
 #include <algorithm>
 #include <map>
+#include <system_error>
 
 #include "history/internal/sqlite_history.h"
 #include "history/internal/text.h"
@@ -33,9 +34,17 @@ model::Totals TotalsOf(const Growth& growth) {
 void SqliteHistory::Take(const ScannedUser& user) {
   if (!night_) {
     night_ = std::make_unique<NightUsers>(store_, BaseOfNight(), lists_, exclusions_);
-    worker_ = std::make_unique<NightWorker>(*night_);
+    try {
+      worker_ = std::make_unique<NightWorker>(*night_);
+    } catch (const std::system_error&) {
+      // No thread to be had: the scan takes each user itself.
+    }
   }
-  worker_->Take(user);
+  if (worker_) {
+    worker_->Take(user);
+  } else {
+    night_->Take(user);
+  }
 }
 
 void SqliteHistory::StartOver() {

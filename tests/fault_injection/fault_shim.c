@@ -7,8 +7,10 @@
  *
  *   VELMORAN_FAULT_CALL   family to fail: open, opendir, read, write, fsync, rename, close,
  *                         closedir, fstat, fcntl, readdir, stat, readlink, unlink, fchmod, fchown,
- *                         sync_file_range, or new (operator new and new[], which then throw
- * std::bad_alloc) VELMORAN_FAULT_AT     which call of that family fails, counting from 1
+ *                         sync_file_range, new (operator new and new[], which then throw
+ *                         std::bad_alloc) or thread (pthread_create, which then fails with the
+ *                         errno as its result, starting nothing)
+ *   VELMORAN_FAULT_AT     which call of that family fails, counting from 1
  *   VELMORAN_FAULT_UNTIL  if set, every call from VELMORAN_FAULT_AT up to this one fails too (a
  *                         file system that always refuses a call)
  *   VELMORAN_FAULT_ERRNO  the errno it fails with
@@ -26,6 +28,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -54,13 +57,15 @@ enum family {
   F_FCHOWN,
   F_SYNC_RANGE,
   F_NEW,
+  F_THREAD,
   F_COUNT
 };
 
 static const char* const family_names[F_COUNT] = {
     "open",     "opendir",  "read",   "write",  "fsync",           "rename",
     "close",    "closedir", "fstat",  "fcntl",  "readdir",         "stat",
-    "readlink", "unlink",   "fchmod", "fchown", "sync_file_range", "new"};
+    "readlink", "unlink",   "fchmod", "fchown", "sync_file_range", "new",
+    "thread"};
 
 static int armed;
 static int chosen = -1;
@@ -141,12 +146,13 @@ static void trace_line(enum family f, const char* symbol, const char* path, cons
  * written). `to` is the second name of a call that has two, else NULL. */
 static int fault_of(enum family f, const char* symbol, const char* path, const char* to) {
   if (!armed) return 0;
-  ++counts[f];
+  /* The program's own threads make calls too. */
+  const unsigned long count = __atomic_add_fetch(&counts[f], 1, __ATOMIC_SEQ_CST);
   trace_line(f, symbol, path, to);
-  if ((int)f != chosen || counts[f] < fail_at || counts[f] > fail_until) return 0;
+  if ((int)f != chosen || count < fail_at || count > fail_until) return 0;
   char line[600];
-  snprintf(line, sizeof line, "fault %s %lu %s %d %s\n", family_names[f], counts[f], symbol,
-           fail_errno, path);
+  snprintf(line, sizeof line, "fault %s %lu %s %d %s\n", family_names[f], count, symbol, fail_errno,
+           path);
   log_line(line);
   errno = fail_errno;
   return 1;
@@ -496,3 +502,13 @@ int statx(int dirfd, const char* path, int flags, unsigned int mask, struct stat
   }
 DEFINE_NEW(_Znwm, "new")
 DEFINE_NEW(_Znam, "new[]")
+
+/* --- threads -----------------------------------------------------------------------------------
+ */
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                   void* argument) {
+  if (fault(F_THREAD, "pthread_create", "-")) return errno;
+  return REAL(pthread_create, int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*))(
+      thread, attributes, start, argument);
+}

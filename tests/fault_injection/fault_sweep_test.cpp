@@ -87,9 +87,10 @@ struct Child {
   fs::path log;
 };
 
-// `trace`, when given, receives the shim's line for every call the run makes.
+// `trace`, when given, receives the shim's line for every call the run makes; `settings`, when
+// given, is the run's settings file.
 Child Start(const fs::path& board, const fs::path& scratch, const Fault* fault,
-            const fs::path& trace = {}) {
+            const fs::path& trace = {}, const fs::path& settings = {}) {
   Child child{{}, board, scratch.string() + ".log"};
   support::ChildCommand command;
   command.argv = {kVelmoran, "KESTRA.CFG", "BULLET", "/S"};
@@ -102,6 +103,7 @@ Child Start(const fs::path& board, const fs::path& scratch, const Fault* fault,
                                "VELMORAN_FAULT_LOG=" + child.log.string(),
                                std::string("VELMORAN_FAULT_CLOCK=") + kFrozenClock});
   if (!trace.empty()) command.environment->push_back("VELMORAN_FAULT_TRACE=" + trace.string());
+  if (!settings.empty()) command.environment->push_back("VELMORAN_SETTINGS=" + settings.string());
   if (fault != nullptr) {
     command.environment->insert(
         command.environment->end(),
@@ -627,6 +629,36 @@ INSTANTIATE_TEST_SUITE_P(FaultSweep, MemoryFaults, ::testing::Range(0UL, kMemory
                            return "share_" + std::to_string(row.param + 1) + "_of_" +
                                   std::to_string(kMemoryShares);
                          });
+
+// A night with the history and the web page where no thread can be had (every one the run
+// starts refused, as under a full process table): the same exit, console and files as with them.
+TEST(ThreadFaults, ANightWithoutThreadsIsTheNightWithThem) {
+  support::TempFolder folder("velmoran-threads");
+  const fs::path settings = fs::path(VELMORAN_SOURCE_DIR) / "examples/board/velmoran.toml";
+  const Fault refused{.family = "thread", .at = 1, .error = EAGAIN, .until = 1000000};
+  RunResult runs[2];
+  for (int i = 0; i < 2; ++i) {
+    const fs::path board = fs::path(folder.path()) / (i == 0 ? "with" : "without");
+    fs::copy(kSampleBoard, board, fs::copy_options::recursive);
+    const Child child = Start(board, fs::path(folder.path()) / ("scratch" + std::to_string(i)),
+                              i == 0 ? nullptr : &refused, {}, settings);
+    int status = 0;
+    while (waitpid(child.process.pid(), &status, 0) < 0 && errno == EINTR) {
+    }
+    runs[i] = Collect(child, status);
+  }
+  const RunResult& with = runs[0];
+  const RunResult& without = runs[1];
+  ASSERT_EQ(with.exit_code, 0) << with.output;
+  EXPECT_GT(CountsOf(with.log)["thread"], 2UL) << "the run starts no threads";
+  EXPECT_NE(without.log.find("fault thread"), std::string::npos) << "the fault never fired";
+  EXPECT_EQ(without.exit_code, 0) << without.output;
+  EXPECT_EQ(without.output, with.output);
+  ASSERT_EQ(without.files.size(), with.files.size());
+  for (const auto& [name, bytes] : with.files) {
+    EXPECT_TRUE(without.files.contains(name) && without.files.at(name) == bytes) << name;
+  }
+}
 
 // A call of the shim's trace: "call FAMILY SYMBOL PATH", a rename's PATH "FROM -> TO".
 struct TracedCall {

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <variant>
@@ -37,7 +38,12 @@ class PartsAhead {
         next_(first),
         end_(end - first < kWorthAThread ? first : end),
         read_(std::move(read)) {
-    if (first < end_) thread_ = std::thread([this] { ReadAll(); });
+    if (first >= end_) return;
+    try {
+      thread_ = std::thread([this] { ReadAll(); });
+    } catch (const std::system_error&) {
+      end_ = first;  // no thread to be had: every part is the caller's to read
+    }
   }
   PartsAhead(const PartsAhead&) = delete;
   PartsAhead& operator=(const PartsAhead&) = delete;
