@@ -630,6 +630,17 @@ INSTANTIATE_TEST_SUITE_P(FaultSweep, MemoryFaults, ::testing::Range(0UL, kMemory
                                   std::to_string(kMemoryShares);
                          });
 
+// The run's output without the sanitizer's own lines ("==PID==WARNING: ..."), which name the
+// process.
+std::string WithoutSanitizerLines(const std::string& output) {
+  std::string kept;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("==")) kept += line + "\n";
+  }
+  return kept;
+}
+
 // A night with the history and the web page where no thread can be had (every one the run
 // starts refused, as under a full process table): the same exit, console and files as with them.
 TEST(ThreadFaults, ANightWithoutThreadsIsTheNightWithThem) {
@@ -653,7 +664,7 @@ TEST(ThreadFaults, ANightWithoutThreadsIsTheNightWithThem) {
   EXPECT_GT(CountsOf(with.log)["thread"], 2UL) << "the run starts no threads";
   EXPECT_NE(without.log.find("fault thread"), std::string::npos) << "the fault never fired";
   EXPECT_EQ(without.exit_code, 0) << without.output;
-  EXPECT_EQ(without.output, with.output);
+  EXPECT_EQ(WithoutSanitizerLines(without.output), WithoutSanitizerLines(with.output));
   ASSERT_EQ(without.files.size(), with.files.size());
   for (const auto& [name, bytes] : with.files) {
     EXPECT_TRUE(without.files.contains(name) && without.files.at(name) == bytes) << name;
