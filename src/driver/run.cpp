@@ -173,7 +173,7 @@ bulletin::TopTenBulletins WriteBulletins(dosenv::Dos& dos, output::Publication& 
                                          const bulletin::BulletinContent& content) {
   const std::string first(letter.substr(0, 1));
   const std::string ascii_name = std::string(base_name) + "." + first;
-  const bulletin::TopTenBulletins bulletins = bulletin::RenderTopTenBulletins(content);
+  bulletin::TopTenBulletins bulletins = bulletin::RenderTopTenBulletins(content);
   publication.Stage(dos,
                     {.path = ascii_name,
                      .progress = "Making ASCII-bulletin : " + UpcasedName(ascii_name),
