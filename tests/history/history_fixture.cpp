@@ -177,6 +177,24 @@ std::string Show(const model::TopTable& table) {
   return out;
 }
 
+std::string Moves(const model::RunTable& table) {
+  using Kind = model::Movement::Kind;
+  std::string out;
+  for (std::size_t place = 0; place < model::kTopPlaces; ++place) {
+    if (!model::HoldsUser(table.places[place])) continue;
+    const model::Movement& m = table.movement[place];
+    if (!out.empty()) out += ' ';
+    switch (m.kind) {
+      case Kind::kNone: out += "-"; break;
+      case Kind::kNew: out += "new"; break;
+      case Kind::kSame: out += "same"; break;
+      case Kind::kUp: out += "up" + std::to_string(m.places); break;
+      case Kind::kDown: out += "down" + std::to_string(m.places); break;
+    }
+  }
+  return out;
+}
+
 const model::TopTable& OpenTable(const model::HistoryView& view, model::PeriodKind kind,
                                  const std::string& list) {
   static const model::TopTable kNone{};

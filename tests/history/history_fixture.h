@@ -94,6 +94,8 @@ bool Execute(const std::string& path, const std::string& sql);
 
 // A table's names and values, "Ann Lee=5 Bo Ek=3".
 std::string Show(const model::TopTable& table);
+// The movements of a table's places, "same up1 new -": one word a place that holds a user.
+std::string Moves(const model::RunTable& table);
 // The table of `list` in the open period of `kind`.
 const model::TopTable& OpenTable(const model::HistoryView& view, model::PeriodKind kind,
                                  const std::string& list = kOwnKey);

@@ -22,6 +22,7 @@ namespace {
 using history_test::BoardUser;
 using history_test::kOwnKey;
 using history_test::MomentAt;
+using history_test::Moves;
 using history_test::OpenTable;
 using history_test::Query;
 using history_test::RunNight;
@@ -43,24 +44,6 @@ class HistoryTest : public ::testing::Test {
   support::TempFolder folder_{"velmoran-history"};
   std::string path_ = folder_ / "history.db";
 };
-
-// The movements of a table's places, "same up1 new -": one word a place that holds a user.
-std::string Moves(const model::RunTable& table) {
-  std::string out;
-  for (std::size_t place = 0; place < model::kTopPlaces; ++place) {
-    if (!model::HoldsUser(table.places[place])) continue;
-    const model::Movement& m = table.movement[place];
-    if (!out.empty()) out += ' ';
-    switch (m.kind) {
-      case Kind::kNone: out += "-"; break;
-      case Kind::kNew: out += "new"; break;
-      case Kind::kSame: out += "same"; break;
-      case Kind::kUp: out += "up" + std::to_string(m.places); break;
-      case Kind::kDown: out += "down" + std::to_string(m.places); break;
-    }
-  }
-  return out;
-}
 
 const model::RunTable& OpenRunTable(const model::HistoryView& view, PeriodKind kind,
                                     const std::string& list = kOwnKey) {

@@ -23,6 +23,7 @@ namespace history {
 namespace {
 
 using history_test::BoardUser;
+using history_test::Moves;
 using history_test::OpenTable;
 using history_test::Query;
 using history_test::Rows;
@@ -220,24 +221,6 @@ class CentralEuropeanTime {
  private:
   std::optional<std::string> before_;
 };
-
-// The movements of a table's places, "same down1 new": one word a place that holds a user.
-std::string Moves(const model::RunTable& table) {
-  std::string out;
-  for (std::size_t place = 0; place < model::kTopPlaces; ++place) {
-    if (!model::HoldsUser(table.places[place])) continue;
-    const model::Movement& m = table.movement[place];
-    if (!out.empty()) out += ' ';
-    switch (m.kind) {
-      case model::Movement::Kind::kNone: out += "-"; break;
-      case model::Movement::Kind::kNew: out += "new"; break;
-      case model::Movement::Kind::kSame: out += "same"; break;
-      case model::Movement::Kind::kUp: out += "up" + std::to_string(m.places); break;
-      case model::Movement::Kind::kDown: out += "down" + std::to_string(m.places); break;
-    }
-  }
-  return out;
-}
 
 const model::RunTable& TableOf(const model::HistoryView& view, model::TableKind kind) {
   if (kind == model::TableKind::kAllTime) return view.tables[0];
