@@ -34,13 +34,6 @@ void Link(const Board& board, const char* name, const char* target, uid_t uid, g
   Give(board.run_dir() / name, uid, gid);
 }
 
-struct Accounts {
-  support::Identity run;   // the unprivileged user the run may run as
-  support::Identity host;  // another user of the machine, who shares the board's group
-  gid_t group = 0;         // the board's group, which both are in
-  std::string host_name;
-};
-
 // Who the run runs as: root, or the unprivileged user; `self` owns what is the run's own.
 struct Runner {
   const char* name;
@@ -54,12 +47,9 @@ TEST(EndToEnd, OtherUsersLinksOnTheWayToTheRunsFilesAreFollowedOnlyToWhatIsTheir
     GTEST_SKIP() << why;
   }
   support::TestAccounts accounts;
-  const std::optional<gid_t> group = accounts.AddGroup("bbs");
-  ASSERT_TRUE(group.has_value());
-  const std::optional<support::Identity> run = accounts.AddUser("run", {"bbs"});
-  const std::optional<support::Identity> host = accounts.AddUser("host", {"bbs"});
-  ASSERT_TRUE(run.has_value() && host.has_value());
-  const Accounts users{*run, *host, *group, support::TestAccounts::NameOf("host")};
+  const std::optional<support::BoardUsers> made = accounts.AddBoardUsers();
+  ASSERT_TRUE(made.has_value());
+  const support::BoardUsers& users = *made;
   const Runner runners[] = {{"as root", std::nullopt, 0, 0},
                             {"as a user", users.run, users.run.uid, users.run.gid}};
 

@@ -21,16 +21,6 @@
 namespace end_to_end {
 namespace {
 
-// Two real users and the host's group, as the systemd set-up has them: the program runs as its
-// own user, a member of the group in which the host keeps its files; the host's user is also a
-// user of the machine, who may write the shared folder.
-struct SharedFolderUsers {
-  support::Identity run;   // the program's user, with its own group, in the host's group
-  support::Identity host;  // the host's user, with its own group, in the host's group
-  gid_t group = 0;         // the host's group
-  std::string host_name;   // also the name of the host user's own group
-};
-
 struct BulletinState {
   bool old = false;  // still kOldBulletin, else a new bulletin of its full size
   uid_t uid = 0;
@@ -47,12 +37,12 @@ TEST(EndToEnd, BulletinsOfOtherUsersKeepTheirGroupAndTheirLinksAreNotFollowed) {
     GTEST_SKIP() << why;
   }
   support::TestAccounts accounts;
-  const std::optional<gid_t> group = accounts.AddGroup("bbs");
-  ASSERT_TRUE(group.has_value());
-  const std::optional<support::Identity> run = accounts.AddUser("run", {"bbs"});
-  const std::optional<support::Identity> host = accounts.AddUser("host", {"bbs"});
-  ASSERT_TRUE(run.has_value() && host.has_value());
-  const SharedFolderUsers users{*run, *host, *group, support::TestAccounts::NameOf("host")};
+  // Two real users and the host's group, as the systemd set-up has them: the program runs as its
+  // own user, a member of the group in which the host keeps its files; the host's user is also a
+  // user of the machine, who may write the shared folder.
+  const std::optional<support::BoardUsers> made = accounts.AddBoardUsers();
+  ASSERT_TRUE(made.has_value());
+  const support::BoardUsers& users = *made;
 
   struct Case {
     const char* name;

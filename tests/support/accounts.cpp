@@ -98,4 +98,13 @@ std::optional<Identity> TestAccounts::AddUser(const std::string& role,
   return identity;
 }
 
+std::optional<BoardUsers> TestAccounts::AddBoardUsers() {
+  const std::optional<gid_t> group = AddGroup("bbs");
+  if (!group) return std::nullopt;
+  const std::optional<Identity> run = AddUser("run", {"bbs"});
+  const std::optional<Identity> host = AddUser("host", {"bbs"});
+  if (!run || !host) return std::nullopt;
+  return BoardUsers{*run, *host, *group, NameOf("host")};
+}
+
 }  // namespace support

@@ -14,6 +14,14 @@
 
 namespace support {
 
+// The two users of a board that two accounts share: the run's and the host's.
+struct BoardUsers {
+  Identity run;           // the unprivileged user the run may run as, in the board's group
+  Identity host;          // the host's user, another user of the machine in the board's group
+  gid_t group = 0;        // the board's group
+  std::string host_name;  // also the name of the host user's own group
+};
+
 class TestAccounts {
  public:
   // Why accounts cannot be made here (not root, no useradd), or "" when they can.
@@ -31,6 +39,9 @@ class TestAccounts {
   // A user with a group of its own of the same name, also a member of `groups` (roles given to
   // AddGroup); nullopt (and a test failure) when it cannot be made.
   std::optional<Identity> AddUser(const std::string& role, const std::vector<std::string>& groups);
+  // The group "bbs" and the users "run" and "host", both in it; nullopt (and a test failure)
+  // when they cannot be made.
+  std::optional<BoardUsers> AddBoardUsers();
 
  private:
   std::vector<std::string> users_;
